@@ -1,0 +1,157 @@
+// The window, the main loop and the input callbacks, on freeglut. This is the
+// only file of the framework that knows GLUT; everything else is plain
+// OpenGL, so another window back end would replace this file alone.
+#include "ofAppRunner.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <GL/glxew.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "ofGraphics.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+ofBaseApp* application = nullptr;
+bool windowOpen = false;
+int targetFrameMillis = 0;
+bool firstFrameDrawn = false;
+Clock::time_point previousTurn;
+int heldButton = 0;
+constexpr int escapeKey = 27;
+
+// GLUT numbers the wheel as buttons 3 to 6; those are scrolls, not presses.
+bool isPressButton(int button) { return button >= 0 && button <= 2; }
+
+void frameRateWait() {
+    if (targetFrameMillis <= 0) return;
+    Clock::time_point now = Clock::now();
+    if (firstFrameDrawn) {
+        auto sinceLast = std::chrono::duration_cast<std::chrono::milliseconds>(now - previousTurn).count();
+        long long wait = targetFrameMillis - sinceLast;
+        if (wait >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    }
+    previousTurn = Clock::now();
+}
+
+void display() {
+    frameRateWait();
+    application->update();
+    ofBeginFrame(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    application->draw();
+    glutSwapBuffers();
+    firstFrameDrawn = true;
+}
+
+void idle() { glutPostRedisplay(); }
+
+void reshape(int w, int h) { application->windowResized(w, h); }
+
+void keyDown(int key) {
+    application->keyDown(key);
+    if (key == escapeKey) std::exit(0);
+}
+
+void keyboard(unsigned char key, int, int) { keyDown(key); }
+void keyboardUp(unsigned char key, int, int) { application->keyUp(key); }
+void special(int key, int, int) { keyDown(key + 256); }
+void specialUp(int key, int, int) { application->keyUp(key + 256); }
+
+void mouse(int button, int state, int x, int y) {
+    if (!firstFrameDrawn || !isPressButton(button)) return;
+    if (state == GLUT_DOWN) {
+        heldButton = button;
+        application->mouseDown(x, y, button);
+    } else {
+        application->mouseUpAt(x, y, button);
+        application->mouseUp();
+    }
+}
+
+void motion(int x, int y) {
+    if (firstFrameDrawn) application->mouseDrag(x, y, heldButton);
+}
+
+void passiveMotion(int x, int y) {
+    if (firstFrameDrawn) application->mouseMoved(x, y);
+}
+
+void closeWindow() { std::exit(0); }
+
+}  // namespace
+
+bool ofSetupOpenGL(int width, int height) {
+    if (windowOpen) return true;
+    // GLUT's own initialiser quits the process when no display can be
+    // opened; check first so callers get a plain false instead.
+    Display* probe = XOpenDisplay(nullptr);
+    if (!probe) return false;
+    XCloseDisplay(probe);
+    int argc = 1;
+    char name[] = "quorvane";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+    glutInitWindowSize(width, height);
+    glutInitWindowPosition(0, 0);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
+    if (glutCreateWindow(name) <= 0) return false;
+    glewExperimental = GL_TRUE;
+    if (glewInit() != GLEW_OK) return false;
+    windowOpen = true;
+    ofBeginFrame(width, height);
+    return true;
+}
+
+void ofRunApp(ofBaseApp* app) {
+    application = app;
+    glutDisplayFunc(display);
+    glutIdleFunc(idle);
+    glutReshapeFunc(reshape);
+    glutKeyboardFunc(keyboard);
+    glutKeyboardUpFunc(keyboardUp);
+    glutSpecialFunc(special);
+    glutSpecialUpFunc(specialUp);
+    glutMouseFunc(mouse);
+    glutMotionFunc(motion);
+    glutPassiveMotionFunc(passiveMotion);
+    glutCloseFunc(closeWindow);
+    application->setup();
+    application->update();
+    glutMainLoop();
+    std::exit(0);
+}
+
+int ofGetWidth() { return windowOpen ? glutGet(GLUT_WINDOW_WIDTH) : 0; }
+int ofGetHeight() { return windowOpen ? glutGet(GLUT_WINDOW_HEIGHT) : 0; }
+
+void ofSetWindowTitle(const std::string& title) {
+    if (windowOpen) glutSetWindowTitle(title.c_str());
+}
+
+void ofSetFrameRate(int framesPerSecond) {
+    targetFrameMillis = framesPerSecond > 0 ? 1000 / framesPerSecond : 0;
+}
+
+void ofSetVerticalSync(bool on) {
+    if (!windowOpen) return;
+    const int interval = on ? 1 : 0;
+    Display* display = glXGetCurrentDisplay();
+    GLXDrawable drawable = glXGetCurrentDrawable();
+    if (GLXEW_EXT_swap_control && display) {
+        glXSwapIntervalEXT(display, drawable, interval);
+    } else if (GLXEW_MESA_swap_control) {
+        glXSwapIntervalMESA(unsigned(interval));
+    } else if (GLXEW_SGI_swap_control && on) {
+        glXSwapIntervalSGI(interval);
+    }
+}
+
+void ofSwapBuffers() {
+    if (windowOpen) glutSwapBuffers();
+}

@@ -1,0 +1,154 @@
+// Drawing state and shapes over the fixed-function pipeline.
+#include "ofGraphics.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Style {
+    float color[4] = {1, 1, 1, 1};
+    bool fill = true;
+    float lineWidth = 1;
+    bool blending = false;
+};
+
+Style current;
+std::vector<Style> styleStack;
+float background[3] = {0.5f, 0.5f, 0.5f};
+
+void applyColor() { glColor4fv(current.color); }
+
+void applyStyle() {
+    applyColor();
+    glLineWidth(current.lineWidth);
+    if (current.blending) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+}
+
+}  // namespace
+
+void ofSetHexColor(int hex) {
+    ofSetColor((hex >> 16) & 0xff, (hex >> 8) & 0xff, hex & 0xff, 255);
+}
+
+void ofSetColor(int r, int g, int b, int a) {
+    ofSetColorf(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+}
+
+void ofSetColorf(float r, float g, float b, float a) {
+    current.color[0] = r;
+    current.color[1] = g;
+    current.color[2] = b;
+    current.color[3] = a;
+    applyColor();
+}
+
+void ofSetLineWidth(float width) {
+    current.lineWidth = width;
+    glLineWidth(width);
+}
+
+void ofFill() { current.fill = true; }
+void ofNoFill() { current.fill = false; }
+bool ofGetFill() { return current.fill; }
+
+void ofEnableAlphaBlending() {
+    current.blending = true;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void ofDisableAlphaBlending() {
+    current.blending = false;
+    glDisable(GL_BLEND);
+}
+
+void ofDisableSmoothing() {
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_POLYGON_SMOOTH);
+}
+
+void ofPushStyle() { styleStack.push_back(current); }
+
+void ofPopStyle() {
+    if (styleStack.empty()) return;
+    current = styleStack.back();
+    styleStack.pop_back();
+    applyStyle();
+}
+
+void ofPushMatrix() {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+}
+
+void ofPopMatrix() {
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void ofTranslate(float x, float y, float z) {
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(x, y, z);
+}
+
+void ofLine(float x1, float y1, float x2, float y2) {
+    const GLfloat points[] = {x1, y1, x2, y2};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, points);
+    glDrawArrays(GL_LINES, 0, 2);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void ofRect(float x, float y, float w, float h) {
+    const GLfloat corners[] = {x, y, x + w, y, x + w, y + h, x, y + h};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, corners);
+    glDrawArrays(current.fill ? GL_QUADS : GL_LINE_LOOP, 0, 4);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void ofEllipse(float cx, float cy, float w, float h) {
+    constexpr int segments = 48;
+    std::vector<GLfloat> points;
+    points.reserve(segments * 2);
+    for (int i = 0; i < segments; ++i) {
+        float angle = 2.0f * float(M_PI) * float(i) / segments;
+        points.push_back(cx + 0.5f * w * std::cos(angle));
+        points.push_back(cy + 0.5f * h * std::sin(angle));
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, points.data());
+    glDrawArrays(current.fill ? GL_POLYGON : GL_LINE_LOOP, 0, segments);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void ofBackground(int r, int g, int b) {
+    background[0] = r / 255.0f;
+    background[1] = g / 255.0f;
+    background[2] = b / 255.0f;
+}
+
+void ofGetBackground(float rgbOut[3]) {
+    for (int i = 0; i < 3; ++i) rgbOut[i] = background[i];
+}
+
+void ofBeginFrame(int width, int height) {
+    glViewport(0, 0, width, height);
+    glClearColor(background[0], background[1], background[2], 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    applyStyle();
+}

@@ -1,0 +1,139 @@
+// Texture upload and drawing.
+#include "ofTexture.h"
+
+#include <GL/glew.h>
+
+#include <utility>
+#include <vector>
+
+#include "ofLog.h"
+
+namespace {
+
+bool forcePowerOfTwo = false;
+
+int nextPowerOfTwo(int n) {
+    int p = 1;
+    while (p < n) p <<= 1;
+    return p;
+}
+
+GLenum formatFor(int channels) {
+    return channels == 1 ? GL_LUMINANCE : channels == 3 ? GL_RGB : GL_RGBA;
+}
+
+GLint internalFormatFor(int channels) {
+    return channels == 1 ? GL_LUMINANCE8 : channels == 3 ? GL_RGB8 : GL_RGBA8;
+}
+
+}  // namespace
+
+bool ofTexture::usingRectangleTextures() {
+    return !forcePowerOfTwo && GLEW_ARB_texture_rectangle;
+}
+
+void ofTexture::forcePowerOfTwoForTesting(bool on) { forcePowerOfTwo = on; }
+
+int ofTexture::maxTextureSize() {
+    GLint size = 0;
+    glGetIntegerv(usingRectangleTextures() ? GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB : GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
+ofTexture::~ofTexture() { clear(); }
+
+ofTexture::ofTexture(ofTexture&& other) noexcept : data(other.data) { other.data = ofTextureData(); }
+
+ofTexture& ofTexture::operator=(ofTexture&& other) noexcept {
+    if (this != &other) {
+        clear();
+        data = other.data;
+        other.data = ofTextureData();
+    }
+    return *this;
+}
+
+void ofTexture::clear() {
+    if (data.textureID != 0) glDeleteTextures(1, &data.textureID);
+    data = ofTextureData();
+}
+
+bool ofTexture::allocate(const unsigned char* pixels, int width, int height, int channels) {
+    if (width <= 0 || height <= 0 || (channels != 1 && channels != 3 && channels != 4)) return false;
+    const bool rectangle = usingRectangleTextures();
+    const int limit = maxTextureSize();
+    ofTextureData next;
+    next.width = width;
+    next.height = height;
+    next.textureTarget = rectangle ? GL_TEXTURE_RECTANGLE_ARB : GL_TEXTURE_2D;
+    next.paddedWidth = rectangle ? width : nextPowerOfTwo(width);
+    next.paddedHeight = rectangle ? height : nextPowerOfTwo(height);
+    if (next.paddedWidth > limit || next.paddedHeight > limit) return false;
+    next.glInternalFormat = internalFormatFor(channels);
+    if (rectangle) {
+        next.tex_t0 = 0;
+        next.tex_u0 = 0;
+        next.tex_t1 = float(width);
+        next.tex_u1 = float(height);
+    } else {
+        // One texel in from each edge of the image inside the padded texture.
+        next.tex_t0 = 1.0f / next.paddedWidth;
+        next.tex_u0 = 1.0f / next.paddedHeight;
+        next.tex_t1 = float(width) / next.paddedWidth - 1.0f / next.paddedWidth;
+        next.tex_u1 = float(height) / next.paddedHeight - 1.0f / next.paddedHeight;
+    }
+
+    while (glGetError() != GL_NO_ERROR) {}
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(next.textureTarget, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(next.textureTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(next.textureTarget, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(next.textureTarget, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(next.textureTarget, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLenum format = formatFor(channels);
+    if (rectangle) {
+        glTexImage2D(next.textureTarget, 0, next.glInternalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        glTexImage2D(next.textureTarget, 0, next.glInternalFormat, next.paddedWidth, next.paddedHeight, 0, format,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexSubImage2D(next.textureTarget, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+    }
+    glBindTexture(next.textureTarget, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &id);
+        return false;
+    }
+    next.textureID = id;
+    next.bAllocated = true;
+    clear();
+    data = next;
+    return true;
+}
+
+const ofTextureData& ofTexture::getTextureData() const {
+    if (!data.bAllocated) ofLog(OF_LOG_ERROR, "getTextureData() - texture has not been allocated");
+    return data;
+}
+
+void ofTexture::draw(float x, float y) { draw(x, y, float(data.width), float(data.height)); }
+
+void ofTexture::draw(float x, float y, float w, float h) {
+    if (!data.bAllocated) return;
+    const GLfloat corners[] = {x, y, x + w, y, x + w, y + h, x, y + h};
+    const GLfloat coords[] = {data.tex_t0, data.tex_u0, data.tex_t1, data.tex_u0,
+                              data.tex_t1, data.tex_u1, data.tex_t0, data.tex_u1};
+    glEnable(data.textureTarget);
+    glBindTexture(data.textureTarget, data.textureID);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, corners);
+    glTexCoordPointer(2, GL_FLOAT, 0, coords);
+    glDrawArrays(GL_QUADS, 0, 4);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindTexture(data.textureTarget, 0);
+    glDisable(data.textureTarget);
+}

@@ -1,0 +1,51 @@
+// One OpenGL texture holding 8-bit grey, RGB or RGBA pixels.
+//
+// A rectangle texture (texel coordinates 0..width, 0..height) where
+// ARB_texture_rectangle is offered, else a 2D texture padded to powers of two.
+// Linear filtering, clamped at the edges.
+#pragma once
+#include "ofBaseDraws.h"
+
+struct ofTextureData {
+    unsigned int textureID = 0;     ///< 0 when nothing is allocated
+    unsigned int textureTarget = 0; ///< GL_TEXTURE_RECTANGLE_ARB or GL_TEXTURE_2D
+    int width = 0, height = 0;      ///< image size in pixels
+    int paddedWidth = 0, paddedHeight = 0;
+    float tex_t0 = 0, tex_u0 = 0, tex_t1 = 0, tex_u1 = 0; ///< texture coordinates of the corners
+    int glInternalFormat = 0;
+    bool bAllocated = false;
+};
+
+class ofTexture : public ofBaseDraws {
+public:
+    ofTexture() = default;
+    ~ofTexture() override;
+    ofTexture(const ofTexture&) = delete;
+    ofTexture& operator=(const ofTexture&) = delete;
+    ofTexture(ofTexture&& other) noexcept;
+    ofTexture& operator=(ofTexture&& other) noexcept;
+
+    /// Uploads `pixels` (rows top down, red first, tightly packed) with 1, 3
+    /// or 4 channels. Returns false, leaving nothing allocated, on failure.
+    bool allocate(const unsigned char* pixels, int width, int height, int channels);
+    void clear();
+    bool bAllocated() const { return data.bAllocated; }
+
+    /// Logs an error and reports texture 0 when nothing is allocated.
+    const ofTextureData& getTextureData() const;
+
+    void draw(float x, float y) override;
+    void draw(float x, float y, float w, float h) override;
+    float getWidth() override { return float(data.width); }
+    float getHeight() override { return float(data.height); }
+
+    /// The largest side the driver accepts for the texture kind in use.
+    static int maxTextureSize();
+    /// True when rectangle textures are offered (and not forced off).
+    static bool usingRectangleTextures();
+    /// Test hook: make every later texture a power-of-two 2D texture.
+    static void forcePowerOfTwoForTesting(bool on);
+
+private:
+    ofTextureData data;
+};

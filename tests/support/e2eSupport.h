@@ -1,0 +1,70 @@
+// End-to-end harness: a private virtual display per test, the real binary in
+// a real window on it, real X input through xdotool, and screenshots of the
+// display read back.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "glTestSupport.h"  // Rgba, makeTempDir, writeImageFile
+
+/// An Xvfb server of its own (1920x1080x24), stopped when this goes away.
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    bool ok() const { return pid > 0 && !name.empty(); }
+    const std::string& displayName() const { return name; }
+
+    /// Runs `xdotool` with these arguments on this display; its stdout.
+    std::string xdotool(const std::string& arguments) const;
+    /// The whole screen, rows from the top.
+    std::vector<Rgba> screenshot(int& width, int& height) const;
+    /// Saves the screen as a PNG (for a person to look at).
+    bool saveScreenshot(const std::string& pngPath) const;
+
+private:
+    int pid = -1;
+    std::string name;
+};
+
+/// A program started on a display in a working folder, its standard output
+/// collected in a file.
+class AppProcess {
+public:
+    AppProcess(const std::string& binary, const std::string& workingDir, const VirtualDisplay& display);
+    ~AppProcess();
+    AppProcess(const AppProcess&) = delete;
+    AppProcess& operator=(const AppProcess&) = delete;
+
+    bool started() const { return pid > 0; }
+    /// Waits until a visible window with this exact title exists; its X id.
+    std::string waitForWindow(const std::string& title, int timeoutMs = 20000);
+    /// Waits until standard output holds at least `count` lines.
+    bool waitForLines(size_t count, int timeoutMs = 20000);
+    /// Waits until standard output holds a line equal to `line`.
+    bool waitForLine(const std::string& line, int timeoutMs = 20000);
+    std::vector<std::string> stdoutLines() const;
+    /// Waits for the process to end; its exit status, or -1 on a signal or
+    /// time-out (then it is killed).
+    int waitForExit(int timeoutMs = 10000);
+    bool running();
+
+private:
+    int pid = -1;
+    std::string outputFile;
+    std::string displayName;
+    int exitStatus = -2;
+};
+
+/// Copies the tree at `from` to `to` (cp -r semantics).
+bool copyTree(const std::string& from, const std::string& to);
+
+/// The repository's root and the built binaries, from the test build.
+std::string sourceDir();
+std::string binaryPath(const std::string& name);
+
+/// Sleeps.
+void pauseMs(int ms);

@@ -1,0 +1,47 @@
+// GL test fixture: one real window and OpenGL context for the whole test
+// program (under the test run's virtual display), pixels read back from the
+// frame being drawn.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Rgba {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+std::ostream& operator<<(std::ostream& out, const Rgba& c);
+
+/// Width and height of the test window.
+constexpr int testWindowWidth = 1280, testWindowHeight = 720;
+
+/// Opens the window once; false when there is no display or GL context.
+bool openTestWindow();
+
+/// Starts a frame as the main loop does: viewport, clear to the background
+/// colour (grey 127 unless `background` says otherwise), pixel projection.
+void beginTestFrame(int backgroundGrey = 127);
+
+/// Pixels of the frame drawn so far, in window coordinates (top-left origin),
+/// row by row from the top.
+std::vector<Rgba> readPixels(int x, int y, int w, int h);
+Rgba readPixel(int x, int y);
+
+/// Saves the whole current frame as a PNG, to look at when a test fails.
+void saveFrame(const std::string& pngPath);
+
+/// A fresh empty folder below the system's temporary folder.
+std::string makeTempDir();
+
+/// Writes `pixels` (rows top down, `channels` bytes per pixel, red first) as
+/// a file through FreeImage in the format that `path`'s extension names.
+bool writeImageFile(const std::string& path, const std::vector<uint8_t>& pixels, int w, int h, int channels);
+
+/// Every test that draws derives from this; it fails (never skips) when no
+/// context can be had.
+class GlTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+};
