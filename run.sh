@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the viewer on the bundled data.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/common.sh
+# shellcheck disable=SC2086
+install_missing $BUILD_PACKAGES
+build_release
+if [ -z "${DISPLAY:-}" ]; then
+  echo "No DISPLAY: the viewer needs a graphical session to open its window."
+  exit 1
+fi
+exec ./build/quorvane

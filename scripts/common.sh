@@ -1,0 +1,43 @@
+# Shared by run.sh and test.sh: installing what is missing and building.
+# Sourced, not run.
+
+BUILD_PACKAGES="cmake g++ make pkg-config freeglut3-dev libglew-dev libfreeimage-dev libtinyxml-dev
+  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev"
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool"
+
+# sudo can be used when it needs no password, or when someone is at the
+# terminal to type one.
+can_sudo() {
+  command -v sudo >/dev/null 2>&1 || return 1
+  sudo -n true 2>/dev/null || [ -t 0 ]
+}
+
+# Installs every Debian package of "$@" that is not installed yet: with
+# apt-get as root, through sudo otherwise; where neither can work, prints the
+# one command needed and stops.
+install_missing() {
+  local missing=()
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local line="apt-get update && apt-get install -y ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" || return 1
+  elif can_sudo; then
+    sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" || return 1
+  else
+    echo "Some packages are missing. Please run, as root:"
+    echo "  $line"
+    exit 1
+  fi
+}
+
+# Configures and builds a Release build in build/.
+build_release() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+    cmake --build build -j"$(nproc)"
+}
