@@ -1,0 +1,7 @@
+// The 25 blend modes by name. A name's position is the blend mode's number:
+// the "blendmode" uniform of the shader and the drop-down's value.
+#pragma once
+#include <string>
+#include <vector>
+
+extern const std::vector<std::string> blendModeNames;
