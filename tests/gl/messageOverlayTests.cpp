@@ -1,0 +1,192 @@
+// The start-up message overlay: how readme.txt becomes lines, and what the
+// box, its border, the dimmed window, the text and the prompt look like on
+// screen in the 1280 by 720 test window, read back pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "glTestSupport.h"
+#include "messageOverlay.h"
+#include "ofGraphics.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets up an overlay from a data/readme.txt holding `content` (no file at
+// all when there is none) in a fresh working directory, then restores the
+// caller's working directory.
+messageOverlay overlayFrom(const std::optional<std::string>& content, bool readmeIsAFolder = false) {
+    const std::string root = makeTempDir();
+    fs::create_directories(root + "/data");
+    if (readmeIsAFolder) fs::create_directories(root + "/data/readme.txt");
+    if (content) std::ofstream(root + "/data/readme.txt", std::ios::binary) << *content;
+    const std::string previous = fs::current_path().string();
+    EXPECT_EQ(chdir(root.c_str()), 0);
+    messageOverlay overlay;
+    overlay.setup();
+    EXPECT_EQ(chdir(previous.c_str()), 0);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return overlay;
+}
+
+struct Box {
+    int x0, y0, x1, y1;  // inclusive-exclusive
+    bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+bool near(int value, int expected, int tolerance = 2) { return std::abs(value - expected) <= tolerance; }
+bool isGrey(const Rgba& p, int level, int tolerance = 2) {
+    return near(p.r, level, tolerance) && near(p.g, level, tolerance) && near(p.b, level, tolerance);
+}
+
+}  // namespace
+
+TEST(MessageOverlayReading, OneLinePerLineFeedPlusTheEmptyLastRead) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"two lines ending with a line feed", "first\nsecond\n", {"first", "second", ""}},
+        {"two lines without the last line feed", "first\nsecond", {"first", "second", ""}},
+        {"carriage return before each line feed", "first\r\nsecond\r\n", {"first", "second", ""}},
+        {"carriage return elsewhere kept", "a\rb\n", {"a\rb", ""}},
+        {"empty file", "", {""}},
+        {"blank lines and tabs kept", "\n\tx\n\n", {"", "\tx", "", ""}},
+    };
+    for (const Case& c : cases) {
+        messageOverlay overlay = overlayFrom(c.content);
+        EXPECT_EQ(overlay.lines, c.lines) << c.what;
+        EXPECT_FALSE(overlay.hidden) << c.what;
+    }
+}
+
+TEST(MessageOverlayReading, NoReadableFileLeavesItHiddenAndEmpty) {
+    struct Case {
+        const char* what;
+        bool folder;
+    } cases[] = {{"missing readme.txt", false}, {"readme.txt is a folder", true}};
+    for (const Case& c : cases) {
+        messageOverlay overlay = overlayFrom(std::nullopt, c.folder);
+        EXPECT_TRUE(overlay.lines.empty()) << c.what;
+        EXPECT_TRUE(overlay.hidden) << c.what;
+    }
+}
+
+class MessageOverlayGl : public GlTest {};
+
+TEST_F(MessageOverlayGl, TwoLineMessageSitsCentredInItsBoxOverTheDimmedWindow) {
+    const std::string first = "Hello, quorvane!", second = "second line";
+    messageOverlay overlay = overlayFrom(first + "\n" + second + "\n");
+    ASSERT_EQ(overlay.lines.size(), 3u);
+    overlay.dimBackground = true;
+
+    beginTestFrame(127);
+    ofSetLineWidth(2);
+    ofNoFill();
+    overlay.draw();
+    EXPECT_FALSE(ofGetFill()) << "the overlay did not restore the drawing style";
+    saveFrame("/tmp/quorvane-overlay.png");
+
+    // h = (3 + 2) * 12 = 60; translation ((1280 - 648) / 2, (720 - 60) / 2) =
+    // (316, 330); the box spans -10..648 across and -10..60 down from there.
+    const int left = 306, right = 964, top = 320, bottom = 390;
+    const Box inner{left + 2, top + 2, right - 2, bottom - 2};
+    const Box outer{left - 3, top - 3, right + 3, bottom + 3};
+    // Text cells: baseline b at 342 and 354, cells from b - 11, 14 high.
+    const Box firstCells{316, 331, 316 + 8 * int(first.size()), 345};
+    const Box secondCells{316, 343, 316 + 8 * int(second.size()), 357};
+    const Box promptCells{316, 367, 316 + 8 * 34, 381};
+
+    const std::vector<Rgba> frame = readPixels(0, 0, testWindowWidth, testWindowHeight);
+    auto at = [&](int x, int y) { return frame[size_t(y) * testWindowWidth + x]; };
+    const Rgba white{255, 255, 255, 255};
+    int firstLit = 0, secondLit = 0, promptLit = 0, wrong = 0;
+    for (int y = 0; y < testWindowHeight && wrong < 10; ++y)
+        for (int x = 0; x < testWindowWidth && wrong < 10; ++x) {
+            const Rgba p = at(x, y);
+            bool ok;
+            if (!outer.contains(x, y)) {
+                ok = isGrey(p, 63, 1);  // black at alpha 128 over grey 127
+            } else if (!inner.contains(x, y)) {
+                ok = p == white || isGrey(p, 63, 1) || isGrey(p, 6);  // the border and its surroundings
+            } else if (p == white && (firstCells.contains(x, y) || secondCells.contains(x, y))) {
+                ok = true;
+                firstCells.contains(x, y) && y < 343 ? ++firstLit : ++secondLit;
+            } else if (isGrey(p, 170, 0) && promptCells.contains(x, y)) {
+                ok = true;
+                ++promptLit;
+            } else {
+                ok = isGrey(p, 6);  // black at alpha 230 over the dimmed grey
+            }
+            if (!ok) {
+                ++wrong;
+                ADD_FAILURE() << "unexpected pixel " << p << " at (" << x << ", " << y << ")";
+            }
+        }
+    EXPECT_GT(firstLit, 40) << "first line drew almost nothing";
+    EXPECT_GT(secondLit, 40) << "second line drew almost nothing";
+    EXPECT_GT(promptLit, 150) << "prompt drew almost nothing";
+
+    // The border is a white outline two pixels wide on each edge of the box.
+    for (int y = top + 3; y < bottom - 3; ++y) {
+        EXPECT_EQ(at(left - 1, y), white) << "left border at y " << y;
+        EXPECT_EQ(at(left, y), white) << "left border at y " << y;
+        EXPECT_EQ(at(right - 1, y), white) << "right border at y " << y;
+        EXPECT_EQ(at(right, y), white) << "right border at y " << y;
+    }
+    for (int x = left + 3; x < right - 3; x += 7) {
+        EXPECT_EQ(at(x, top - 1), white) << "top border at x " << x;
+        EXPECT_EQ(at(x, top), white) << "top border at x " << x;
+        EXPECT_EQ(at(x, bottom - 1), white) << "bottom border at x " << x;
+        EXPECT_EQ(at(x, bottom), white) << "bottom border at x " << x;
+    }
+    // Just inside and outside the border: the box and the dimmed window.
+    EXPECT_TRUE(isGrey(at(left + 2, 360), 6)) << at(left + 2, 360);
+    EXPECT_TRUE(isGrey(at(left - 3, 360), 63, 1)) << at(left - 3, 360);
+    EXPECT_TRUE(isGrey(at(600, bottom - 3), 6)) << at(600, bottom - 3);
+    EXPECT_TRUE(isGrey(at(600, bottom + 2), 63, 1)) << at(600, bottom + 2);
+}
+
+TEST_F(MessageOverlayGl, WithoutDimmingTheWindowAroundTheBoxKeepsItsGrey) {
+    messageOverlay overlay = overlayFrom("");
+    ASSERT_EQ(overlay.lines.size(), 1u);
+    beginTestFrame(127);
+    ofSetLineWidth(2);
+    overlay.draw();
+    // h = 3 * 12 = 36: the box runs from y (720 - 36) / 2 - 10 = 332 to 378.
+    EXPECT_TRUE(isGrey(readPixel(100, 100), 127, 0)) << readPixel(100, 100);
+    EXPECT_TRUE(isGrey(readPixel(310, 340), 12)) << "box over undimmed grey: " << readPixel(310, 340);
+    EXPECT_TRUE(isGrey(readPixel(310, 329), 127, 0)) << "above the box: " << readPixel(310, 329);
+    EXPECT_TRUE(isGrey(readPixel(310, 381), 127, 0)) << "below the box: " << readPixel(310, 381);
+    // The prompt sits one line below the single empty line: baseline 354 + 12.
+    int promptLit = 0;
+    for (const Rgba& p : readPixels(316, 355, 8 * 34, 14)) promptLit += isGrey(p, 170, 0);
+    EXPECT_GT(promptLit, 150);
+}
+
+TEST_F(MessageOverlayGl, HiddenOverlayDrawsNothing) {
+    messageOverlay overlay = overlayFrom("some text\n");
+    overlay.dimBackground = true;
+    overlay.hide();
+    overlay.hide();
+    EXPECT_TRUE(overlay.hidden);
+    EXPECT_EQ(overlay.lines.size(), 2u) << "hide must not touch the lines";
+
+    beginTestFrame(127);
+    ofNoFill();
+    overlay.draw();
+    EXPECT_FALSE(ofGetFill()) << "a hidden overlay changed the drawing state";
+    int changed = 0;
+    for (const Rgba& p : readPixels(0, 0, testWindowWidth, testWindowHeight)) changed += !isGrey(p, 127, 0);
+    EXPECT_EQ(changed, 0);
+}
