@@ -1,0 +1,42 @@
+// guiTextBase: one element's text (its label), measured and drawn with the
+// framework's bitmap font: 13 pixels a line, 7.995 pixels a character.
+#pragma once
+#include <string>
+
+class ofTrueTypeFont;
+
+class guiTextBase {
+public:
+    ofTrueTypeFont* font = nullptr;  ///< not owned
+    std::string text;
+    int newlineCount = 0;            ///< line feeds in text
+    int bitmapLineHeight = 13;
+    bool usingFont = false;
+
+    /// Takes a loaded TrueType font for measuring and drawing. The framework
+    /// draws bitmap text only, so no font counts as loaded: the bitmap
+    /// metrics stay in use and usingFont stays false.
+    virtual void setFont(ofTrueTypeFont* newFont);
+    /// 13 * 0.615 pixels per byte of s.
+    virtual float textWidthOf(const std::string& s);
+    /// textWidthOf(text).
+    virtual float textWidth();
+    /// bitmapLineHeight for each line of text.
+    virtual float textHeight();
+    /// bitmapLineHeight.
+    virtual float singleLineHeight();
+    /// Replaces the text and counts its line feeds.
+    virtual void setText(const std::string& s);
+    /// Draws text with (x, y) the baseline of its first line.
+    virtual void renderText(float x, float y);
+    /// Draws s the same way.
+    virtual void renderString(const std::string& s, float x, float y);
+    /// bitmapLineHeight for each line of s.
+    virtual float textHeightOf(const std::string& s);
+    /// Same as textWidthOf.
+    virtual float stringWidth(const std::string& s);
+    /// True when a font pointer is stored.
+    virtual bool hasFont();
+
+    virtual ~guiTextBase() = default;
+};

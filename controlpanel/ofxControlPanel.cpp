@@ -1,0 +1,267 @@
+// ofxControlPanel: set-up, tabs, the element factory rule, per-frame layout,
+// drawing and the container's part of the mouse chain.
+#include "ofxControlPanel.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "guiEventGroup.h"
+#include "ofAppRunner.h"
+#include "ofGraphics.h"
+
+float ofxControlPanel::tabBoxHeight = 10;
+float ofxControlPanel::tabBoxWidth = 25;
+float ofxControlPanel::headerHeight = 20;
+float ofxControlPanel::sideMargin = 10;
+
+ofxControlPanel::~ofxControlPanel() {
+    for (guiBaseObject* element : allElements) delete element;
+    for (guiEventGroup* group : eventGroups) delete group;
+}
+
+// --- Building -----------------------------------------------------------------
+
+void ofxControlPanel::setup(const std::string& panelName, float x, float y, float width, float height) {
+    name = panelName;
+    setPosition(x, y);
+    setSize(width, height);
+    setShowLabel(true);
+    // The container was constructed before the application chose its
+    // colours; take them now.
+    foregroundColor = defaultForeground;
+    backgroundColor = defaultBackground;
+    outlineColor = defaultOutline;
+    labelColor = defaultLabel;
+}
+
+guiTypePanel* ofxControlPanel::addTab(const std::string& tabName, int columnCount, bool isLocked) {
+    guiTypePanel* tab = new guiTypePanel();
+    tab->setupPanel(tabName, 20, 20);
+    tab->setPosition(sideMargin, headerHeight);
+    tab->setSize(boundsRect.width - 2 * sideMargin, boundsRect.height - 3 * headerHeight);
+    if (isLocked) tab->lock();
+    else tab->unlock();
+    for (int i = 1; i < columnCount; ++i) tab->addColumn(30);
+    tabs.push_back(tab);
+    tabBoxes.push_back(ofRectangle(0, 0, 0, 0));
+    allElements.push_back(tab);
+    return tab;
+}
+
+bool ofxControlPanel::hasTab(int index) const { return index >= 0 && index < static_cast<int>(tabs.size()); }
+
+bool ofxControlPanel::hasTargetTab() const { return hasTab(targetTab); }
+
+void ofxControlPanel::setTargetTab(int index) {
+    if (!hasTab(index)) return;
+    targetTab = index;
+    setTargetColumn(0);
+}
+
+void ofxControlPanel::setTargetColumn(int index) {
+    if (!hasTargetTab()) return;
+    tabs[static_cast<size_t>(targetTab)]->selectColumn(index);
+}
+
+void ofxControlPanel::adoptElement(guiBaseObject* element, bool saved) {
+    if (saved) {
+        savedValueEntry entry;
+        entry.element = element;
+        entry.xmlName = element->xmlName;
+        entry.valueCount = 1;
+        savedValues.push_back(entry);
+    }
+    allElements.push_back(element);
+    tabs[static_cast<size_t>(targetTab)]->addElement(element);
+}
+
+// --- Settings -----------------------------------------------------------------
+
+void ofxControlPanel::restoreSettings() {}
+
+void ofxControlPanel::saveSettings() {}
+
+void ofxControlPanel::loadSettings(const std::string& fileName) { (void)fileName; }
+
+// --- Layout -------------------------------------------------------------------
+
+void ofxControlPanel::updateBounds() {
+    if (showLabel) {
+        hitRect.y = boundsRect.y + headerHeight;
+        boundsRect.height = label.textHeight() + hitRect.height + labelSpacing;
+        boundsRect.width = std::max(hitRect.width, label.textWidth());
+    } else {
+        hitRect.y = boundsRect.y;
+        boundsRect.height = hitRect.height;
+        boundsRect.width = hitRect.width;
+    }
+}
+
+void ofxControlPanel::update() {
+    float lh = label.singleLineHeight();
+    updateLabel();
+
+    titleBar = ofRectangle(boundsRect.x, boundsRect.y, boundsRect.width, std::max(20.0f, 1.2f * lh));
+    minimizeButton = ofRectangle(boundsRect.x + boundsRect.width - 24, boundsRect.y + 4, 20, 10);
+    saveButton = ofRectangle(boundsRect.x + label.textWidth() + 20, boundsRect.y + 4,
+                             std::max(40.0f, label.textWidthOf("save") + 8), std::max(12.0f, lh));
+    restoreButton = ofRectangle(saveButton.x + saveButton.width + 15, boundsRect.y + 4,
+                                std::max(60.0f, label.textWidthOf("restore") + 8), std::max(12.0f, lh));
+    headerHeight = std::max(20.0f, titleBar.height);
+
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        tabs[i]->update();
+        tabBoxes[i] = ofRectangle(hitRect.x + sideMargin + static_cast<float>(i) * tabBoxWidth,
+                                  hitRect.y + 20 - tabBoxHeight, tabBoxWidth, tabBoxHeight);
+    }
+}
+
+// --- Drawing ------------------------------------------------------------------
+
+namespace {
+
+void setColor(const rgbaColor& c) { ofSetColorf(c.r, c.g, c.b, c.a); }
+
+}  // namespace
+
+void ofxControlPanel::drawButton(const ofRectangle& button, const std::string& caption, bool highlighted) {
+    ofPushStyle();
+    ofFill();
+    setColor(highlighted ? foregroundColor.selected : foregroundColor.currentColor());
+    ofRect(button.x, button.y, button.width, button.height);
+    ofSetColor(255, 255, 255, 255);
+    label.renderString(caption, button.x + 3, button.y + button.height - 3);
+    ofPopStyle();
+}
+
+void ofxControlPanel::draw() {
+    if (hidden) return;
+    ofPushStyle();
+    ofEnableAlphaBlending();
+
+    float h = minimized ? titleBar.height : boundsRect.height;
+    ofPushMatrix();
+    ofTranslate(boundsRect.x, boundsRect.y);
+    ofFill();
+    setColor(backgroundColor.currentColor());
+    ofRect(0, 0, boundsRect.width, h);
+    ofNoFill();
+    setColor(outlineColor.currentColor());
+    ofRect(0, 0, boundsRect.width, h);
+    ofLine(0, titleBar.height, boundsRect.width, titleBar.height);
+    ofPopMatrix();
+
+    ofRect(minimizeButton.x, minimizeButton.y, minimizeButton.width, minimizeButton.height);
+
+    drawButton(saveButton, "save", savePressed);
+    drawButton(restoreButton, "restore", restorePressed);
+
+    ofPushMatrix();
+    ofTranslate(2, 0);
+    renderLabel();
+    ofPopMatrix();
+
+    if (!minimized) {
+        // OpenGL counts scissor rows from the bottom of the window.
+        int windowHeight = ofGetHeight();
+        GLint left = static_cast<GLint>(boundsRect.x);
+        GLint bottom = static_cast<GLint>(static_cast<float>(windowHeight) -
+                                          (boundsRect.y + boundsRect.height - (headerHeight - 2)));
+        GLsizei width = static_cast<GLsizei>(boundsRect.width - sideMargin);
+        GLsizei height = static_cast<GLsizei>(boundsRect.height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(left, bottom, std::max(width, 0), std::max(height, 0));
+
+        for (size_t i = 0; i < tabBoxes.size(); ++i) {
+            const ofRectangle& box = tabBoxes[i];
+            if (static_cast<int>(i) == selectedTab) {
+                ofPushStyle();
+                ofFill();
+                setColor(foregroundColor.selected);
+                ofRect(box.x, box.y, box.width, box.height);
+                ofPopStyle();
+            }
+            ofNoFill();
+            setColor(outlineColor.currentColor());
+            ofRect(box.x, box.y, box.width, box.height);
+        }
+
+        if (hasTab(selectedTab)) {
+            ofPushMatrix();
+            ofTranslate(hitRect.x, hitRect.y);
+            tabs[static_cast<size_t>(selectedTab)]->render();
+            ofPopMatrix();
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    ofPopStyle();
+}
+
+// --- Mouse --------------------------------------------------------------------
+
+ofRectangle ofxControlPanel::visibleBox() const {
+    return ofRectangle(boundsRect.x, boundsRect.y, boundsRect.width, minimized ? titleBar.height : boundsRect.height);
+}
+
+bool ofxControlPanel::mousePressed(float x, float y, int button) {
+    if (hidden) return false;
+    bool inside = insideRect(visibleBox(), x, y);
+    bool tabBoxHit = false;
+
+    if (insideRect(minimizeButton, x, y)) {
+        minimized = !minimized;
+    } else if (insideRect(saveButton, x, y)) {
+        saveSettings();
+        savePressed = true;
+    } else if (insideRect(restoreButton, x, y)) {
+        restoreSettings();
+        restorePressed = true;
+    } else if (insideRect(titleBar, x, y)) {
+        dragging = true;
+        dragOffset = ofPoint(x - boundsRect.x, y - boundsRect.y, 0);
+    } else if (!minimized) {
+        for (size_t i = 0; i < tabBoxes.size(); ++i) {
+            if (insideRect(tabBoxes[i], x, y)) {
+                selectedTab = static_cast<int>(i);
+                tabBoxHit = true;
+                break;
+            }
+        }
+    }
+
+    if (!minimized && !tabBoxHit && insideRect(boundsRect, x, y) && hasTab(selectedTab))
+        tabs[static_cast<size_t>(selectedTab)]->mousePress(x - hitRect.x, y - hitRect.y, button != 0);
+
+    lastMouse = ofPoint(x, y, 0);
+    return inside;
+}
+
+bool ofxControlPanel::mouseDragged(float x, float y, int button) {
+    if (hidden) return false;
+    if (dragging) {
+        setPosition(std::max(0.0f, x - dragOffset.x), std::max(0.0f, y - dragOffset.y));
+        lastMouse = ofPoint(x, y, 0);
+        return true;
+    }
+    bool inside = insideRect(visibleBox(), x, y);
+    if (!minimized && hasTab(selectedTab)) {
+        guiTypePanel* tab = tabs[static_cast<size_t>(selectedTab)];
+        if (button != 0) tab->trackPointer(x - lastMouse.x, y - lastMouse.y, false, true);
+        else tab->trackPointer(x - hitRect.x, y - hitRect.y, false, false);
+    }
+    lastMouse = ofPoint(x, y, 0);
+    return inside;
+}
+
+void ofxControlPanel::mouseReleased() {
+    if (hidden) return;
+    for (guiTypePanel* tab : tabs) tab->mouseRelease();
+    dragging = false;
+    savePressed = false;
+    restorePressed = false;
+}
+
+void ofxControlPanel::show() { hidden = false; }
+void ofxControlPanel::hide() { hidden = true; }
+void ofxControlPanel::toggleView() { hidden = !hidden; }

@@ -1,0 +1,131 @@
+// ofxControlPanel: the window-like container of the control panel. A
+// draggable box with a title bar, minimise, "save" and "restore" buttons and
+// a strip of tab boxes over the selected tab. It creates and owns every tab
+// and element on it, lays out its title bar and tab strip every frame, draws
+// itself clipped to its box, and turns the application's mouse callbacks
+// into calls on the selected tab.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "guiBaseObject.h"
+#include "guiTypePanel.h"
+#include "ofTypes.h"
+
+struct guiEventGroup;
+
+/// One element whose values go to the settings file and can be looked up by
+/// XML name.
+struct savedValueEntry {
+    guiBaseObject* element = nullptr;  ///< not owned by the entry
+    std::string xmlName;
+    int32_t valueCount = 1;            ///< values stored for the element
+};
+
+class ofxControlPanel : public guiBaseObject {
+public:
+    ofxControlPanel() = default;
+    /// Destroys every tab, element and event group the container made.
+    ~ofxControlPanel() override;
+    // The container owns what it made through plain pointers; a copy would
+    // destroy them twice.
+    ofxControlPanel(const ofxControlPanel&) = delete;
+    ofxControlPanel& operator=(const ofxControlPanel&) = delete;
+
+    std::vector<savedValueEntry> savedValues;
+    std::vector<guiBaseObject*> allElements;  ///< owned, in creation order
+    std::vector<guiTypePanel*> tabs;          ///< also in allElements
+    std::vector<ofRectangle> tabBoxes;        ///< one clickable box per tab
+    std::vector<guiEventGroup*> eventGroups;  ///< owned
+
+    std::string settingsFileName;
+    ofRectangle titleBar;
+    ofRectangle minimizeButton;
+    ofRectangle saveButton;
+    ofRectangle restoreButton;
+    bool hidden = false;       ///< nothing is drawn and the mouse is ignored
+    bool minimized = false;    ///< collapsed to the title bar
+    bool savePressed = false;
+    bool restorePressed = false;
+    int selectedTab = 0;       ///< shown, and receives the mouse
+    int targetTab = 0;         ///< the tab the element factories add to
+    ofPoint lastMouse;         ///< position of the previous press or drag
+    bool eventsConnected = false;
+    bool eventsEnabled = false;
+    ofPoint dragOffset;        ///< press position minus the box's corner
+    bool dragging = false;     ///< the box follows the mouse
+
+    static float tabBoxHeight;
+    static float tabBoxWidth;   ///< also the pitch of the tab boxes
+    static float headerHeight;  ///< box top to hit area top; rewritten by update
+    static float sideMargin;    ///< left inset of the tab boxes and tab content
+
+    /// Names the container, gives it its place and size, and takes the
+    /// current default colours. Called once, before anything is added.
+    void setup(const std::string& panelName, float x, float y, float width, float height);
+    /// Creates a tab with columnCount columns, locked or not, sized to fill
+    /// the box under the header; returns it (owned by the container).
+    guiTypePanel* addTab(const std::string& tabName, int columnCount, bool isLocked);
+    /// Chooses the tab the factories add to (and its first column); an
+    /// index out of range is ignored.
+    void setTargetTab(int index);
+    /// Chooses the column of the target tab (clamped by the tab).
+    void setTargetColumn(int index);
+
+    /// Settings of the saved values; bodies come with the settings file.
+    void restoreSettings() override;
+    void saveSettings() override;
+    void loadSettings(const std::string& fileName) override;
+
+    /// Per frame: label and bounds, title bar, buttons, header height, then
+    /// every tab and its tab box.
+    void update() override;
+    /// Hit area headerHeight below the box top; the box holds label, hit area
+    /// and spacing and is at least as wide as the title.
+    void updateBounds() override;
+    /// Draws box, title bar, buttons, title, then (unless minimised) the tab
+    /// boxes and the selected tab clipped to the box.
+    void draw();
+
+    /// A press in window pixels: buttons, title-bar drag, tab boxes, then the
+    /// selected tab (as a movement-relative press for buttons other than 0).
+    /// True when the point lies in the (possibly collapsed) box.
+    bool mousePressed(float x, float y, int button);
+    /// A drag in window pixels: moves the box while it is dragged, else hands
+    /// the selected tab the position (button 0) or the movement since the
+    /// last mouse event (other buttons). True when in the box or dragging.
+    bool mouseDragged(float x, float y, int button);
+    /// Releases every tab (and through them every element) and ends a box
+    /// drag and the button highlights.
+    void mouseReleased();
+
+    /// Shows, hides or toggles the whole container.
+    void show();
+    void hide();
+    void toggleView();
+
+protected:
+    /// True when targetTab names an existing tab.
+    bool hasTargetTab() const;
+
+    /// The rule every element factory follows: with no valid target tab
+    /// nothing is created and the result is null; otherwise a T is created,
+    /// setUp(T&) runs on it, then it is registered in savedValues with its
+    /// XML name and one value when saved, appended to allElements, and
+    /// placed on the target tab. The container owns the result.
+    template <class T, class SetUp>
+    T* makeElement(bool saved, SetUp&& setUp) {
+        if (!hasTargetTab()) return nullptr;
+        T* element = new T();
+        setUp(*element);
+        adoptElement(element, saved);
+        return element;
+    }
+
+private:
+    void adoptElement(guiBaseObject* element, bool saved);
+    bool hasTab(int index) const;
+    ofRectangle visibleBox() const;
+    void drawButton(const ofRectangle& button, const std::string& caption, bool highlighted);
+};
