@@ -91,11 +91,14 @@ bool ofSetupOpenGL(int width, int height) {
     // opened; check first so callers get a plain false instead.
     Display* probe = XOpenDisplay(nullptr);
     if (!probe) return false;
-    XCloseDisplay(probe);
     int argc = 1;
     char name[] = "quorvane";
     char* argv[] = {name, nullptr};
     glutInit(&argc, argv);
+    // Closed only now: an X server that resets when its last client leaves
+    // (Xvfb does by default) would otherwise refuse GLUT's connection while
+    // it resets after the probe's.
+    XCloseDisplay(probe);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
     glutInitWindowSize(width, height);
     glutInitWindowPosition(0, 0);
