@@ -1,0 +1,4 @@
+# Tests of the shader program and the blend shaders in data/shaders/.
+quorvane_test(shaderGlTests gl
+  SOURCES gl/shaderProgramTests.cpp gl/blendModeTests.cpp gl/blendReference.cpp
+  LIBS app)
