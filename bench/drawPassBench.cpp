@@ -1,0 +1,114 @@
+// The cost of the viewer's draw pass in its 1280 x 720 window: a 630 x 700
+// base image drawn through the blend shader with a blend image, against the
+// same quad and the same calls through a pass-through shader, and through
+// the fixed pipeline (the shader not loaded). Every iteration ends with
+// glFinish, so the time is the whole GPU work of the pass, not its queuing.
+#include <benchmark/benchmark.h>
+#include <GL/glew.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ofMain.h"
+#include "shaderProgram.h"
+
+namespace {
+
+constexpr int windowWidth = 1280, windowHeight = 720;
+constexpr int baseWidth = 630, baseHeight = 700;
+
+const char* const passThroughVertex =
+    "#version 120\n"
+    "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n";
+const char* const passThroughFragment =
+    "#version 120\n"
+    "#extension GL_ARB_texture_rectangle : enable\n"
+    "uniform sampler2DRect texBase;\n"
+    "void main() { gl_FragColor = texture2DRect(texBase, gl_TexCoord[0].st); }\n";
+
+// A binary PPM of `w` x `h` pixels whose colours vary everywhere.
+bool writePicture(const std::string& path, int w, int h, int seed) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", w, h);
+    std::vector<unsigned char> row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            row[size_t(x) * 3] = (unsigned char)(x + seed);
+            row[size_t(x) * 3 + 1] = (unsigned char)(y * 2 + seed);
+            row[size_t(x) * 3 + 2] = (unsigned char)((x ^ y) + seed);
+        }
+        std::fwrite(row.data(), 1, row.size(), file);
+    }
+    return std::fclose(file) == 0;
+}
+
+struct benchScene {
+    ofImage base, blend;
+    shaderProgram blendShader, passThrough, unloaded;
+};
+
+// Made once; null when there is no window or something failed to load.
+benchScene* scene() {
+    static benchScene* made = [] () -> benchScene* {
+        if (!ofSetupOpenGL(windowWidth, windowHeight)) return nullptr;
+        char pattern[] = "/tmp/quorvane-bench-XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        if (!dir) return nullptr;
+        auto s = std::make_unique<benchScene>();
+        const std::string basePath = std::string(dir) + "/base.ppm", blendPath = std::string(dir) + "/blend.ppm";
+        if (!writePicture(basePath, baseWidth, baseHeight, 0) || !writePicture(blendPath, 640, 480, 77)) return nullptr;
+        if (!s->base.load(basePath) || !s->blend.load(blendPath)) return nullptr;
+        s->blendShader.load(std::string(QUORVANE_SOURCE_DIR) + "/data/shaders/myShader");
+        s->passThrough.build(passThroughVertex, passThroughFragment);
+        if (!s->blendShader.loaded || !s->passThrough.loaded) return nullptr;
+        std::remove(basePath.c_str());
+        std::remove(blendPath.c_str());
+        ofBeginFrame(windowWidth, windowHeight);
+        return s.release();
+    }();
+    return made;
+}
+
+// The viewer's draw pass with `shader` and blend mode `mode`, repeated.
+void runDrawPass(benchmark::State& state, shaderProgram benchScene::*which, int mode) {
+    benchScene* s = scene();
+    if (!s) {
+        state.SkipWithError("no window, or the pictures or shaders did not load");
+        return;
+    }
+    shaderProgram& shader = s->*which;
+    auto pass = [&] {
+        ofSetColor(255, 255, 255, 255);
+        shader.activate();
+        shader.setFloat("contrast", 1.0f);
+        shader.setFloat("brightness", 0.0f);
+        shader.setFloat("blendmix", 1.0f);
+        shader.setInt("blendmode", mode);
+        shader.bindTexture("texBlend", s->blend, 1);
+        s->base.draw(650, 10);
+        shader.deactivate();
+        glFinish();
+    };
+    // Software drivers compile a program's machine code at its first draw.
+    for (int i = 0; i < 5; ++i) pass();
+    for (auto _ : state) pass();
+    state.SetItemsProcessed(state.iterations() * int64_t(baseWidth) * baseHeight);
+}
+
+void blendShader(benchmark::State& state) { runDrawPass(state, &benchScene::blendShader, int(state.range(0))); }
+void passThroughShader(benchmark::State& state) { runDrawPass(state, &benchScene::passThrough, 0); }
+void fixedPipeline(benchmark::State& state) { runDrawPass(state, &benchScene::unloaded, 0); }
+
+// Normal (first in the shader's chain), SoftLight (a square root),
+// VividLight (two divisions) and Phoenix (last in the chain).
+BENCHMARK(blendShader)->ArgName("mode")->Arg(0)->Arg(12)->Arg(19)->Arg(24)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(passThroughShader)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(fixedPipeline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
