@@ -1,19 +1,14 @@
-// Entry point: the window, then the application, run by the main loop.
+// Entry point: the 1280 by 720 window, then the one application object,
+// handed to the main loop for the rest of the process.
 #include <cstdio>
 
-#include "ofMain.h"
-
-namespace {
-class placeholderApp : public ofBaseApp {
-    void setup() override { ofBackground(127, 127, 127); }
-};
-}  // namespace
+#include "testApp.h"
 
 int main() {
     if (!ofSetupOpenGL(1280, 720)) {
         std::fprintf(stderr, "quorvane: cannot open a window (is DISPLAY set?)\n");
         return 1;
     }
-    static placeholderApp app;
+    static testApp app;
     ofRunApp(&app);
 }

@@ -1,0 +1,78 @@
+#include "testApp.h"
+
+#include "blendModeNames.h"
+#include "guiStateColor.h"
+
+namespace {
+
+constexpr const char* imagesFolder = "images/";
+
+// The panel's elements copy the global default colours when they are made;
+// each change here sets both the normal and the selected variant.
+void setDefault(guiStateColor& color, int r, int g, int b, int a) {
+    color.setColor(r, g, b, a);
+    color.setSelectedColor(r, g, b, a);
+}
+
+}  // namespace
+
+void testApp::setup() {
+    ofPrintLine("WARNING: this program may take a while to load");
+    ofBackground(127, 127, 127);
+    ofSetWindowTitle("Quorvane by Telmari");
+    ofSetFrameRate(30);
+    ofSetVerticalSync(true);
+    params = blendParams();
+    overlay.setup();
+    overlay.dimBackground = true;
+    buildPanel();
+    shader.load("shaders/myShader");
+}
+
+void testApp::buildPanel() {
+    setDefault(defaultBackground, 0, 0, 0, 200);
+    setDefault(defaultLabel, 255, 0, 128, 255);
+    setDefault(defaultForeground, 64, 64, 64, 255);
+    panel.setup("Quorvane", 10, 10, 570, float(ofGetHeight() - 40));
+    setDefault(defaultBackground, 0, 0, 0, 50);
+    panel.addTab("Shader settings", 3, false);
+    setDefault(defaultBackground, 255, 255, 255, 10);
+    panel.setTargetTab(0);
+    panel.setTargetColumn(0);
+    fillSlot(baseList, 0, baseImage);
+    panel.setTargetColumn(1);
+    fillSlot(blendList, 1, blendImage);
+    panel.setTargetColumn(2);
+}
+
+void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image) {
+    list.listFolder(imagesFolder);
+    list.selectIndex(startIndex);
+    image.load(list.selectedPath());
+}
+
+void testApp::update() { panel.update(); }
+
+void testApp::draw() {
+    ofSetColor(255, 255, 255, 255);
+    shader.activate();
+    shader.setFloat("contrast", params.contrast);
+    shader.setFloat("brightness", params.brightness);
+    shader.setFloat("blendmix", params.blendMix);
+    shader.setInt("blendmode", params.blendMode);
+    shader.bindTexture("texBlend", blendImage, 1);
+    baseImage.draw(baseX, baseY);
+    shader.deactivate();
+    ofSetLineWidth(2);
+    ofDisableSmoothing();
+    panel.draw();
+    overlay.draw();
+}
+
+void testApp::keyDown(int) { overlay.hide(); }
+void testApp::keyUp(int) {}
+void testApp::mouseMoved(int, int) {}
+
+void testApp::mouseDrag(int x, int y, int button) { panel.mouseDragged(float(x), float(y), button); }
+void testApp::mouseDown(int x, int y, int button) { panel.mousePressed(float(x), float(y), button); }
+void testApp::mouseUp() { panel.mouseReleased(); }

@@ -1,0 +1,49 @@
+// The application: the base image drawn through the blend shader with the
+// blend image on a second texture unit, the control panel beside it, and the
+// start-up message over both.
+#pragma once
+#include <string>
+
+#include "dirFileList.h"
+#include "messageOverlay.h"
+#include "ofMain.h"
+#include "ofxControlPanel.h"
+#include "shaderProgram.h"
+
+/// What the shader receives every frame.
+struct blendParams {
+    float blendMix = 1.0f;
+    int32_t blendMode = 0;  ///< index into blendModeNames
+    float brightness = 0.0f;
+    float contrast = 1.0f;
+};
+
+class testApp : public ofBaseApp {
+public:
+    void setup() override;
+    void update() override;
+    void draw() override;
+    void keyDown(int key) override;
+    void keyUp(int key) override;
+    void mouseMoved(int x, int y) override;
+    void mouseDrag(int x, int y, int button) override;
+    void mouseDown(int x, int y, int button) override;
+    void mouseUp() override;
+
+    ofxControlPanel panel;
+    dirFileList baseList, blendList;
+    ofImage baseImage, blendImage;
+    shaderProgram shader;
+    blendParams params;
+    messageOverlay overlay;
+
+    /// Where the base image is drawn, in window pixels.
+    static constexpr float baseX = 650, baseY = 10;
+
+private:
+    /// Builds the control panel, filling both image slots on the way.
+    void buildPanel();
+    /// Lists the images folder into `list`, selects `startIndex` and loads
+    /// the selected file into `image`.
+    static void fillSlot(dirFileList& list, int startIndex, ofImage& image);
+};

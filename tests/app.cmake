@@ -1,0 +1,3 @@
+# The viewer as a user meets it: the real binary on real data in a real window.
+quorvane_test(appE2eTests e2e SOURCES e2e/appTests.cpp)
+add_dependencies(appE2eTests quorvane)
