@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "capturedOutput.h"
 #include "blendReference.h"
 #include "glTestSupport.h"
 #include "ofMain.h"
@@ -24,18 +25,6 @@ const char* const plainVertex = "#version 120\nvoid main() { gl_Position = ftran
 const char* const plainFragment = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
 
 // Every line printed while it lives, the log's and the plain ones alike.
-struct logCapture {
-    std::vector<std::string> lines;
-    logCapture() {
-        ofSetLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~logCapture() { ofSetLogSink(nullptr); }
-    std::string all() const {
-        std::string text;
-        for (const std::string& line : lines) text += line;
-        return text;
-    }
-};
 
 bool writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -137,7 +126,7 @@ TEST(ShaderProgramReadTextFile, EveryLineEndsWithALineFeedIncludingTheOneAtTheEn
             ASSERT_TRUE(writeText(path, c.content)) << c.name;
         }
         shaderProgram shader;
-        logCapture log;
+        CapturedOutput log;
         EXPECT_EQ(shader.readTextFile(path), c.text) << c.name;
         // The "Loaded ..." line is verbose and so never printed.
         EXPECT_EQ(log.all(), c.error ? "OF_ERROR: Could not open " + path + "\n" : "") << c.name;
@@ -154,7 +143,7 @@ protected:
 
 TEST_F(ShaderProgramTest, LoadingTheViewersShadersPrintsNothing) {
     shaderProgram shader;
-    logCapture log;
+    CapturedOutput log;
     shader.load(viewerShaders());
     EXPECT_TRUE(shader.loaded);
     EXPECT_NE(shader.program, 0u);
@@ -171,7 +160,7 @@ TEST_F(ShaderProgramTest, MissingFragmentFileIsReportedFirstAndTheBaseIsDrawnPla
     ASSERT_TRUE(blend.make(dir + "/blend.png", 64, 32, 90));
 
     shaderProgram shader;
-    logCapture log;
+    CapturedOutput log;
     {
         workingDirectory inside(dir);
         ASSERT_TRUE(inside.ok);
@@ -208,7 +197,7 @@ TEST_F(ShaderProgramTest, CompileFailureNamesTheShaderAndGivesItsLog) {
     };
     for (const Case& c : cases) {
         shaderProgram shader;
-        logCapture log;
+        CapturedOutput log;
         shader.build(c.vertex, c.fragment);
         const std::string label = c.label;
         ASSERT_EQ(log.lines.size(), 2u) << label << ":\n" << log.all();
@@ -223,7 +212,7 @@ TEST_F(ShaderProgramTest, CompileFailureNamesTheShaderAndGivesItsLog) {
 
 TEST_F(ShaderProgramTest, LinkFailureReportsBothShadersThenTheProgramLog) {
     shaderProgram shader;
-    logCapture log;
+    CapturedOutput log;
     // Compiles, but a program without main does not link.
     shader.build(plainVertex, "#version 120\nvoid helper() { gl_FragColor = vec4(1.0); }\n");
     EXPECT_FALSE(shader.loaded);
@@ -240,7 +229,7 @@ TEST_F(ShaderProgramTest, LinkFailureReportsBothShadersThenTheProgramLog) {
 
 TEST_F(ShaderProgramTest, WithoutShaderObjectsItPrintsTheCapabilityMessageAndMakesNothing) {
     shaderProgram shader;
-    logCapture log;
+    CapturedOutput log;
     {
         withoutShaderObjects pretend;
         shader.build(plainVertex, plainFragment);
@@ -268,7 +257,7 @@ TEST_F(ShaderProgramTest, ObjectsOfFailedBuildsAreDeleted) {
     };
     for (const Case& c : cases) {
         shaderProgram shader;
-        logCapture quiet;
+        CapturedOutput quiet;
         shader.build(c.vertex, c.fragment);
         const GLuint vertex = shader.vertexShader, fragment = shader.fragmentShader, program = shader.program;
         ASSERT_NE(vertex, 0u) << c.name;
@@ -368,7 +357,7 @@ TEST_F(ShaderProgramTest, BindTextureBindsOnItsUnitAndSelectsUnitZeroAgain) {
     shader.activate();
     drainGlErrors();
     {
-        logCapture log;
+        CapturedOutput log;
         shader.bindTexture("texBlend", picture.image, 1);
         EXPECT_EQ(log.all(), "");
     }
@@ -386,7 +375,7 @@ TEST_F(ShaderProgramTest, BindTextureBindsOnItsUnitAndSelectsUnitZeroAgain) {
     // (the sampler reads black), and no OpenGL error.
     ofImage empty;
     {
-        logCapture log;
+        CapturedOutput log;
         shader.bindTexture("texBlend", empty, 1);
         EXPECT_EQ(log.all(),
                   "OF_WARNING: ofImage - getTextureReference - texture is not allocated\n"
@@ -421,7 +410,7 @@ TEST_F(ShaderProgramTest, UnloadedOperationsMakeNoOpenGlCall) {
     for (const Case& c : cases) {
         shaderProgram unloaded;
         if (c.vertex) {
-            logCapture quiet;
+            CapturedOutput quiet;
             unloaded.build(c.vertex, c.fragment);
         }
         ASSERT_FALSE(unloaded.loaded) << c.name;
@@ -434,7 +423,7 @@ TEST_F(ShaderProgramTest, UnloadedOperationsMakeNoOpenGlCall) {
 
         const int ints[8] = {1, 2, 3, 4, 5, 6, 7, 8};
         const float floats[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-        logCapture log;
+        CapturedOutput log;
         unloaded.activate();
         unloaded.setInt("probe", 1);
         unloaded.setInt("probe", 1, 2);
@@ -460,7 +449,7 @@ TEST_F(ShaderProgramTest, UnloadedOperationsMakeNoOpenGlCall) {
 
         // The texture is still asked for, so a missing one is still reported.
         ofImage empty;
-        logCapture emptyLog;
+        CapturedOutput emptyLog;
         unloaded.bindTexture("texBlend", empty, 1);
         EXPECT_EQ(emptyLog.all(), "OF_WARNING: ofImage - getTextureReference - texture is not allocated\n") << c.name;
     }

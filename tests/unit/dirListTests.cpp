@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "capturedOutput.h"
 #include "dirFileList.h"
 #include "glTestSupport.h"
 #include "ofLog.h"
@@ -18,15 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every line that would reach standard output while it lives.
-struct CapturedOutput {
-    std::vector<std::string> lines;
-    CapturedOutput() {
-        ofSetLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~CapturedOutput() { ofSetLogSink(nullptr); }
-};
 
 // A temporary folder removed with the object. Entries ending in "/" are made
 // as sub-folders, the others as small files.

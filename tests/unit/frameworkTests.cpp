@@ -5,24 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "capturedOutput.h"
 #include "ofBitmapFont.h"
 #include "ofEvent.h"
 #include "ofLog.h"
 #include "ofTime.h"
 #include "ofUtils.h"
-
-namespace {
-
-// Captures every line that would reach standard output.
-struct CapturedOutput {
-    std::vector<std::string> lines;
-    CapturedOutput() {
-        ofSetLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~CapturedOutput() { ofSetLogSink(nullptr); }
-};
-
-}  // namespace
 
 TEST(DataPath, AddsTheDataFolderOnlyToPlainRelativePaths) {
     struct Case {
