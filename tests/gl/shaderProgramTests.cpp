@@ -24,8 +24,6 @@ namespace {
 const char* const plainVertex = "#version 120\nvoid main() { gl_Position = ftransform(); }\n";
 const char* const plainFragment = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
 
-// Every line printed while it lives, the log's and the plain ones alike.
-
 bool writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
