@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "e2eSupport.h"
 
@@ -76,9 +77,16 @@ protected:
     // Lets a few frames (30 per second) pass.
     void waitFrames(int ms = 400) { pauseMs(ms); }
 
-    void grab(const std::string& name) {
-        screen = display.screenshot(screenWidth, screenHeight);
-        ASSERT_FALSE(screen.empty());
+    /// Takes screenshots until `reached` says the screen shows the state
+    /// that the test waits for (frames come at their own pace on a busy
+    /// machine), at most 10 s; keeps the last one as name.png.
+    void grab(const std::string& name, const std::function<bool()>& reached = [] { return true; }) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            screen = display.screenshot(screenWidth, screenHeight);
+            ASSERT_FALSE(screen.empty());
+            if (reached()) break;
+            pauseMs(100);
+        }
         display.saveScreenshot(workDir + "/" + name + ".png");
     }
     Rgba at(int x, int y) const { return screen[size_t(y) * screenWidth + x]; }
@@ -124,11 +132,11 @@ TEST_F(Viewer, StartsWithTheWarningShowsTheReadmeOverTheDarkenedWindowAndAnyKeyH
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "WARNING: this program may take a while to load");
 
-    grab("overlay");
+    grab("overlay", [&] { return near(at(1200, 650), dimmedGrey, dimmedGrey, dimmedGrey); });
     // Right of the panel and below the picture the window is darkened grey.
     EXPECT_TRUE(near(at(1200, 650), dimmedGrey, dimmedGrey, dimmedGrey)) << describe(at(1200, 650));
     key("a");
-    grab("after-key");
+    grab("after-key", [&] { return near(at(1200, 650), 127, 127, 127, 0); });
     EXPECT_TRUE(near(at(1200, 650), 127, 127, 127, 0)) << describe(at(1200, 650));
     // A second key changes nothing; Escape then ends the program with 0.
     key("b");
@@ -141,7 +149,7 @@ TEST_F(Viewer, StartsWithTheWarningShowsTheReadmeOverTheDarkenedWindowAndAnyKeyH
 TEST_F(Viewer, DrawsTheFirstListedPictureAtItsPlaceBlendedWithTheSecond) {
     start();
     key("space");
-    grab("bundled");
+    grab("bundled", [&] { return near(at(1200, 650), 127, 127, 127, 0); });
     // The bundled pictures listed first and second, in name order.
     int w = 0, h = 0, bw = 0, bh = 0;
     auto base = readPicture(sourceDir() + "/data/images/aurora.png", w, h);
@@ -177,7 +185,7 @@ TEST_F(Viewer, ABlendPictureSmallerThanTheBaseIsALayerOverItsTopLeftCornerClampe
     app.reset();
     launch();
     key("space");
-    grab("layer");
+    grab("layer", [&] { return near(at(baseX + 120, baseY + 7), 127, 127, 127, 0); });
     // Normal shows b over the whole base quad; beyond b's edge its edge texel.
     EXPECT_TRUE(near(at(baseX + 5, baseY + 7), 105, 57, 10)) << describe(at(baseX + 5, baseY + 7));
     EXPECT_TRUE(near(at(baseX + 100, baseY + 7), 139, 57, 10)) << describe(at(baseX + 100, baseY + 7));
@@ -198,7 +206,7 @@ TEST_F(Viewer, WithoutItsFragmentShaderTheBaseIsDrawnUnblendedAndTheErrorIsPrint
     EXPECT_EQ(lines[0], "WARNING: this program may take a while to load");
     EXPECT_EQ(lines[1], "OF_ERROR: Could not open shaders/myShader.frag");
     key("space");
-    grab("unblended");
+    grab("unblended", [&] { return near(at(baseX + 10, baseY + 20), 10, 20, 200, 1); });
     EXPECT_TRUE(near(at(baseX + 10, baseY + 20), 10, 20, 200, 1)) << describe(at(baseX + 10, baseY + 20));
 }
 
@@ -207,7 +215,7 @@ TEST_F(Viewer, AnEmptyImagesFolderDrawsNothingThereAndKeepsRunning) {
     app.reset();
     launch();
     key("space");
-    grab("empty");
+    grab("empty", [&] { return near(at(baseX + 10, baseY + 10), 127, 127, 127, 0); });
     EXPECT_TRUE(app->running());
     EXPECT_TRUE(near(at(baseX + 10, baseY + 10), 127, 127, 127, 0));
     display.xdotool("key Escape");
@@ -219,7 +227,7 @@ TEST_F(Viewer, AnEmptyImagesFolderDrawsNothingThereAndKeepsRunning) {
 TEST_F(Viewer, PanelShowsItsColoursAndMinimisesAndRestoresOnClicks) {
     start();
     key("space");
-    grab("panel");
+    grab("panel", [&] { return near(at(300, 400), 22, 22, 22); });
     EXPECT_TRUE(near(at(300, 40), boxGrey, boxGrey, boxGrey)) << describe(at(300, 40));  // container, above the tab
     EXPECT_TRUE(near(at(300, 400), 22, 22, 22)) << describe(at(300, 400));              // tab over container
     EXPECT_TRUE(near(at(112, 22), 64, 64, 64, 1)) << describe(at(112, 22));             // save button fill
@@ -231,11 +239,11 @@ TEST_F(Viewer, PanelShowsItsColoursAndMinimisesAndRestoresOnClicks) {
 
     // The minimise button at the right end of the title bar.
     click(566, 19);
-    grab("minimised");
+    grab("minimised", [&] { return near(at(300, 400), 127, 127, 127, 0); });
     EXPECT_TRUE(near(at(300, 400), 127, 127, 127, 0)) << describe(at(300, 400));
     EXPECT_TRUE(near(at(300, 22), boxGrey, boxGrey, boxGrey, 3)) << describe(at(300, 22));
     click(566, 19);
-    grab("restored");
+    grab("restored", [&] { return near(at(300, 400), 22, 22, 22); });
     EXPECT_TRUE(near(at(300, 400), 22, 22, 22)) << describe(at(300, 400));
 }
 
@@ -243,7 +251,7 @@ TEST_F(Viewer, TitleBarDragMovesTheBoxAndStopsAtTheTopLeftCorner) {
     start();
     key("space");
     drag(300, 20, 400, 120);
-    grab("dragged");
+    grab("dragged", [&] { return near(at(60, 300), 127, 127, 127, 0); });
     // The box moved by (100, 100): its left edge from 10 to 110.
     EXPECT_TRUE(near(at(60, 300), 127, 127, 127, 0)) << describe(at(60, 300));
     EXPECT_TRUE(near(at(115, 140), boxGrey, boxGrey, boxGrey)) << describe(at(115, 140));
@@ -252,7 +260,7 @@ TEST_F(Viewer, TitleBarDragMovesTheBoxAndStopsAtTheTopLeftCorner) {
     // Dragged far up and left (grabbed right of its moved buttons), it
     // stops at (0, 0).
     drag(450, 120, 5, 5);
-    grab("dragged-to-corner");
+    grab("dragged-to-corner", [&] { return near(at(5, 300), boxGrey, boxGrey, boxGrey, 3); });
     EXPECT_TRUE(near(at(5, 300), boxGrey, boxGrey, boxGrey, 3)) << describe(at(5, 300));
     EXPECT_TRUE(near(at(300, 30), boxGrey, boxGrey, boxGrey, 3)) << describe(at(300, 30));
     EXPECT_TRUE(near(at(575, 300), 127, 127, 127, 0)) << describe(at(575, 300));
@@ -261,12 +269,12 @@ TEST_F(Viewer, TitleBarDragMovesTheBoxAndStopsAtTheTopLeftCorner) {
 TEST_F(Viewer, AClickOnThePadlockLocksTheTabAndASecondUnlocksIt) {
     start();
     key("space");
-    grab("unlocked");
+    grab("unlocked", [&] { return near(at(300, 400), 22, 22, 22); });
     EXPECT_TRUE(near(at(542, 64), 0, 0, 0, 1)) << describe(at(542, 64));
     click(549, 72);
-    grab("locked");
+    grab("locked", [&] { return near(at(542, 64), 200, 0, 0, 1); });
     EXPECT_TRUE(near(at(542, 64), 200, 0, 0, 1)) << describe(at(542, 64));
     click(549, 72);
-    grab("unlocked-again");
+    grab("unlocked-again", [&] { return near(at(542, 64), 0, 0, 0, 1); });
     EXPECT_TRUE(near(at(542, 64), 0, 0, 0, 1)) << describe(at(542, 64));
 }
