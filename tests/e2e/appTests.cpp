@@ -52,8 +52,7 @@ protected:
     std::string workDir = makeTempDir();
     std::unique_ptr<AppProcess> app;
     std::string window;
-    std::vector<Rgba> screen;
-    int screenWidth = 0, screenHeight = 0;
+    Screenshot shot;
 
     /// Copies the bundled data (or only its shaders and readme, when the test
     /// brings its own pictures) and starts the viewer there.
@@ -77,19 +76,17 @@ protected:
     // Lets a few frames (30 per second) pass.
     void waitFrames(int ms = 400) { pauseMs(ms); }
 
-    /// Takes screenshots until `reached` says the screen shows the state
-    /// that the test waits for (frames come at their own pace on a busy
-    /// machine), at most 10 s; keeps the last one as name.png.
+    /// Waits until the screen shows the state `reached` looks for, at most
+    /// 10 s, and keeps that screenshot as name.png.
     void grab(const std::string& name, const std::function<bool()>& reached = [] { return true; }) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            screen = display.screenshot(screenWidth, screenHeight);
-            ASSERT_FALSE(screen.empty());
-            if (reached()) break;
-            pauseMs(100);
-        }
+        shot = display.screenshotWhen([&](const Screenshot& candidate) {
+            shot = candidate;
+            return reached();
+        });
+        ASSERT_FALSE(shot.pixels.empty());
         display.saveScreenshot(workDir + "/" + name + ".png");
     }
-    Rgba at(int x, int y) const { return screen[size_t(y) * screenWidth + x]; }
+    Rgba at(int x, int y) const { return shot.at(x, y); }
 
     void key(const std::string& name) {
         display.xdotool("windowfocus --sync " + window);

@@ -39,10 +39,10 @@ TEST_F(InputProbe, StartsWithTheWindowSizeAndDrawsInPixelCoordinates) {
     auto lines = app->stdoutLines();
     ASSERT_GE(lines.size(), 1u);
     EXPECT_EQ(lines[0], "setup 1280x720");
-    int w, h;
-    auto screen = display.screenshot(w, h);
-    ASSERT_EQ(w, 1920);
-    auto at = [&](int x, int y) { return screen[size_t(y) * w + x]; };
+    const Rgba yellow{255, 255, 0, 255};
+    Screenshot screen = display.screenshotWhen([&](const Screenshot& s) { return s.at(100, 100) == yellow; });
+    ASSERT_EQ(screen.width, 1920);
+    auto at = [&](int x, int y) { return screen.at(x, y); };
     // The window sits at the screen's top-left corner (no window manager).
     EXPECT_EQ(at(100, 100), (Rgba{255, 255, 0, 255}));
     EXPECT_EQ(at(149, 149), (Rgba{255, 255, 0, 255}));

@@ -124,6 +124,16 @@ bool VirtualDisplay::saveScreenshot(const std::string& pngPath) const {
     return !pixels.empty() && writeImageFile(pngPath, bytes, w, h, 3);
 }
 
+Screenshot VirtualDisplay::screenshotWhen(const std::function<bool(const Screenshot&)>& ready, int timeoutMs) const {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    Screenshot shot;
+    for (;;) {
+        shot.pixels = screenshot(shot.width, shot.height);
+        if (shot.pixels.empty() || ready(shot) || Clock::now() >= deadline) return shot;
+        pauseMs(100);
+    }
+}
+
 AppProcess::AppProcess(const std::string& binary, const std::string& workingDir, const VirtualDisplay& display) {
     outputFile = workingDir + "/stdout.txt";
     int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

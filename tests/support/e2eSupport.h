@@ -3,10 +3,18 @@
 // display read back.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "glTestSupport.h"  // Rgba, makeTempDir, writeImageFile
+
+/// One picture of the whole screen.
+struct Screenshot {
+    std::vector<Rgba> pixels;  ///< rows from the top
+    int width = 0, height = 0;
+    Rgba at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
 
 /// An Xvfb server of its own (1920x1080x24), stopped when this goes away.
 class VirtualDisplay {
@@ -24,6 +32,9 @@ public:
     std::vector<Rgba> screenshot(int& width, int& height) const;
     /// Saves the screen as a PNG (for a person to look at).
     bool saveScreenshot(const std::string& pngPath) const;
+    /// Takes screenshots until `ready` accepts one (a program draws at its
+    /// own pace, slower on a busy machine), at most `timeoutMs`; the last.
+    Screenshot screenshotWhen(const std::function<bool(const Screenshot&)>& ready, int timeoutMs = 10000) const;
 
 private:
     int pid = -1;
