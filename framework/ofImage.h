@@ -10,13 +10,19 @@
 class ofImage : public ofBaseDraws {
 public:
     /// Loads `path` (data path rule applied). True on success; on any
-    /// failure false, silently, and the previous picture stays.
+    /// failure (an empty path, a missing, unreadable, damaged or truncated
+    /// file, a folder, no image of an accepted format, a side longer than
+    /// the card takes) false, silently, and the previous picture stays.
     bool load(const std::string& path);
 
+    /// At native size, top-left corner at (x, y); nothing while unloaded.
     void draw(float x, float y) override;
+    /// Stretched to w by h, top-left corner at (x, y).
     void draw(float x, float y, float w, float h) override;
+    /// Size in pixels; 0 while nothing was ever loaded.
     float getWidth() override { return float(width); }
     float getHeight() override { return float(height); }
+    /// 1 (grey), 3 (RGB) or 4 (RGBA); 0 while unloaded.
     int getChannels() const { return channels; }
 
     /// The texture; logs a warning when nothing was ever loaded.

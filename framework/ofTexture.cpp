@@ -26,6 +26,16 @@ GLint internalFormatFor(int channels) {
     return channels == 1 ? GL_LUMINANCE8 : channels == 3 ? GL_RGB8 : GL_RGBA8;
 }
 
+// Errors left by earlier calls would be taken for ours. Bounded: a lost
+// context can report the same error for ever.
+void drainGlErrors() {
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {}
+}
+
+GLenum bindingQueryFor(GLenum target) {
+    return target == GL_TEXTURE_RECTANGLE_ARB ? GL_TEXTURE_BINDING_RECTANGLE_ARB : GL_TEXTURE_BINDING_2D;
+}
+
 }  // namespace
 
 bool ofTexture::usingRectangleTextures() {
@@ -83,7 +93,11 @@ bool ofTexture::allocate(const unsigned char* pixels, int width, int height, int
         next.tex_u1 = float(height) / next.paddedHeight - 1.0f / next.paddedHeight;
     }
 
-    while (glGetError() != GL_NO_ERROR) {}
+    // The upload must not disturb what the caller has bound or set.
+    drainGlErrors();
+    GLint previousBinding = 0, previousAlignment = 4;
+    glGetIntegerv(bindingQueryFor(next.textureTarget), &previousBinding);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(next.textureTarget, id);
@@ -100,7 +114,8 @@ bool ofTexture::allocate(const unsigned char* pixels, int width, int height, int
                      GL_UNSIGNED_BYTE, nullptr);
         glTexSubImage2D(next.textureTarget, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
     }
-    glBindTexture(next.textureTarget, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+    glBindTexture(next.textureTarget, GLuint(previousBinding));
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &id);
         return false;
