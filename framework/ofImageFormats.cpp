@@ -23,7 +23,7 @@ namespace {
 // The list
 // ---------------------------------------------------------------------------
 
-bool tgaRunsAreComplete(FILE* file, long fileSize);
+bool tgaDataIsComplete(FILE* file, long fileSize);
 
 struct acceptedFormat {
     FREE_IMAGE_FORMAT format;
@@ -45,7 +45,7 @@ const acceptedFormat acceptedFormats[] = {
     {FIF_BMP, 0, false, false, nullptr},
     {FIF_GIF, 0, false, false, nullptr},
     {FIF_TIFF, 0, false, false, nullptr},
-    {FIF_TARGA, 0, true, false, tgaRunsAreComplete},
+    {FIF_TARGA, 0, true, false, tgaDataIsComplete},
     {FIF_WEBP, 0, false, false, nullptr},
     {FIF_PBM, 0, false, false, nullptr},
     {FIF_PBMRAW, 0, false, false, nullptr},
@@ -55,20 +55,24 @@ const acceptedFormat acceptedFormats[] = {
     {FIF_PPMRAW, 0, false, false, nullptr},
 };
 
-// FreeImage's TGA reader decodes run-length data from a read-ahead cache
-// and takes whatever the cache held before as data once the file ends, so a
-// truncated file decodes without complaint. Walking the runs (a header byte,
-// then one pixel or a row of them) tells whether the file holds them all.
-bool tgaRunsAreComplete(FILE* file, long fileSize) {
+// FreeImage's TGA reader takes a short last read of pixel rows as a whole
+// one, and decodes run-length data from a read-ahead cache, taking whatever
+// the cache held before as data once the file ends; either way a truncated
+// file decodes without complaint. So the pixel data is measured here:
+// plainly, or by walking the runs (a header byte, then one pixel or a row of
+// them).
+bool tgaDataIsComplete(FILE* file, long fileSize) {
     unsigned char header[18];
     if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file) != sizeof header) return false;
     const int imageType = header[2];
-    if (imageType < 9 || imageType > 11) return true;  // not run-length encoded
+    const bool plain = imageType >= 1 && imageType <= 3, runLength = imageType >= 9 && imageType <= 11;
+    if (!plain && !runLength) return true;  // no pixels, or a kind the reader refuses anyway
     auto word = [&](int at) { return uint64_t(header[at] | header[at + 1] << 8); };
     const uint64_t colourMapBytes = header[1] == 1 ? word(5) * ((header[7] + 7u) / 8u) : 0;
     const uint64_t pixelBytes = (header[16] + 7u) / 8u;
     const uint64_t pixels = word(12) * word(14), size = uint64_t(fileSize);
     uint64_t position = sizeof header + header[0] + colourMapBytes;
+    if (plain) return position + pixels * pixelBytes <= size;
     for (uint64_t done = 0; done < pixels;) {
         if (position >= size || std::fseek(file, long(position), SEEK_SET) != 0) return false;
         const int packet = std::fgetc(file);

@@ -51,10 +51,11 @@ bool writeBytes(const std::string& path, const std::string& bytes) {
     return bool(out);
 }
 
-// Keeps the first `fraction` of the file at `from` as `to`.
-bool writeTruncated(const std::string& from, const std::string& to, double fraction) {
+// Keeps the first `fraction` of the file at `from`, less `dropped` bytes, as `to`.
+bool writeTruncated(const std::string& from, const std::string& to, double fraction, size_t dropped = 0) {
     const std::string whole = readWhole(from);
-    return !whole.empty() && writeBytes(to, whole.substr(0, size_t(double(whole.size()) * fraction)));
+    const size_t kept = size_t(double(whole.size()) * fraction);
+    return kept > dropped && writeBytes(to, whole.substr(0, kept - dropped));
 }
 
 struct freeImageBitmap {
@@ -593,8 +594,10 @@ TEST_F(ImageGl, FailedLoadIsSilentAndKeepsThePreviousPicture) {
         path = dir + "/" + name;
         return true;
     };
-    auto truncated = [&](const char* whole, const char* part, double fraction) {
-        return [=](std::string& path) { return at(part, path) && writeTruncated(dir + "/" + whole, path, fraction); };
+    auto truncated = [&](const char* whole, const char* part, double fraction, size_t dropped = 0) {
+        return [=](std::string& path) {
+            return at(part, path) && writeTruncated(dir + "/" + whole, path, fraction, dropped);
+        };
     };
     auto text = [&](const char* name, const std::string& content) {
         return [=](std::string& path) { return at(name, path) && writeBytes(path, content); };
@@ -630,6 +633,8 @@ TEST_F(ImageGl, FailedLoadIsSilentAndKeepsThePreviousPicture) {
         {"truncated BMP", truncated("whole.bmp", "half.bmp", 0.5)},
         {"truncated TGA", truncated("whole.tga", "half.tga", 0.5)},
         {"truncated RLE TGA", truncated("wholeRle.tga", "halfRle.tga", 0.5)},
+        // The footer is 26 bytes; 100 less cuts into the last row only.
+        {"TGA short of part of its last row", truncated("whole.tga", "lastRow.tga", 1.0, 100)},
         {"truncated PPM", truncated("whole.ppm", "half.ppm", 0.5)},
         {"truncated GIF", truncated("whole.gif", "half.gif", 0.5)},
         {"truncated TIFF", truncated("whole.tif", "half.tif", 0.5)},
