@@ -728,3 +728,22 @@ TEST_F(ImageGl, TextureOfALoadedImageIsQuietAndReal) {
     EXPECT_EQ(data.width, quadrantWidth);
     EXPECT_EQ(data.height, quadrantHeight);
 }
+
+// A load between frames must not change what the caller has bound or set.
+TEST_F(ImageGl, LoadKeepsTheCallersTextureBindingAndUnpackAlignment) {
+    ASSERT_TRUE(writeQuadrantPicture(dir + "/quadrants.png"));
+    GLuint callers = 0;
+    glGenTextures(1, &callers);
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, callers);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    ofImage image;
+    ASSERT_TRUE(image.load(dir + "/quadrants.png"));
+    GLint bound = 0, alignment = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE_ARB, &bound);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(GLuint(bound), callers);
+    EXPECT_EQ(alignment, 8);
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glDeleteTextures(1, &callers);
+}
