@@ -24,6 +24,7 @@ namespace {
 // ---------------------------------------------------------------------------
 
 bool tgaDataIsComplete(FILE* file, long fileSize);
+bool gifSidesFit(FILE* file, int maxSide);
 
 struct acceptedFormat {
     FREE_IMAGE_FORMAT format;
@@ -37,23 +38,50 @@ struct acceptedFormat {
     // A check of our own that the file holds all the data its header
     // announces, where the reader cannot be watched running out of file.
     bool (*isComplete)(FILE* file, long fileSize);
+    // The size read from the header by us, where FreeImage reads no header
+    // alone.
+    bool (*sidesFit)(FILE* file, int maxSide);
 };
 
 const acceptedFormat acceptedFormats[] = {
-    {FIF_PNG, 0, false, false, nullptr},
-    {FIF_JPEG, JPEG_EXIFROTATE, true, true, nullptr},
-    {FIF_BMP, 0, false, false, nullptr},
-    {FIF_GIF, 0, false, false, nullptr},
-    {FIF_TIFF, 0, false, false, nullptr},
-    {FIF_TARGA, 0, true, false, tgaDataIsComplete},
-    {FIF_WEBP, 0, false, false, nullptr},
-    {FIF_PBM, 0, false, false, nullptr},
-    {FIF_PBMRAW, 0, false, false, nullptr},
-    {FIF_PGM, 0, false, false, nullptr},
-    {FIF_PGMRAW, 0, false, false, nullptr},
-    {FIF_PPM, 0, false, false, nullptr},
-    {FIF_PPMRAW, 0, false, false, nullptr},
+    {FIF_PNG, 0, false, false, nullptr, nullptr},
+    {FIF_JPEG, JPEG_EXIFROTATE, true, true, nullptr, nullptr},
+    {FIF_BMP, 0, false, false, nullptr, nullptr},
+    {FIF_GIF, 0, false, false, nullptr, gifSidesFit},
+    {FIF_TIFF, 0, false, false, nullptr, nullptr},
+    {FIF_TARGA, 0, true, false, tgaDataIsComplete, nullptr},
+    {FIF_WEBP, 0, false, false, nullptr, nullptr},
+    {FIF_PBM, 0, false, false, nullptr, nullptr},
+    {FIF_PBMRAW, 0, false, false, nullptr, nullptr},
+    {FIF_PGM, 0, false, false, nullptr, nullptr},
+    {FIF_PGMRAW, 0, false, false, nullptr, nullptr},
+    {FIF_PPM, 0, false, false, nullptr, nullptr},
+    {FIF_PPMRAW, 0, false, false, nullptr, nullptr},
 };
+
+// FreeImage allocates a GIF's first frame at its full size before decoding
+// a single pixel, and reads no header alone: a damaged file of 30 bytes can
+// ask for gigabytes. The logical screen and the first frame's size are read
+// here instead (the screen descriptor, the colour table, extension blocks
+// skipped, then the image descriptor).
+bool gifSidesFit(FILE* file, int maxSide) {
+    auto word = [](const unsigned char* at) { return int(at[0] | at[1] << 8); };
+    unsigned char screen[13];
+    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(screen, 1, sizeof screen, file) != sizeof screen) return false;
+    if (word(screen + 6) > maxSide || word(screen + 8) > maxSide) return false;
+    if ((screen[10] & 0x80) && std::fseek(file, 3L << ((screen[10] & 7) + 1), SEEK_CUR) != 0) return false;
+    for (;;) {
+        const int introducer = std::fgetc(file);
+        if (introducer == ',') {
+            unsigned char frame[9];  // left, top, width, height, flags
+            if (std::fread(frame, 1, sizeof frame, file) != sizeof frame) return false;
+            return word(frame + 4) <= maxSide && word(frame + 6) <= maxSide;
+        }
+        if (introducer != '!' || std::fgetc(file) == EOF) return false;  // no frame at all
+        for (int size; (size = std::fgetc(file)) > 0;)
+            if (std::fseek(file, size, SEEK_CUR) != 0) return false;
+    }
+}
 
 // FreeImage's TGA reader takes a short last read of pixel rows as a whole
 // one, and decodes run-length data from a read-ahead cache, taking whatever
@@ -361,6 +389,7 @@ bool ofDecodeImage(const std::string& path, int maxSide, ofDecodedImage& out) {
     const acceptedFormat* accepted = findAccepted(format);
     if (!accepted || !FreeImage_FIFSupportsReading(format)) return false;
     if (accepted->isComplete && !accepted->isComplete(file.stream(), file.size())) return false;
+    if (accepted->sidesFit && !accepted->sidesFit(file.stream(), maxSide)) return false;
 
     // Refuse pictures the card cannot hold before decoding their pixels,
     // where the reader can tell the size from the header alone.
