@@ -1,0 +1,557 @@
+// imageFuzz: checks that the image formats the viewer accepts survive
+// damaged files. It writes seed files of every accepted format in several
+// layouts, mutates them with a fixed seed (bit flips, byte replacements,
+// truncation, duplicated chunks, or a few of these at once) and decodes each
+// mutated file in a child process through the viewer's own decoder
+// (ofDecodeImage, the step ofImage::load runs before any OpenGL), under a
+// time limit. It prints, per format, how many files decoded, failed cleanly,
+// crashed (the child died of a signal) or hung (killed at the time limit),
+// and keeps every file that crashed or hung.
+//
+// With --rejected it does the same for formats the viewer refuses (ICO, PSD,
+// EXR, JPEG 2000, XPM), loaded by FreeImage directly, to show why they are
+// refused. Run it again whenever FreeImage changes; the list it checks is
+// in framework/ofImageFormats.cpp.
+//
+//   imageFuzz [--files N] [--jobs J] [--seed S] [--timeout SECONDS]
+//             [--memory MB] [--keep DIR] [--rejected]
+#include <FreeImage.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ofImageFormats.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Options
+// ---------------------------------------------------------------------------
+
+struct options {
+    int filesPerFormat = 1500;
+    int jobs = 8;
+    uint64_t seed = 20240601;
+    int timeoutSeconds = 10;
+    int memoryMegabytes = 2048;  // per child; 0 for no limit
+    int maxSide = 16384;         // as the viewer's card allows
+    std::string keepDir = "imageFuzzFindings";
+    bool rejected = false;
+};
+
+bool parseOptions(int argc, char** argv, options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (arg == "--rejected") {
+            o.rejected = true;
+        } else if (arg == "--files" && (v = value())) {
+            o.filesPerFormat = std::atoi(v);
+        } else if (arg == "--jobs" && (v = value())) {
+            o.jobs = std::atoi(v);
+        } else if (arg == "--seed" && (v = value())) {
+            o.seed = std::strtoull(v, nullptr, 10);
+        } else if (arg == "--timeout" && (v = value())) {
+            o.timeoutSeconds = std::atoi(v);
+        } else if (arg == "--memory" && (v = value())) {
+            o.memoryMegabytes = std::atoi(v);
+        } else if (arg == "--keep" && (v = value())) {
+            o.keepDir = v;
+        } else {
+            std::fprintf(stderr,
+                         "usage: imageFuzz [--files N] [--jobs J] [--seed S] [--timeout SECONDS] [--memory MB] "
+                         "[--keep DIR] [--rejected]\n");
+            return false;
+        }
+    }
+    return o.filesPerFormat > 0 && o.jobs > 0 && o.timeoutSeconds > 0;
+}
+
+// ---------------------------------------------------------------------------
+// Seeds
+// ---------------------------------------------------------------------------
+
+using bytes = std::vector<unsigned char>;
+
+struct seedFile {
+    std::string format;     // the row of the report
+    std::string layout;     // what the seed is
+    std::string extension;  // kept by the mutated copies
+    bytes content;
+    bool accepted;          // decoded through the viewer's decoder, or by FreeImage directly
+};
+
+constexpr int seedWidth = 45, seedHeight = 37;
+
+FIBITMAP* colourPicture(int bpp) {
+    FIBITMAP* dib = FreeImage_Allocate(seedWidth, seedHeight, bpp);
+    if (!dib) return nullptr;
+    const int step = bpp / 8;
+    for (int y = 0; y < seedHeight; ++y) {
+        BYTE* line = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < seedWidth; ++x) {
+            BYTE* p = line + x * step;
+            p[FI_RGBA_RED] = BYTE(x * 5);
+            p[FI_RGBA_GREEN] = BYTE(y * 6);
+            p[FI_RGBA_BLUE] = BYTE((x * y) & 0xFF);
+            if (step == 4) p[FI_RGBA_ALPHA] = BYTE(255 - x * 3);
+        }
+    }
+    return dib;
+}
+
+// Icons must be square.
+FIBITMAP* iconPicture(int bpp) {
+    FIBITMAP* colour = colourPicture(24);
+    FIBITMAP* square = colour ? FreeImage_Rescale(colour, 32, 32, FILTER_BOX) : nullptr;
+    if (colour) FreeImage_Unload(colour);
+    if (!square || bpp == 24) return square;
+    FIBITMAP* result = bpp == 8 ? FreeImage_ColorQuantize(square, FIQ_WUQUANT) : FreeImage_ConvertTo32Bits(square);
+    FreeImage_Unload(square);
+    return result;
+}
+
+FIBITMAP* converted(FIBITMAP* source, const std::function<FIBITMAP*(FIBITMAP*)>& convert) {
+    FIBITMAP* result = source ? convert(source) : nullptr;
+    if (source) FreeImage_Unload(source);
+    return result;
+}
+
+FIBITMAP* greyPicture() { return converted(colourPicture(24), FreeImage_ConvertToGreyscale); }
+FIBITMAP* palettePicture() {
+    return converted(colourPicture(24), [](FIBITMAP* d) { return FreeImage_ColorQuantize(d, FIQ_WUQUANT); });
+}
+FIBITMAP* palette4Picture() {
+    return converted(palettePicture(), FreeImage_ConvertTo4Bits);
+}
+FIBITMAP* transparentPalettePicture() {
+    FIBITMAP* dib = palettePicture();
+    if (dib) {
+        BYTE table[256];
+        for (int i = 0; i < 256; ++i) table[i] = BYTE(i < 8 ? i * 30 : 255);
+        FreeImage_SetTransparencyTable(dib, table, 256);
+    }
+    return dib;
+}
+FIBITMAP* blackWhitePicture() {
+    return converted(greyPicture(), [](FIBITMAP* d) { return FreeImage_Threshold(d, 128); });
+}
+FIBITMAP* typedPicture(FREE_IMAGE_TYPE type) {
+    const int bpp = type == FIT_UINT16 ? 8 : type == FIT_RGB16 ? 24 : type == FIT_RGBF ? 24 : 32;
+    FIBITMAP* source = bpp == 8 ? greyPicture() : colourPicture(bpp);
+    return converted(source, [type](FIBITMAP* d) { return FreeImage_ConvertToType(d, type, TRUE); });
+}
+
+// Saves `dib` (and frees it) in `format`; empty when FreeImage cannot.
+bytes encode(FIBITMAP* dib, FREE_IMAGE_FORMAT format, int flags) {
+    bytes out;
+    if (!dib) return out;
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    if (memory && FreeImage_SaveToMemory(format, dib, memory, flags)) {
+        BYTE* data = nullptr;
+        DWORD size = 0;
+        if (FreeImage_AcquireMemory(memory, &data, &size)) out.assign(data, data + size);
+    }
+    if (memory) FreeImage_CloseMemory(memory);
+    FreeImage_Unload(dib);
+    return out;
+}
+
+std::string asciiPnm(char kind) {
+    std::string text = std::string("P") + kind + "\n# a comment\n" + std::to_string(seedWidth) + " " +
+                       std::to_string(seedHeight) + "\n";
+    if (kind != '1') text += "255\n";
+    for (int y = 0; y < seedHeight; ++y) {
+        for (int x = 0; x < seedWidth; ++x) {
+            if (kind == '1') text += ((x ^ y) & 4) ? "1 " : "0 ";
+            if (kind == '2') text += std::to_string((x * 5) & 0xFF) + " ";
+            if (kind == '3') text += std::to_string((x * 5) & 0xFF) + " " + std::to_string((y * 6) & 0xFF) + " 7 ";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::vector<seedFile> makeSeeds(bool withRejected) {
+    struct recipe {
+        const char* format;
+        const char* layout;
+        const char* extension;
+        FREE_IMAGE_FORMAT fif;
+        std::function<FIBITMAP*()> make;
+        int flags;
+        bool accepted;
+    };
+    const recipe recipes[] = {
+        {"PNG", "24-bit", "png", FIF_PNG, [] { return colourPicture(24); }, 0, true},
+        {"PNG", "RGBA", "png", FIF_PNG, [] { return colourPicture(32); }, 0, true},
+        {"PNG", "8-bit palette", "png", FIF_PNG, palettePicture, 0, true},
+        {"PNG", "4-bit palette", "png", FIF_PNG, palette4Picture, 0, true},
+        {"PNG", "palette with transparency", "png", FIF_PNG, transparentPalettePicture, 0, true},
+        {"PNG", "8-bit grey", "png", FIF_PNG, greyPicture, 0, true},
+        {"PNG", "1-bit", "png", FIF_PNG, blackWhitePicture, 0, true},
+        {"PNG", "16-bit grey", "png", FIF_PNG, [] { return typedPicture(FIT_UINT16); }, 0, true},
+        {"PNG", "16-bit RGB", "png", FIF_PNG, [] { return typedPicture(FIT_RGB16); }, 0, true},
+        {"PNG", "16-bit RGBA", "png", FIF_PNG, [] { return typedPicture(FIT_RGBA16); }, 0, true},
+        {"PNG", "interlaced", "png", FIF_PNG, [] { return colourPicture(24); }, PNG_INTERLACED, true},
+        {"JPEG", "baseline", "jpg", FIF_JPEG, [] { return colourPicture(24); }, 0, true},
+        {"JPEG", "progressive", "jpg", FIF_JPEG, [] { return colourPicture(24); }, JPEG_PROGRESSIVE, true},
+        {"JPEG", "grey", "jpg", FIF_JPEG, greyPicture, 0, true},
+        {"JPEG", "4:4:4", "jpg", FIF_JPEG, [] { return colourPicture(24); }, JPEG_SUBSAMPLING_444, true},
+        {"BMP", "24-bit", "bmp", FIF_BMP, [] { return colourPicture(24); }, 0, true},
+        {"BMP", "32-bit", "bmp", FIF_BMP, [] { return colourPicture(32); }, 0, true},
+        {"BMP", "8-bit palette", "bmp", FIF_BMP, palettePicture, 0, true},
+        {"BMP", "4-bit palette", "bmp", FIF_BMP, palette4Picture, 0, true},
+        {"BMP", "1-bit", "bmp", FIF_BMP, blackWhitePicture, 0, true},
+        {"BMP", "16-bit 565", "bmp", FIF_BMP,
+         [] { return converted(colourPicture(24), FreeImage_ConvertTo16Bits565); }, 0, true},
+        {"GIF", "8-bit", "gif", FIF_GIF, palettePicture, 0, true},
+        {"GIF", "4-bit", "gif", FIF_GIF, palette4Picture, 0, true},
+        {"GIF", "1-bit", "gif", FIF_GIF, blackWhitePicture, 0, true},
+        {"GIF", "transparent entry", "gif", FIF_GIF, transparentPalettePicture, 0, true},
+        {"TIFF", "uncompressed", "tif", FIF_TIFF, [] { return colourPicture(24); }, TIFF_NONE, true},
+        {"TIFF", "LZW", "tif", FIF_TIFF, [] { return colourPicture(24); }, TIFF_LZW, true},
+        {"TIFF", "PackBits palette", "tif", FIF_TIFF, palettePicture, TIFF_PACKBITS, true},
+        {"TIFF", "deflate RGBA", "tif", FIF_TIFF, [] { return colourPicture(32); }, TIFF_ADOBE_DEFLATE, true},
+        {"TIFF", "16-bit RGB", "tif", FIF_TIFF, [] { return typedPicture(FIT_RGB16); }, 0, true},
+        {"TIFF", "16-bit RGBA", "tif", FIF_TIFF, [] { return typedPicture(FIT_RGBA16); }, 0, true},
+        {"TIFF", "16-bit grey", "tif", FIF_TIFF, [] { return typedPicture(FIT_UINT16); }, 0, true},
+        {"TIFF", "float RGB", "tif", FIF_TIFF, [] { return typedPicture(FIT_RGBF); }, 0, true},
+        {"TIFF", "CCITT G4", "tif", FIF_TIFF, blackWhitePicture, TIFF_CCITTFAX4, true},
+        {"TIFF", "JPEG", "tif", FIF_TIFF, [] { return colourPicture(24); }, TIFF_JPEG, true},
+        {"TGA", "24-bit", "tga", FIF_TARGA, [] { return colourPicture(24); }, 0, true},
+        {"TGA", "32-bit", "tga", FIF_TARGA, [] { return colourPicture(32); }, 0, true},
+        {"TGA", "8-bit palette", "tga", FIF_TARGA, palettePicture, 0, true},
+        {"TGA", "RLE 24-bit", "tga", FIF_TARGA, [] { return colourPicture(24); }, TARGA_SAVE_RLE, true},
+        {"TGA", "RLE 32-bit", "tga", FIF_TARGA, [] { return colourPicture(32); }, TARGA_SAVE_RLE, true},
+        {"TGA", "RLE 8-bit palette", "tga", FIF_TARGA, palettePicture, TARGA_SAVE_RLE, true},
+        {"WebP", "lossy", "webp", FIF_WEBP, [] { return colourPicture(24); }, 0, true},
+        {"WebP", "lossless RGBA", "webp", FIF_WEBP, [] { return colourPicture(32); }, WEBP_LOSSLESS, true},
+        {"PNM", "P6", "ppm", FIF_PPMRAW, [] { return colourPicture(24); }, 0, true},
+        {"PNM", "P5", "pgm", FIF_PGMRAW, greyPicture, 0, true},
+        {"PNM", "P4", "pbm", FIF_PBMRAW, blackWhitePicture, 0, true},
+        {"ICO", "32-bit", "ico", FIF_ICO, [] { return iconPicture(32); }, 0, false},
+        {"ICO", "8-bit palette", "ico", FIF_ICO, [] { return iconPicture(8); }, 0, false},
+        {"PSD", "24-bit", "psd", FIF_PSD, [] { return colourPicture(24); }, 0, false},
+        {"PSD", "32-bit", "psd", FIF_PSD, [] { return colourPicture(32); }, 0, false},
+        {"EXR", "float RGB", "exr", FIF_EXR, [] { return typedPicture(FIT_RGBF); }, 0, false},
+        {"EXR", "float RGB, PIZ", "exr", FIF_EXR, [] { return typedPicture(FIT_RGBF); }, EXR_PIZ, false},
+        {"J2K", "24-bit", "j2k", FIF_J2K, [] { return colourPicture(24); }, 0, false},
+        {"JP2", "24-bit", "jp2", FIF_JP2, [] { return colourPicture(24); }, 0, false},
+        {"XPM", "8-bit palette", "xpm", FIF_XPM, palettePicture, 0, false},
+    };
+    std::vector<seedFile> seeds;
+    for (const recipe& r : recipes) {
+        if (!r.accepted && !withRejected) continue;
+        bytes content = encode(r.make(), r.fif, r.flags);
+        if (content.empty()) {
+            std::fprintf(stderr, "imageFuzz: FreeImage could not write the %s %s seed; left out\n", r.format, r.layout);
+            continue;
+        }
+        seeds.push_back({r.format, r.layout, r.extension, std::move(content), r.accepted});
+    }
+    for (char kind : {'1', '2', '3'}) {
+        const std::string text = asciiPnm(kind);
+        const char* extension = kind == '1' ? "pbm" : kind == '2' ? "pgm" : "ppm";
+        seeds.push_back({"PNM", std::string("P") + kind, extension, bytes(text.begin(), text.end()), true});
+    }
+    return seeds;
+}
+
+// ---------------------------------------------------------------------------
+// Mutations
+// ---------------------------------------------------------------------------
+
+enum mutationKind { bitFlips, byteReplacements, truncation, chunkDuplication, combined, mutationKinds };
+const char* const mutationNames[] = {"flip", "replace", "truncate", "duplicate", "combined"};
+
+using randomSource = std::mt19937_64;
+
+// FNV-1a, so that a format's files are the same on every platform.
+uint64_t nameHash(const std::string& name) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (unsigned char c : name) hash = (hash ^ c) * 0x100000001B3ull;
+    return hash;
+}
+
+size_t anyPosition(randomSource& random, size_t size, bool preferHeader) {
+    // Half of the changes go to the first 64 bytes, where the headers that
+    // steer a reader lie.
+    const size_t range = preferHeader && size > 64 && random() % 2 == 0 ? 64 : size;
+    return size_t(random() % range);
+}
+
+void mutateOnce(bytes& data, mutationKind kind, randomSource& random) {
+    if (data.empty()) return;
+    switch (kind) {
+        case bitFlips:
+            for (int n = 1 + int(random() % 8); n > 0; --n)
+                data[anyPosition(random, data.size(), true)] ^= BYTE(1u << (random() % 8));
+            break;
+        case byteReplacements: {
+            static const BYTE interesting[] = {0x00, 0x01, 0x7F, 0x80, 0xFF, 0xFE, 0x10, 0x40};
+            for (int n = 1 + int(random() % 16); n > 0; --n) {
+                const size_t at = anyPosition(random, data.size(), true);
+                data[at] = random() % 2 ? interesting[random() % std::size(interesting)] : BYTE(random());
+            }
+            break;
+        }
+        case truncation:
+            data.resize(size_t(random() % data.size()));
+            break;
+        case chunkDuplication: {
+            const size_t from = size_t(random() % data.size());
+            const size_t length = 1 + size_t(random() % std::min<size_t>(256, data.size() - from));
+            const bytes chunk(data.begin() + long(from), data.begin() + long(from + length));
+            const size_t to = size_t(random() % (data.size() + 1));
+            data.insert(data.begin() + long(to), chunk.begin(), chunk.end());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+uint32_t crc32Of(const unsigned char* data, size_t size) {
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t(256);
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return ~c;
+}
+
+// libpng refuses any chunk whose checksum is wrong, so nearly every mutated
+// PNG would stop there; with the checksums made right again the mutations
+// reach the decoder behind them.
+void repairPngChecksums(bytes& data) {
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (data.size() < 8 || std::memcmp(data.data(), signature, 8) != 0) return;
+    for (size_t at = 8; at + 12 <= data.size();) {
+        const size_t length = size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 | data[at + 3];
+        if (length > data.size() - at - 12) return;
+        const uint32_t crc = crc32Of(&data[at + 4], length + 4);
+        for (int i = 0; i < 4; ++i) data[at + 8 + length + size_t(i)] = BYTE(crc >> (24 - 8 * i));
+        at += 12 + length;
+    }
+}
+
+bytes mutated(const bytes& seed, mutationKind kind, randomSource& random) {
+    bytes data = seed;
+    if (kind == combined) {
+        for (int n = 2 + int(random() % 3); n > 0; --n) mutateOnce(data, mutationKind(random() % combined), random);
+    } else {
+        mutateOnce(data, kind, random);
+    }
+    if (random() % 2) repairPngChecksums(data);  // half of them; the checksum test is worth keeping too
+    return data;
+}
+
+// ---------------------------------------------------------------------------
+// Decoding in a child process
+// ---------------------------------------------------------------------------
+
+enum outcome { decoded, failedCleanly, crashed, hung };
+
+// What an unrestricted loader does: the format by content, else by name.
+bool loadDirectly(const std::string& path) {
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return false;
+    FIBITMAP* dib = FreeImage_Load(format, path.c_str(), 0);
+    if (!dib) return false;
+    FreeImage_Unload(dib);
+    return true;
+}
+
+void quiet(FREE_IMAGE_FORMAT, const char*) {}
+
+[[noreturn]] void decodeInChild(const std::string& path, bool accepted, const options& o) {
+    alarm(unsigned(o.timeoutSeconds));
+    if (o.memoryMegabytes > 0) {
+        const rlim_t limit = rlim_t(o.memoryMegabytes) * 1024 * 1024;
+        const rlimit memory{limit, limit};
+        setrlimit(RLIMIT_AS, &memory);
+    }
+    // Decoders' own messages (libtiff writes to standard error) would bury the report.
+    if (FILE* nothing = std::freopen("/dev/null", "w", stderr)) (void)nothing;
+    bool ok = false;
+    if (accepted) {
+        ofDecodedImage image;
+        ok = ofDecodeImage(path, o.maxSide, image);
+    } else {
+        FreeImage_SetOutputMessage(quiet);
+        ok = loadDirectly(path);
+    }
+    _exit(ok ? 0 : 1);
+}
+
+outcome outcomeOf(int status, int& signalNumber) {
+    signalNumber = 0;
+    if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? decoded : WEXITSTATUS(status) == 1 ? failedCleanly : crashed;
+    signalNumber = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return signalNumber == SIGALRM ? hung : crashed;
+}
+
+// ---------------------------------------------------------------------------
+// The run
+// ---------------------------------------------------------------------------
+
+struct tally {
+    int files = 0, counts[4] = {0, 0, 0, 0};
+    int truncatedButDecoded = 0;
+};
+
+struct job {
+    std::string format, layout, path, keptName;
+    mutationKind kind;
+    bool accepted;
+    bytes content;
+};
+
+bool writeFile(const std::string& path, const bytes& content) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(content.data()), long(content.size()));
+    return bool(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    options o;
+    if (!parseOptions(argc, argv, o)) return 2;
+    FreeImage_SetOutputMessage(quiet);
+
+    const std::vector<seedFile> seeds = makeSeeds(o.rejected);
+    std::vector<std::string> formats;
+    std::map<std::string, std::vector<const seedFile*>> seedsOf;
+    for (const seedFile& seed : seeds) {
+        if (seedsOf[seed.format].empty()) formats.push_back(seed.format);
+        seedsOf[seed.format].push_back(&seed);
+    }
+
+    char pattern[] = "/tmp/imageFuzz-XXXXXX";
+    const char* workDir = mkdtemp(pattern);
+    if (!workDir) {
+        std::perror("imageFuzz: temporary folder");
+        return 2;
+    }
+    if (mkdir(o.keepDir.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::perror("imageFuzz: folder for kept files");
+        return 2;
+    }
+
+    // Every seed must decode before its mutations mean anything.
+    for (const seedFile& seed : seeds) {
+        const std::string path = std::string(workDir) + "/seed." + seed.extension;
+        ofDecodedImage image;
+        const bool ok = writeFile(path, seed.content) &&
+                        (seed.accepted ? ofDecodeImage(path, o.maxSide, image) : loadDirectly(path));
+        if (!ok) std::printf("note: the %s %s seed does not decode unchanged\n", seed.format.c_str(), seed.layout.c_str());
+        unlink(path.c_str());
+    }
+
+    std::printf("imageFuzz: %d mutated files per format, seed %llu, %d jobs, %d s limit, %d MB per child\n",
+                o.filesPerFormat, static_cast<unsigned long long>(o.seed), o.jobs, o.timeoutSeconds,
+                o.memoryMegabytes);
+    std::fflush(stdout);
+
+    std::map<std::string, tally> tallies;
+    std::map<pid_t, job> running;
+    int slot = 0;
+    auto reap = [&](bool block) {
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, block ? 0 : WNOHANG);
+        if (pid <= 0) return false;
+        auto it = running.find(pid);
+        if (it == running.end()) return true;
+        const job& done = it->second;
+        int signalNumber = 0;
+        const outcome result = outcomeOf(status, signalNumber);
+        tally& t = tallies[done.format];
+        ++t.files;
+        ++t.counts[result];
+        if (result == decoded && done.kind == truncation) ++t.truncatedButDecoded;
+        if (result == crashed || result == hung) {
+            const std::string kept = o.keepDir + "/" + done.keptName;
+            writeFile(kept, done.content);
+            std::printf("%s: %s (%s %s, %s mutation) kept as %s\n", done.format.c_str(),
+                        result == hung ? "hung" : signalNumber ? strsignal(signalNumber) : "odd exit status",
+                        done.format.c_str(), done.layout.c_str(), mutationNames[done.kind], kept.c_str());
+            std::fflush(stdout);
+        }
+        unlink(done.path.c_str());
+        running.erase(it);
+        return true;
+    };
+
+    for (const std::string& format : formats) {
+        const std::vector<const seedFile*>& family = seedsOf[format];
+        for (int i = 0; i < o.filesPerFormat; ++i) {
+            // Each file's mutation depends on the seed, its format and its
+            // number only, so any file can be made again alone.
+            randomSource random(o.seed ^ (nameHash(format) * 0x9E3779B97F4A7C15ull) ^ uint64_t(i));
+            const seedFile& seed = *family[size_t(i) % family.size()];
+            const mutationKind kind = mutationKind(random() % mutationKinds);
+            job next{format, seed.layout, std::string(workDir) + "/" + std::to_string(slot++) + "." + seed.extension,
+                     format + "-" + std::to_string(i) + "-" + mutationNames[kind] + "." + seed.extension,
+                     kind, seed.accepted, mutated(seed.content, kind, random)};
+            if (!writeFile(next.path, next.content)) {
+                std::fprintf(stderr, "imageFuzz: cannot write %s\n", next.path.c_str());
+                return 2;
+            }
+            while (int(running.size()) >= o.jobs) reap(true);
+            std::fflush(stdout);
+            const pid_t pid = fork();
+            if (pid < 0) {
+                std::perror("imageFuzz: fork");
+                return 2;
+            }
+            if (pid == 0) decodeInChild(next.path, next.accepted, o);
+            running.emplace(pid, std::move(next));
+        }
+    }
+    while (!running.empty()) reap(true);
+    rmdir(workDir);
+
+    std::printf("\n%-6s %-9s %7s %7s %8s %8s %6s %22s\n", "format", "decoder", "files", "decoded", "failed", "crashed",
+                "hung", "truncated yet decoded");
+    tally all;
+    for (const std::string& format : formats) {
+        const tally& t = tallies[format];
+        std::printf("%-6s %-9s %7d %7d %8d %8d %6d %22d\n", format.c_str(),
+                    seedsOf[format].front()->accepted ? "viewer" : "FreeImage", t.files, t.counts[decoded],
+                    t.counts[failedCleanly], t.counts[crashed], t.counts[hung], t.truncatedButDecoded);
+        if (seedsOf[format].front()->accepted) {
+            all.files += t.files;
+            for (int k = 0; k < 4; ++k) all.counts[k] += t.counts[k];
+            all.truncatedButDecoded += t.truncatedButDecoded;
+        }
+    }
+    std::printf("%-6s %-9s %7d %7d %8d %8d %6d %22d\n", "all", "viewer", all.files, all.counts[decoded],
+                all.counts[failedCleanly], all.counts[crashed], all.counts[hung], all.truncatedButDecoded);
+    return all.counts[crashed] + all.counts[hung] == 0 ? 0 : 1;
+}
