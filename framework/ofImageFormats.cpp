@@ -20,106 +20,6 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// The list
-// ---------------------------------------------------------------------------
-
-bool tgaDataIsComplete(FILE* file, long fileSize);
-bool gifSidesFit(FILE* file, int maxSide);
-
-struct acceptedFormat {
-    FREE_IMAGE_FORMAT format;
-    int loadFlags;
-    // The reader fills a fixed-size buffer (libjpeg, FreeImage's TGA RLE
-    // cache), so its last read of a complete file comes back short.
-    bool readsAhead;
-    // libjpeg warns about oddities it repairs that are common in complete,
-    // sound camera files; other readers only complain about real damage.
-    bool warnsOnSoundFiles;
-    // A check of our own that the file holds all the data its header
-    // announces, where the reader cannot be watched running out of file.
-    bool (*isComplete)(FILE* file, long fileSize);
-    // The size read from the header by us, where FreeImage reads no header
-    // alone.
-    bool (*sidesFit)(FILE* file, int maxSide);
-};
-
-const acceptedFormat acceptedFormats[] = {
-    {FIF_PNG, 0, false, false, nullptr, nullptr},
-    {FIF_JPEG, JPEG_EXIFROTATE, true, true, nullptr, nullptr},
-    {FIF_BMP, 0, false, false, nullptr, nullptr},
-    {FIF_GIF, 0, false, false, nullptr, gifSidesFit},
-    {FIF_TIFF, 0, false, false, nullptr, nullptr},
-    {FIF_TARGA, 0, true, false, tgaDataIsComplete, nullptr},
-    {FIF_WEBP, 0, false, false, nullptr, nullptr},
-    {FIF_PBM, 0, false, false, nullptr, nullptr},
-    {FIF_PBMRAW, 0, false, false, nullptr, nullptr},
-    {FIF_PGM, 0, false, false, nullptr, nullptr},
-    {FIF_PGMRAW, 0, false, false, nullptr, nullptr},
-    {FIF_PPM, 0, false, false, nullptr, nullptr},
-    {FIF_PPMRAW, 0, false, false, nullptr, nullptr},
-};
-
-// FreeImage allocates a GIF's first frame at its full size before decoding
-// a single pixel, and reads no header alone: a damaged file of 30 bytes can
-// ask for gigabytes. The logical screen and the first frame's size are read
-// here instead (the screen descriptor, the colour table, extension blocks
-// skipped, then the image descriptor).
-bool gifSidesFit(FILE* file, int maxSide) {
-    auto word = [](const unsigned char* at) { return int(at[0] | at[1] << 8); };
-    unsigned char screen[13];
-    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(screen, 1, sizeof screen, file) != sizeof screen) return false;
-    if (word(screen + 6) > maxSide || word(screen + 8) > maxSide) return false;
-    if ((screen[10] & 0x80) && std::fseek(file, 3L << ((screen[10] & 7) + 1), SEEK_CUR) != 0) return false;
-    for (;;) {
-        const int introducer = std::fgetc(file);
-        if (introducer == ',') {
-            unsigned char frame[9];  // left, top, width, height, flags
-            if (std::fread(frame, 1, sizeof frame, file) != sizeof frame) return false;
-            return word(frame + 4) <= maxSide && word(frame + 6) <= maxSide;
-        }
-        if (introducer != '!' || std::fgetc(file) == EOF) return false;  // no frame at all
-        for (int size; (size = std::fgetc(file)) > 0;)
-            if (std::fseek(file, size, SEEK_CUR) != 0) return false;
-    }
-}
-
-// FreeImage's TGA reader takes a short last read of pixel rows as a whole
-// one, and decodes run-length data from a read-ahead cache, taking whatever
-// the cache held before as data once the file ends; either way a truncated
-// file decodes without complaint. So the pixel data is measured here:
-// plainly, or by walking the runs (a header byte, then one pixel or a row of
-// them).
-bool tgaDataIsComplete(FILE* file, long fileSize) {
-    unsigned char header[18];
-    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file) != sizeof header) return false;
-    const int imageType = header[2];
-    const bool plain = imageType >= 1 && imageType <= 3, runLength = imageType >= 9 && imageType <= 11;
-    if (!plain && !runLength) return true;  // no pixels, or a kind the reader refuses anyway
-    auto word = [&](int at) { return uint64_t(header[at] | header[at + 1] << 8); };
-    const uint64_t colourMapBytes = header[1] == 1 ? word(5) * ((header[7] + 7u) / 8u) : 0;
-    const uint64_t pixelBytes = (header[16] + 7u) / 8u;
-    const uint64_t pixels = word(12) * word(14), size = uint64_t(fileSize);
-    uint64_t position = sizeof header + header[0] + colourMapBytes;
-    if (plain) return position + pixels * pixelBytes <= size;
-    for (uint64_t done = 0; done < pixels;) {
-        if (position >= size || std::fseek(file, long(position), SEEK_SET) != 0) return false;
-        const int packet = std::fgetc(file);
-        if (packet == EOF) return false;
-        const uint64_t count = uint64_t(packet & 0x7F) + 1;
-        position += 1 + ((packet & 0x80) ? pixelBytes : count * pixelBytes);
-        if (position > size) return false;
-        done += count;
-    }
-    return true;
-}
-
-const acceptedFormat* findAccepted(int format) {
-    for (const acceptedFormat& accepted : acceptedFormats)
-        if (accepted.format == format) return &accepted;
-    return nullptr;
-}
-
-// ---------------------------------------------------------------------------
 // Quiet decoders
 // ---------------------------------------------------------------------------
 
@@ -157,7 +57,7 @@ void quietDecoders() {
 // Several FreeImage readers (BMP, TGA, PNM, some TIFF layouts) return a
 // picture from a truncated file, the missing part left blank; libjpeg fills
 // it with grey. Reading through our own handle shows when a reader ran out
-// of file.
+// of file. The content can be swapped for bytes prepared in memory.
 class trackedFile {
 public:
     // Opened without waiting: a named pipe in the images folder would
@@ -177,15 +77,26 @@ public:
     trackedFile& operator=(const trackedFile&) = delete;
 
     bool isOpen() const { return file != nullptr; }
-    FILE* stream() { return file; }
-    long size() const { return fileSize; }
+    long size() const { return inMemory ? long(memory.size()) : fileSize; }
     fi_handle handle() { return this; }
     FreeImageIO* io() { return &callbacks; }
 
     /// Back to the start, with the record cleared.
     bool rewind() {
         readShort = readNothing = false;
-        return std::fseek(file, 0, SEEK_SET) == 0;
+        return seek(this, 0, SEEK_SET) == 0;
+    }
+
+    /// Exactly `count` bytes from `offset`.
+    bool readAt(long offset, void* buffer, size_t count) {
+        return seek(this, offset, SEEK_SET) == 0 && read(buffer, 1, unsigned(count), this) == count;
+    }
+
+    /// From now on the content is `bytes`, not the file's.
+    void replaceWith(std::vector<unsigned char> bytes) {
+        memory = std::move(bytes);
+        inMemory = true;
+        position = 0;
     }
 
     bool readShort = false;    ///< a read got fewer bytes than asked for
@@ -202,7 +113,15 @@ private:
     static unsigned read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
         trackedFile* tracked = self(handle);
         const size_t wanted = size_t(size) * count;
-        const size_t got = std::fread(buffer, 1, wanted, tracked->file);
+        size_t got = 0;
+        if (tracked->inMemory) {
+            const size_t left = tracked->position < tracked->memory.size() ? tracked->memory.size() - tracked->position : 0;
+            got = std::min(wanted, left);
+            if (got > 0) std::memcpy(buffer, tracked->memory.data() + tracked->position, got);
+            tracked->position += got;
+        } else {
+            got = std::fread(buffer, 1, wanted, tracked->file);
+        }
         if (got < wanted) {
             tracked->readShort = true;
             if (got == 0) tracked->readNothing = true;
@@ -210,11 +129,24 @@ private:
         return size > 0 ? unsigned(got / size) : 0;
     }
     static unsigned write(void*, unsigned, unsigned, fi_handle) { return 0; }
-    static int seek(fi_handle handle, long offset, int origin) { return std::fseek(self(handle)->file, offset, origin); }
-    static long tell(fi_handle handle) { return std::ftell(self(handle)->file); }
+    static int seek(fi_handle handle, long offset, int origin) {
+        trackedFile* tracked = self(handle);
+        if (!tracked->inMemory) return std::fseek(tracked->file, offset, origin);
+        const long base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? long(tracked->position) : long(tracked->memory.size());
+        if (offset < -base) return -1;
+        tracked->position = size_t(base + offset);
+        return 0;
+    }
+    static long tell(fi_handle handle) {
+        trackedFile* tracked = self(handle);
+        return tracked->inMemory ? long(tracked->position) : std::ftell(tracked->file);
+    }
 
     FILE* file = nullptr;
     long fileSize = 0;
+    bool inMemory = false;
+    std::vector<unsigned char> memory;
+    size_t position = 0;
     FreeImageIO callbacks{read, write, seek, tell};
 };
 
@@ -223,6 +155,129 @@ FREE_IMAGE_FORMAT detect(trackedFile& file, const std::string& path) {
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(file.io(), file.handle(), 0);
     if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
     return format;
+}
+
+unsigned littleEndianWord(const unsigned char* at) { return unsigned(at[0] | at[1] << 8); }
+
+// ---------------------------------------------------------------------------
+// Checks and repairs before FreeImage reads a file
+// ---------------------------------------------------------------------------
+
+// FreeImage allocates a GIF's first frame at its full size before decoding
+// a single pixel, and reads no header alone: a damaged file of 30 bytes can
+// ask for gigabytes. The logical screen and the first frame's size are read
+// here instead (the screen descriptor, the colour table, extension blocks
+// skipped, then the image descriptor).
+bool prepareGif(trackedFile& file, int maxSide) {
+    unsigned char screen[13];
+    if (!file.readAt(0, screen, sizeof screen)) return false;
+    if (littleEndianWord(screen + 6) > unsigned(maxSide) || littleEndianWord(screen + 8) > unsigned(maxSide))
+        return false;
+    long at = sizeof screen + ((screen[10] & 0x80) ? 3L << ((screen[10] & 7) + 1) : 0);
+    for (unsigned char introducer = 0, size = 0;; ++at) {
+        if (!file.readAt(at++, &introducer, 1)) return false;
+        if (introducer == ',') {
+            unsigned char frame[9];  // left, top, width, height, flags
+            return file.readAt(at, frame, sizeof frame) && littleEndianWord(frame + 4) <= unsigned(maxSide) &&
+                   littleEndianWord(frame + 6) <= unsigned(maxSide);
+        }
+        if (introducer != '!') return false;  // the trailer, or junk, before any frame
+        for (++at; file.readAt(at, &size, 1) && size > 0;) at += 1 + size;  // past the label, then the sub-blocks
+        if (size != 0) return false;
+    }
+}
+
+// FreeImage's run-length TGA reader is not safe: it reads past its cache
+// when the compressed data is shorter than a pixel per row (sound files
+// do that), it writes past the picture when a run overshoots the last pixel,
+// and it decodes stale cache bytes once a truncated file ends. So runs are
+// expanded here into the plain TGA that FreeImage reads safely, and only from
+// a file that holds all of them, ending exactly at the last pixel. Plain
+// files are measured: FreeImage takes a short last read of a pixel row for a
+// whole one.
+bool prepareTga(trackedFile& file, int maxSide) {
+    unsigned char header[18];
+    if (!file.readAt(0, header, sizeof header)) return false;
+    const int imageType = header[2];
+    const bool plain = imageType >= 1 && imageType <= 3, runLength = imageType >= 9 && imageType <= 11;
+    if (!plain && !runLength) return true;  // no pixels, or a kind the reader refuses anyway
+    const unsigned width = littleEndianWord(header + 12), height = littleEndianWord(header + 14);
+    if (width > unsigned(maxSide) || height > unsigned(maxSide)) return false;
+    const size_t pixelBytes = (header[16] + 7u) / 8u;
+    if (pixelBytes == 0 || pixelBytes > 4) return false;
+    const size_t colourMapBytes = header[1] == 1 ? littleEndianWord(header + 5) * ((header[7] + 7u) / 8u) : 0;
+    const size_t dataStart = sizeof header + header[0] + colourMapBytes;
+    const size_t pixels = size_t(width) * height, fileSize = size_t(file.size());
+    if (plain) return dataStart + pixels * pixelBytes <= fileSize;
+
+    std::vector<unsigned char> packed, expanded;
+    try {
+        packed.resize(fileSize);
+        expanded.reserve(dataStart + pixels * pixelBytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!file.readAt(0, packed.data(), fileSize) || dataStart > fileSize) return false;
+    expanded.assign(packed.begin(), packed.begin() + long(dataStart));
+    expanded[2] = BYTE(imageType - 8);  // the same kind, not run-length encoded
+    size_t at = dataStart;
+    for (size_t done = 0; done < pixels;) {
+        if (at >= fileSize) return false;
+        const unsigned char packet = packed[at++];
+        const size_t count = size_t(packet & 0x7F) + 1;
+        const size_t bytes = (packet & 0x80) ? pixelBytes : count * pixelBytes;
+        if (done + count > pixels || bytes > fileSize - at) return false;
+        if (packet & 0x80) {
+            for (size_t i = 0; i < count; ++i) expanded.insert(expanded.end(), &packed[at], &packed[at] + pixelBytes);
+        } else {
+            expanded.insert(expanded.end(), &packed[at], &packed[at] + bytes);
+        }
+        at += bytes;
+        done += count;
+    }
+    file.replaceWith(std::move(expanded));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The list
+// ---------------------------------------------------------------------------
+
+struct acceptedFormat {
+    FREE_IMAGE_FORMAT format;
+    int loadFlags;
+    // libjpeg fills a fixed-size buffer, so its last read of a complete
+    // file comes back short; it runs out of file only when a read brings
+    // nothing.
+    bool readsAhead;
+    // libjpeg warns about oddities it repairs that are common in complete,
+    // sound camera files; other readers only complain about real damage.
+    bool warnsOnSoundFiles;
+    // Checks (and repairs) of our own where FreeImage's reader is not to be
+    // trusted with the file as it is; false refuses the file.
+    bool (*prepare)(trackedFile& file, int maxSide);
+};
+
+const acceptedFormat acceptedFormats[] = {
+    {FIF_PNG, 0, false, false, nullptr},
+    {FIF_JPEG, JPEG_EXIFROTATE, true, true, nullptr},
+    {FIF_BMP, 0, false, false, nullptr},
+    {FIF_GIF, 0, false, false, prepareGif},
+    {FIF_TIFF, 0, false, false, nullptr},
+    {FIF_TARGA, 0, false, false, prepareTga},
+    {FIF_WEBP, 0, false, false, nullptr},
+    {FIF_PBM, 0, false, false, nullptr},
+    {FIF_PBMRAW, 0, false, false, nullptr},
+    {FIF_PGM, 0, false, false, nullptr},
+    {FIF_PGMRAW, 0, false, false, nullptr},
+    {FIF_PPM, 0, false, false, nullptr},
+    {FIF_PPMRAW, 0, false, false, nullptr},
+};
+
+const acceptedFormat* findAccepted(int format) {
+    for (const acceptedFormat& accepted : acceptedFormats)
+        if (accepted.format == format) return &accepted;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -388,8 +443,7 @@ bool ofDecodeImage(const std::string& path, int maxSide, ofDecodedImage& out) {
     const FREE_IMAGE_FORMAT format = detect(file, path);
     const acceptedFormat* accepted = findAccepted(format);
     if (!accepted || !FreeImage_FIFSupportsReading(format)) return false;
-    if (accepted->isComplete && !accepted->isComplete(file.stream(), file.size())) return false;
-    if (accepted->sidesFit && !accepted->sidesFit(file.stream(), maxSide)) return false;
+    if (accepted->prepare && !accepted->prepare(file, maxSide)) return false;
 
     // Refuse pictures the card cannot hold before decoding their pixels,
     // where the reader can tell the size from the header alone.

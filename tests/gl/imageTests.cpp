@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -230,6 +231,31 @@ FIBITMAP* busyPicture() {
         }
     }
     return dib;
+}
+
+// A grey run-length TGA (type 11, rows top down) made of `runs` of
+// (pixel count up to 128, grey value).
+std::string greyRunLengthTga(int w, int h, const std::vector<std::pair<int, int>>& runs) {
+    std::string tga(18, '\0');
+    tga[2] = 11;
+    tga[12] = char(w & 0xFF);
+    tga[13] = char(w >> 8);
+    tga[14] = char(h & 0xFF);
+    tga[15] = char(h >> 8);
+    tga[16] = 8;
+    tga[17] = 0x20;
+    for (const auto& run : runs) {
+        tga.push_back(char(0x80 | (run.first - 1)));
+        tga.push_back(char(run.second));
+    }
+    return tga;
+}
+
+// Runs of 128 covering `pixels` of grey `value`.
+std::vector<std::pair<int, int>> runsOf(int pixels, int value) {
+    std::vector<std::pair<int, int>> runs;
+    for (; pixels > 0; pixels -= 128) runs.push_back({std::min(pixels, 128), value});
+    return runs;
 }
 
 // An ASCII PBM (1 is black) whose top-right and bottom-left blocks are black.
@@ -639,6 +665,8 @@ TEST_F(ImageGl, FailedLoadIsSilentAndKeepsThePreviousPicture) {
         {"truncated GIF", truncated("whole.gif", "half.gif", 0.5)},
         {"truncated TIFF", truncated("whole.tif", "half.tif", 0.5)},
         {"truncated WebP", truncated("whole.webp", "half.webp", 0.5)},
+        {"RLE TGA whose last run overshoots the picture",
+         text("overshoot.tga", greyRunLengthTga(1, 200, runsOf(384, 90)))},
         {"ICO", saved("icon.ico", rgba32, nullptr)},
         {"ICO named .png", saved("icon.ico", rgba32, "icon.png")},
         {"PSD", saved("layers.psd", rgba32, nullptr)},
@@ -680,6 +708,23 @@ TEST_F(ImageGl, FailedLoadIsSilentAndKeepsThePreviousPicture) {
         EXPECT_EQ(readPixel(224, 118), grey127) << c.name << ": just outside the previous picture";
         EXPECT_EQ(readPixel(410, 110), grey127) << c.name << ": the empty image draws nothing";
     }
+}
+
+// 16000 rows of one grey in 125 runs: fewer bytes of runs than rows, which
+// FreeImage's own run-length reader cannot take without reading and writing
+// outside its buffers.
+TEST_F(ImageGl, RunLengthTgaWithFewerBytesThanRowsDecodes) {
+    ASSERT_TRUE(writeBytes(dir + "/tall.tga", greyRunLengthTga(1, 16000, runsOf(16000, 200))));
+    ofImage image;
+    ASSERT_TRUE(image.load(dir + "/tall.tga"));
+    EXPECT_EQ(image.getWidth(), 1);
+    EXPECT_EQ(image.getHeight(), 16000);
+    EXPECT_EQ(image.getChannels(), 1);
+    beginTestFrame(127);
+    ofSetColor(255, 255, 255);
+    image.draw(100, 100, 20, 400);
+    EXPECT_EQ(readPixel(110, 120), (Rgba{200, 200, 200, 255}));
+    EXPECT_EQ(readPixel(110, 480), (Rgba{200, 200, 200, 255}));
 }
 
 // A picture that loads replaces the one before, at its own size.
