@@ -19,8 +19,7 @@
 // Reads and writes outside a buffer that do not crash show under valgrind,
 // which follows the children: a child with such an error exits with status
 // 99 and is counted as crashed.
-//   valgrind -q --undef-value-errors=no --error-exitcode=99 \
-//       imageFuzz --timeout 60 --memory 0
+//   valgrind -q --undef-value-errors=no --error-exitcode=99 imageFuzz --timeout 60 --memory 0
 #include <FreeImage.h>
 #include <signal.h>
 #include <stdlib.h>
