@@ -340,8 +340,11 @@ dibPtr floatColourToBitmap(FIBITMAP* source, bool alpha) {
 }
 
 // Any decoded layout to 8-bit grey (1 channel), 24-bit (3) or 32-bit (4);
-// null when it cannot be converted.
-dibPtr toStandardLayout(FIBITMAP* source, FREE_IMAGE_FORMAT format, int& channels) {
+// null when it cannot be converted. A picture already in one of these is
+// handed back as it is: a copy of 24 megapixels costs more than the decode
+// of many files.
+dibPtr toStandardLayout(dibPtr decoded, FREE_IMAGE_FORMAT format, int& channels) {
+    FIBITMAP* source = decoded.get();
     switch (FreeImage_GetImageType(source)) {
         case FIT_BITMAP: {
             const unsigned bpp = FreeImage_GetBPP(source);
@@ -351,7 +354,7 @@ dibPtr toStandardLayout(FIBITMAP* source, FREE_IMAGE_FORMAT format, int& channel
                     return dibPtr(FreeImage_ConvertTo24Bits(source));
                 }
                 channels = 4;
-                return dibPtr(FreeImage_Clone(source));
+                return decoded;
             }
             if (FreeImage_IsTransparent(source)) {  // a palette with transparent entries
                 channels = 4;
@@ -359,9 +362,11 @@ dibPtr toStandardLayout(FIBITMAP* source, FREE_IMAGE_FORMAT format, int& channel
             }
             if (bpp <= 8 && isGrey(source)) {  // maps inverted and short grey ramps too
                 channels = 1;
+                if (bpp == 8 && FreeImage_GetColorType(source) == FIC_MINISBLACK) return decoded;
                 return dibPtr(FreeImage_ConvertToGreyscale(source));
             }
             channels = 3;
+            if (bpp == 24) return decoded;
             return dibPtr(FreeImage_ConvertTo24Bits(source));
         }
         case FIT_UINT16:  // 16-bit grey: the high byte
@@ -411,11 +416,19 @@ bool copyPixels(FIBITMAP* dib, int channels, ofDecodedImage& out) {
             std::memcpy(to, from, rowBytes);
             continue;
         }
-        for (int x = 0; x < w; ++x, from += channels, to += channels) {
-            to[0] = from[FI_RGBA_RED];
-            to[1] = from[FI_RGBA_GREEN];
-            to[2] = from[FI_RGBA_BLUE];
-            if (channels == 4) to[3] = from[FI_RGBA_ALPHA];
+        if (channels == 3) {
+            for (int x = 0; x < w; ++x, from += 3, to += 3) {
+                to[0] = from[FI_RGBA_RED];
+                to[1] = from[FI_RGBA_GREEN];
+                to[2] = from[FI_RGBA_BLUE];
+            }
+        } else {
+            for (int x = 0; x < w; ++x, from += 4, to += 4) {
+                to[0] = from[FI_RGBA_RED];
+                to[1] = from[FI_RGBA_GREEN];
+                to[2] = from[FI_RGBA_BLUE];
+                to[3] = from[FI_RGBA_ALPHA];
+            }
         }
     }
     out.width = w;
@@ -463,8 +476,7 @@ bool ofDecodeImage(const std::string& path, int maxSide, ofDecodedImage& out) {
     if (!fitsSide(decoded.get(), maxSide)) return false;
 
     int channels = 0;
-    dibPtr standard = toStandardLayout(decoded.get(), format, channels);
-    decoded.reset();
+    const dibPtr standard = toStandardLayout(std::move(decoded), format, channels);
     if (!standard) return false;
     ofDecodedImage result;
     if (!copyPixels(standard.get(), channels, result)) return false;
