@@ -77,8 +77,7 @@ void guiTypePanel::render() {
     ofSetColorf(frame.r, frame.g, frame.b, frame.a);
     ofRect(0, 0, boundsRect.width, boundsRect.height);
 
-    if (locked) drawLockedIcon();
-    else drawUnlockedIcon();
+    drawLockIcon();
     ofPopMatrix();
 
     renderLabel();
@@ -90,39 +89,27 @@ void guiTypePanel::render() {
     ofPopStyle();
 }
 
-// A white padlock on red with the shackle closed.
-void guiTypePanel::drawLockedIcon() {
+// A white padlock on a 16 x 16 square: on red with the shackle closed when
+// locked; on black with the shackle one pixel higher and cut open on its
+// left when unlocked.
+void guiTypePanel::drawLockIcon() {
+    const int ground = locked ? 200 : 0;
     ofPushMatrix();
     ofFill();
     ofTranslate(lockRect.x, lockRect.y);
-    ofSetColor(200, 0, 0, 255);
+    ofSetColor(ground, 0, 0, 255);
     ofRect(0, 0, lockRect.width, lockRect.height);
     ofTranslate(3, 3);
     ofSetColor(255, 255, 255, 255);
-    ofEllipse(5, 5, 8, 9);
-    ofSetColor(200, 0, 0, 255);
-    ofEllipse(5, 5, 4.8f, 5.4f);
+    ofEllipse(5, locked ? 5.0f : 4.0f, 8, 9);
+    ofSetColor(ground, 0, 0, 255);
+    ofEllipse(5, locked ? 5.0f : 4.4f, 4.8f, 5.4f);
     ofSetColor(255, 255, 255, 255);
     ofRect(0, 5, 10, 5);
-    ofPopMatrix();
-}
-
-// A white padlock on black with the shackle raised and open on its left.
-void guiTypePanel::drawUnlockedIcon() {
-    ofPushMatrix();
-    ofFill();
-    ofTranslate(lockRect.x, lockRect.y);
-    ofSetColor(0, 0, 0, 255);
-    ofRect(0, 0, lockRect.width, lockRect.height);
-    ofTranslate(3, 3);
-    ofSetColor(255, 255, 255, 255);
-    ofEllipse(5, 4, 8, 9);
-    ofSetColor(0, 0, 0, 255);
-    ofEllipse(5, 4.4f, 4.8f, 5.4f);
-    ofSetColor(255, 255, 255, 255);
-    ofRect(0, 5, 10, 5);
-    ofSetColor(0, 0, 0, 255);
-    ofRect(0, 2.5f, 3.5f, 2.5f);
+    if (!locked) {
+        ofSetColor(0, 0, 0, 255);
+        ofRect(0, 2.5f, 3.5f, 2.5f);
+    }
     ofPopMatrix();
 }
 

@@ -48,6 +48,5 @@ public:
     void trackPointer(float x, float y, bool isFirstHit, bool isRelative) override;
 
 private:
-    void drawLockedIcon();
-    void drawUnlockedIcon();
+    void drawLockIcon();
 };
