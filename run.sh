@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 . scripts/common.sh
 # shellcheck disable=SC2086
 install_missing $BUILD_PACKAGES
-build_release
+build_release viewer
 if [ -z "${DISPLAY:-}" ]; then
   echo "No DISPLAY: the viewer needs a graphical session to open its window."
   exit 1

@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 . scripts/common.sh
 # shellcheck disable=SC2086
 install_missing $BUILD_PACKAGES $TEST_PACKAGES
-build_release
+build_release all
 
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }

@@ -36,8 +36,13 @@ install_missing() {
   fi
 }
 
-# Configures and builds a Release build in build/.
+# Configures and builds a Release build in build/. With "viewer" only the
+# viewer is built (so GoogleTest and Google Benchmark are not needed); with
+# "all" the tests and benchmarks too.
 build_release() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-    cmake --build build -j"$(nproc)"
+  local with_tests=OFF target=(--target quorvane)
+  if [ "${1:-all}" = all ]; then with_tests=ON; target=(); fi
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=$with_tests -DQUORVANE_BENCHMARKS=$with_tests >/dev/null &&
+    cmake --build build -j"$(nproc)" "${target[@]}"
 }
