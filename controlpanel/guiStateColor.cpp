@@ -16,6 +16,11 @@ void guiStateColor::setSelectedColor(int r, int g, int b, int a) {
     hasSelected = true;
 }
 
+void guiStateColor::setBothColors(int r, int g, int b, int a) {
+    setColor(r, g, b, a);
+    setSelectedColor(r, g, b, a);
+}
+
 void guiStateColor::setState(int newState) {
     state = newState;
 }

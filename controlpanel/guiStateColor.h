@@ -13,6 +13,8 @@ struct guiStateColor {
     void setColor(int r, int g, int b, int a);
     /// Sets the selected colour from 0-255 channels and marks it as given.
     void setSelectedColor(int r, int g, int b, int a);
+    /// Gives the normal and the selected colour the same 0-255 channels.
+    void setBothColors(int r, int g, int b, int a);
     /// 0 shows the normal colour, 1 the selected one (when one was given).
     void setState(int newState);
     /// The selected colour when the state is 1 and one was given, else the

@@ -136,10 +136,6 @@ void ofBackground(int r, int g, int b) {
     background[2] = b / 255.0f;
 }
 
-void ofGetBackground(float rgbOut[3]) {
-    for (int i = 0; i < 3; ++i) rgbOut[i] = background[i];
-}
-
 void ofBeginFrame(int width, int height) {
     glViewport(0, 0, width, height);
     glClearColor(background[0], background[1], background[2], 1.0f);

@@ -41,7 +41,6 @@ void ofDrawBitmapString(const std::string& text, float x, float y);
 // --- Frame set-up (called by the main loop, and by tests) -------------------
 /// Clear colour of every frame, 0-255.
 void ofBackground(int r, int g, int b);
-void ofGetBackground(float rgbOut[3]);   ///< 0-1 each
 /// Viewport = the whole window, clear colour and depth, pixel projection
 /// (z = 0 maps to window pixels), default style.
 void ofBeginFrame(int windowWidth, int windowHeight);

@@ -439,15 +439,6 @@ bool copyPixels(FIBITMAP* dib, int channels, ofDecodedImage& out) {
 
 }  // namespace
 
-int ofDetectImageFormat(const std::string& path) {
-    quietDecoders();
-    trackedFile file(path);
-    if (!file.isOpen()) return int(FreeImage_GetFIFFromFilename(path.c_str()));
-    return int(detect(file, path));
-}
-
-bool ofIsAcceptedImageFormat(int format) { return findAccepted(format) != nullptr; }
-
 bool ofDecodeImage(const std::string& path, int maxSide, ofDecodedImage& out) {
     if (path.empty() || maxSide <= 0) return false;
     quietDecoders();

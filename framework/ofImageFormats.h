@@ -18,14 +18,9 @@ struct ofDecodedImage {
     int width = 0, height = 0, channels = 0;
 };
 
-/// FreeImage's format of `path`: by content (signature), by the file name
-/// only where the content says nothing. -1 (FIF_UNKNOWN) when neither knows.
-int ofDetectImageFormat(const std::string& path);
-
-/// True for PNG, JPEG, BMP, GIF, TIFF, TGA, WebP and PBM/PGM/PPM.
-bool ofIsAcceptedImageFormat(int freeImageFormat);
-
-/// Decodes the file at `path` (used as given) into `out`. Fails, silently and
+/// Decodes the file at `path` (used as given) into `out`. Accepted: PNG,
+/// JPEG, BMP, GIF, TIFF, TGA, WebP and PBM/PGM/PPM, recognised by content
+/// (the file name only where the content says nothing). Fails, silently and
 /// leaving `out` untouched, for anything but a regular, readable, complete
 /// file of an accepted format whose sides are 1 to `maxSide` pixels.
 bool ofDecodeImage(const std::string& path, int maxSide, ofDecodedImage& out);

@@ -7,13 +7,6 @@ namespace {
 
 constexpr const char* imagesFolder = "images/";
 
-// The panel's elements copy the global default colours when they are made;
-// each change here sets both the normal and the selected variant.
-void setDefault(guiStateColor& color, int r, int g, int b, int a) {
-    color.setColor(r, g, b, a);
-    color.setSelectedColor(r, g, b, a);
-}
-
 }  // namespace
 
 void testApp::setup() {
@@ -29,14 +22,16 @@ void testApp::setup() {
     shader.load("shaders/myShader");
 }
 
+// The panel's elements copy the global default colours when they are made,
+// so the defaults change between the container, its tab and the controls.
 void testApp::buildPanel() {
-    setDefault(defaultBackground, 0, 0, 0, 200);
-    setDefault(defaultLabel, 255, 0, 128, 255);
-    setDefault(defaultForeground, 64, 64, 64, 255);
+    defaultBackground.setBothColors(0, 0, 0, 200);
+    defaultLabel.setBothColors(255, 0, 128, 255);
+    defaultForeground.setBothColors(64, 64, 64, 255);
     panel.setup("Quorvane", 10, 10, 570, float(ofGetHeight() - 40));
-    setDefault(defaultBackground, 0, 0, 0, 50);
+    defaultBackground.setBothColors(0, 0, 0, 50);
     panel.addTab("Shader settings", 3, false);
-    setDefault(defaultBackground, 255, 255, 255, 10);
+    defaultBackground.setBothColors(255, 255, 255, 10);
     panel.setTargetTab(0);
     panel.setTargetColumn(0);
     fillSlot(baseList, 0, baseImage);

@@ -35,23 +35,18 @@ struct swatchPanel : ofxControlPanel {
     }
 };
 
-void setBoth(guiStateColor& color, int r, int g, int b, int a) {
-    color.setColor(r, g, b, a);
-    color.setSelectedColor(r, g, b, a);
-}
-
 // The application's panel: its colour changes around setup and addTab, the
 // box at (10, 10), 570 wide and the window height minus 40 high, one tab of
 // three columns. Window pixels: box 10..580 by 10..708 once laid out, tab
 // 20..570 by 50..688, lock button 541..557 by 63..79.
 void buildLikeTheApplication(swatchPanel& panel) {
-    setBoth(defaultBackground, 0, 0, 0, 200);
-    setBoth(defaultLabel, 255, 0, 128, 255);
-    setBoth(defaultForeground, 64, 64, 64, 255);
+    defaultBackground.setBothColors(0, 0, 0, 200);
+    defaultLabel.setBothColors(255, 0, 128, 255);
+    defaultForeground.setBothColors(64, 64, 64, 255);
     panel.setup("Quorvane", 10, 10, 570, float(ofGetHeight() - 40));
-    setBoth(defaultBackground, 0, 0, 0, 50);
+    defaultBackground.setBothColors(0, 0, 0, 50);
     panel.addTab("Shader settings", 3, false);
-    setBoth(defaultBackground, 255, 255, 255, 10);
+    defaultBackground.setBothColors(255, 255, 255, 10);
     panel.setTargetTab(0);
     panel.setTargetColumn(0);
 }
@@ -72,6 +67,19 @@ int countPixels(int x, int y, int w, int h, int r, int g, int b) {
     for (const Rgba& p : readPixels(x, y, w, h))
         if (near(p, r, g, b, 1)) ++count;
     return count;
+}
+
+// A pixel that should show one colour, named for the failure message.
+struct Spot {
+    const char* name;
+    int x, y, r, g, b;
+};
+
+template <size_t N>
+void expectSpots(const Spot (&spots)[N]) {
+    for (const Spot& s : spots)
+        EXPECT_TRUE(near(readPixel(s.x, s.y), s.r, s.g, s.b)) << s.name << " at (" << s.x << ", " << s.y
+                                                              << "): " << readPixel(s.x, s.y);
 }
 
 // Grey 127 under the container's black at alpha 200, and that under the
@@ -96,10 +104,7 @@ TEST_F(ControlPanelGl, DrawsBoxTabTitleAndButtonsInTheApplicationsColours) {
     buildLikeTheApplication(panel);
     drawFrame(panel, "/tmp/quorvane-panel.png");
 
-    struct Spot {
-        const char* name;
-        int x, y, r, g, b;
-    } spots[] = {
+    const Spot spots[] = {
         {"container box right of the tab", 575, 300, boxGrey, boxGrey, boxGrey},
         {"title bar", 400, 20, boxGrey, boxGrey, boxGrey},
         {"tab box", 300, 400, tabGrey, tabGrey, tabGrey},
@@ -113,9 +118,7 @@ TEST_F(ControlPanelGl, DrawsBoxTabTitleAndButtonsInTheApplicationsColours) {
         {"unlocked icon shackle cut open", 545, 70, 0, 0, 0},
         {"unlocked icon shackle top", 549, 66, 255, 255, 255},
     };
-    for (const Spot& s : spots)
-        EXPECT_TRUE(near(readPixel(s.x, s.y), s.r, s.g, s.b)) << s.name << " at (" << s.x << ", " << s.y
-                                                              << "): " << readPixel(s.x, s.y);
+    expectSpots(spots);
 
     // Frames: the tab's outline (white at alpha 180) along its left edge,
     // the container's along its right edge.
@@ -146,19 +149,14 @@ TEST_F(ControlPanelGl, LockedTabShowsAClosedPadlockOnRed) {
     ASSERT_TRUE(panel.tabs[0]->isLocked());
     drawFrame(panel, "/tmp/quorvane-panel-locked.png");
 
-    struct Spot {
-        const char* name;
-        int x, y, r, g, b;
-    } spots[] = {
+    const Spot spots[] = {
         {"square", 542, 64, 200, 0, 0},
         {"square's far corner", 555, 77, 200, 0, 0},
         {"padlock body", 549, 74, 255, 255, 255},
         {"closed shackle's left side", 545, 70, 255, 255, 255},
         {"inside the shackle", 549, 70, 200, 0, 0},
     };
-    for (const Spot& s : spots)
-        EXPECT_TRUE(near(readPixel(s.x, s.y), s.r, s.g, s.b)) << s.name << " at (" << s.x << ", " << s.y
-                                                              << "): " << readPixel(s.x, s.y);
+    expectSpots(spots);
 }
 
 TEST_F(ControlPanelGl, TabContentIsClippedToTheBox) {
@@ -170,10 +168,7 @@ TEST_F(ControlPanelGl, TabContentIsClippedToTheBox) {
     ASSERT_NE(panel.addSwatch(2, 600, 20), nullptr);
     drawFrame(panel, "/tmp/quorvane-panel-clipped.png");
 
-    struct Spot {
-        const char* name;
-        int x, y, r, g, b;
-    } spots[] = {
+    const Spot spots[] = {
         {"wide swatch inside the clip", 565, 98, 0, 255, 0},
         {"wide swatch past the clip's right edge (box - 10)", 575, 98, boxGrey, boxGrey, boxGrey},
         {"wide swatch past the box", 700, 98, 127, 127, 127},
@@ -181,9 +176,7 @@ TEST_F(ControlPanelGl, TabContentIsClippedToTheBox) {
         {"tall swatch past the clip's bottom (box bottom - 18)", 120, 695, boxGrey, boxGrey, boxGrey},
         {"tall swatch below the box", 120, 714, 127, 127, 127},
     };
-    for (const Spot& s : spots)
-        EXPECT_TRUE(near(readPixel(s.x, s.y), s.r, s.g, s.b)) << s.name << " at (" << s.x << ", " << s.y
-                                                              << "): " << readPixel(s.x, s.y);
+    expectSpots(spots);
     // The clip's edges, to the pixel.
     EXPECT_TRUE(near(readPixel(569, 98), 0, 255, 0)) << readPixel(569, 98);
     EXPECT_FALSE(near(readPixel(570, 98), 0, 255, 0)) << readPixel(570, 98);
@@ -201,10 +194,7 @@ TEST_F(ControlPanelGl, MinimisedBoxDrawsOnlyItsTitleBar) {
     ASSERT_TRUE(panel.minimized);
     drawFrame(panel, "/tmp/quorvane-panel-minimized.png");
 
-    struct Spot {
-        const char* name;
-        int x, y, r, g, b;
-    } spots[] = {
+    const Spot spots[] = {
         {"title bar", 400, 20, boxGrey, boxGrey, boxGrey},
         {"save button", 131, 20, 64, 64, 64},
         {"below the title bar", 400, 40, 127, 127, 127},
@@ -212,8 +202,6 @@ TEST_F(ControlPanelGl, MinimisedBoxDrawsOnlyItsTitleBar) {
         {"where the swatch was", 60, 120, 127, 127, 127},
         {"where the lock icon was", 542, 64, 127, 127, 127},
     };
-    for (const Spot& s : spots)
-        EXPECT_TRUE(near(readPixel(s.x, s.y), s.r, s.g, s.b)) << s.name << " at (" << s.x << ", " << s.y
-                                                              << "): " << readPixel(s.x, s.y);
+    expectSpots(spots);
     EXPECT_GT(countPixels(12, 12, 70, 15, 255, 0, 128), 30) << "title still drawn";
 }
