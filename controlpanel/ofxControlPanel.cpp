@@ -76,6 +76,41 @@ void ofxControlPanel::adoptElement(guiBaseObject* element, bool saved) {
     tabs[static_cast<size_t>(targetTab)]->addElement(element);
 }
 
+guiTypeSlider* ofxControlPanel::addSliderElement(const std::string& sliderName, const std::string& xmlKey,
+                                                 float value, float min, float max, bool isInteger) {
+    return makeElement<guiTypeSlider>(true, [&](guiTypeSlider& slider) {
+        slider.setupSlider(sliderName, value, min, max);
+        slider.setSize(180, 10);
+        slider.setXmlName(xmlKey);
+        if (isInteger) slider.setTypeInt();
+        else slider.setTypeFloat();
+    });
+}
+
+guiTypeTextDropDown* ofxControlPanel::addDropDownElement(const std::string& dropDownName, const std::string& xmlKey,
+                                                         int selectedIndex, const std::vector<std::string>& items) {
+    return makeElement<guiTypeTextDropDown>(true, [&](guiTypeTextDropDown& dropDown) {
+        dropDown.setSize(180, 60);
+        dropDown.setupDropDown(dropDownName, selectedIndex, items);
+        dropDown.setXmlName(xmlKey);
+        dropDown.setTypeInt();
+    });
+}
+
+guiTypeDrawable* ofxControlPanel::addDrawableElement(const std::string& drawableName, ofBaseDraws& drawable,
+                                                     int width, int height) {
+    return makeElement<guiTypeDrawable>(false, [&](guiTypeDrawable& element) {
+        element.setupDrawable(drawableName, &drawable, static_cast<float>(width), static_cast<float>(height));
+    });
+}
+
+guiTypeFileLister* ofxControlPanel::addFileListerElement(const std::string& listerName, dirFileList& fileList,
+                                                         int width, int height) {
+    return makeElement<guiTypeFileLister>(false, [&](guiTypeFileLister& lister) {
+        lister.setupFileLister(listerName, &fileList, static_cast<float>(width), static_cast<float>(height));
+    });
+}
+
 // --- Settings -----------------------------------------------------------------
 
 void ofxControlPanel::restoreSettings() {}

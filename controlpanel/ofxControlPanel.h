@@ -9,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "dirFileList.h"
 #include "guiBaseObject.h"
+#include "guiTypeDrawable.h"
+#include "guiTypeFileLister.h"
 #include "guiTypePanel.h"
+#include "guiTypeSlider.h"
+#include "guiTypeTextDropDown.h"
+#include "ofBaseDraws.h"
 #include "ofTypes.h"
 
 struct guiEventGroup;
@@ -72,6 +78,25 @@ public:
     void setTargetTab(int index);
     /// Chooses the column of the target tab (clamped by the tab).
     void setTargetColumn(int index);
+
+    // Element factories. Each adds to the target tab's current column and
+    // returns the new element (owned by the container), or null when there
+    // is no target tab.
+
+    /// A 180 x 10 slider holding value (unclamped) in min..max, typed int or
+    /// float; saved under xmlKey.
+    guiTypeSlider* addSliderElement(const std::string& sliderName, const std::string& xmlKey, float value,
+                                    float min, float max, bool isInteger);
+    /// A 180 wide drop-down of the items with selectedIndex chosen; saved
+    /// under xmlKey.
+    guiTypeTextDropDown* addDropDownElement(const std::string& dropDownName, const std::string& xmlKey,
+                                            int selectedIndex, const std::vector<std::string>& items);
+    /// A width x height box showing drawable (not owned); not saved.
+    guiTypeDrawable* addDrawableElement(const std::string& drawableName, ofBaseDraws& drawable, int width,
+                                        int height);
+    /// A width x height list of fileList's entries (not owned); not saved.
+    guiTypeFileLister* addFileListerElement(const std::string& listerName, dirFileList& fileList, int width,
+                                            int height);
 
     /// Settings of the saved values; bodies come with the settings file.
     void restoreSettings() override;

@@ -7,9 +7,11 @@
 #include <GL/freeglut.h>
 #include <GL/glxew.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "ofGraphics.h"
 
@@ -22,7 +24,10 @@ bool windowOpen = false;
 int targetFrameMillis = 0;
 bool firstFrameDrawn = false;
 Clock::time_point previousTurn;
-int heldButton = 0;
+// Buttons held down, in the order they were pressed: a drag reports the
+// latest one still held, so a second button pressed and released during a
+// drag does not change what the first one's drag is.
+std::vector<int> heldButtons;
 constexpr int escapeKey = 27;
 
 // GLUT numbers the wheel as buttons 3 to 6; those are scrolls, not presses.
@@ -64,8 +69,9 @@ void specialUp(int key, int, int) { application->keyUp(key + 256); }
 
 void mouse(int button, int state, int x, int y) {
     if (!firstFrameDrawn || !isPressButton(button)) return;
+    heldButtons.erase(std::remove(heldButtons.begin(), heldButtons.end(), button), heldButtons.end());
     if (state == GLUT_DOWN) {
-        heldButton = button;
+        heldButtons.push_back(button);
         application->mouseDown(x, y, button);
     } else {
         application->mouseUpAt(x, y, button);
@@ -74,7 +80,7 @@ void mouse(int button, int state, int x, int y) {
 }
 
 void motion(int x, int y) {
-    if (firstFrameDrawn) application->mouseDrag(x, y, heldButton);
+    if (firstFrameDrawn) application->mouseDrag(x, y, heldButtons.empty() ? 0 : heldButtons.back());
 }
 
 void passiveMotion(int x, int y) {

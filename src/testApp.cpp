@@ -6,6 +6,8 @@
 namespace {
 
 constexpr const char* imagesFolder = "images/";
+constexpr int thumbnailSize = 150;
+constexpr int listerWidth = 150, listerHeight = 300;
 
 }  // namespace
 
@@ -34,10 +36,23 @@ void testApp::buildPanel() {
     defaultBackground.setBothColors(255, 255, 255, 10);
     panel.setTargetTab(0);
     panel.setTargetColumn(0);
+    panel.addDrawableElement("Base Texture", baseImage, thumbnailSize, thumbnailSize);
     fillSlot(baseList, 0, baseImage);
+    // The highlighted rows match the entries the two slots were filled from.
+    if (guiTypeFileLister* lister = panel.addFileListerElement("Base Chooser", baseList, listerWidth, listerHeight))
+        lister->selectedRow = 0;
+
     panel.setTargetColumn(1);
+    panel.addDrawableElement("Blend Texture", blendImage, thumbnailSize, thumbnailSize);
     fillSlot(blendList, 1, blendImage);
+    if (guiTypeFileLister* lister = panel.addFileListerElement("Blend Chooser", blendList, listerWidth, listerHeight))
+        lister->selectedRow = 1;
+
     panel.setTargetColumn(2);
+    panel.addSliderElement("Contrast", "SHADER_CONTRAST", params.contrast, 0, 5, false);
+    panel.addSliderElement("Brightness", "SHADER_BRIGHTNESS", params.brightness, -1, 1, false);
+    panel.addSliderElement("Blend Mix", "SHADER_BLENDMIX", params.blendMix, 0, 1, false);
+    panel.addDropDownElement("Blendmode", "SHADER_BLENDMODE", params.blendMode, blendModeNames);
 }
 
 void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image) {

@@ -40,9 +40,14 @@ public:
     /// Where the base image is drawn, in window pixels.
     static constexpr float baseX = 650, baseY = 10;
 
-private:
-    /// Builds the control panel, filling both image slots on the way.
+    /// Builds the control panel (once, inside setup; tests call it to get
+    /// the application's own panel): the container and its tab in the
+    /// application's colours, the two thumbnails and file listers (filling
+    /// both image slots on the way) and the three sliders and the blend-mode
+    /// drop-down with the start values of params.
     void buildPanel();
+
+private:
     /// Lists the images folder into `list`, selects `startIndex` and loads
     /// the selected file into `image`.
     static void fillSlot(dirFileList& list, int startIndex, ofImage& image);

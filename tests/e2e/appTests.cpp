@@ -224,9 +224,9 @@ TEST_F(Viewer, AnEmptyImagesFolderDrawsNothingThereAndKeepsRunning) {
 TEST_F(Viewer, PanelShowsItsColoursAndMinimisesAndRestoresOnClicks) {
     start();
     key("space");
-    grab("panel", [&] { return near(at(300, 400), 22, 22, 22); });
+    grab("panel", [&] { return near(at(300, 650), 22, 22, 22); });
     EXPECT_TRUE(near(at(300, 40), boxGrey, boxGrey, boxGrey)) << describe(at(300, 40));  // container, above the tab
-    EXPECT_TRUE(near(at(300, 400), 22, 22, 22)) << describe(at(300, 400));              // tab over container
+    EXPECT_TRUE(near(at(300, 650), 22, 22, 22)) << describe(at(300, 650));              // tab over container
     EXPECT_TRUE(near(at(112, 22), 64, 64, 64, 1)) << describe(at(112, 22));             // save button fill
     int titlePixels = 0;
     for (int y = 10; y < 30; ++y)
@@ -236,12 +236,12 @@ TEST_F(Viewer, PanelShowsItsColoursAndMinimisesAndRestoresOnClicks) {
 
     // The minimise button at the right end of the title bar.
     click(566, 19);
-    grab("minimised", [&] { return near(at(300, 400), 127, 127, 127, 0); });
-    EXPECT_TRUE(near(at(300, 400), 127, 127, 127, 0)) << describe(at(300, 400));
+    grab("minimised", [&] { return near(at(300, 650), 127, 127, 127, 0); });
+    EXPECT_TRUE(near(at(300, 650), 127, 127, 127, 0)) << describe(at(300, 650));
     EXPECT_TRUE(near(at(300, 22), boxGrey, boxGrey, boxGrey, 3)) << describe(at(300, 22));
     click(566, 19);
-    grab("restored", [&] { return near(at(300, 400), 22, 22, 22); });
-    EXPECT_TRUE(near(at(300, 400), 22, 22, 22)) << describe(at(300, 400));
+    grab("restored", [&] { return near(at(300, 650), 22, 22, 22); });
+    EXPECT_TRUE(near(at(300, 650), 22, 22, 22)) << describe(at(300, 650));
 }
 
 TEST_F(Viewer, TitleBarDragMovesTheBoxAndStopsAtTheTopLeftCorner) {
@@ -252,7 +252,7 @@ TEST_F(Viewer, TitleBarDragMovesTheBoxAndStopsAtTheTopLeftCorner) {
     // The box moved by (100, 100): its left edge from 10 to 110.
     EXPECT_TRUE(near(at(60, 300), 127, 127, 127, 0)) << describe(at(60, 300));
     EXPECT_TRUE(near(at(115, 140), boxGrey, boxGrey, boxGrey)) << describe(at(115, 140));
-    EXPECT_TRUE(near(at(400, 500), 22, 22, 22)) << describe(at(400, 500));
+    EXPECT_TRUE(near(at(500, 650), 22, 22, 22)) << describe(at(500, 650));
 
     // Dragged far up and left (grabbed right of its moved buttons), it
     // stops at (0, 0).
@@ -266,7 +266,7 @@ TEST_F(Viewer, TitleBarDragMovesTheBoxAndStopsAtTheTopLeftCorner) {
 TEST_F(Viewer, AClickOnThePadlockLocksTheTabAndASecondUnlocksIt) {
     start();
     key("space");
-    grab("unlocked", [&] { return near(at(300, 400), 22, 22, 22); });
+    grab("unlocked", [&] { return near(at(300, 650), 22, 22, 22); });
     EXPECT_TRUE(near(at(542, 64), 0, 0, 0, 1)) << describe(at(542, 64));
     click(549, 72);
     grab("locked", [&] { return near(at(542, 64), 200, 0, 0, 1); });

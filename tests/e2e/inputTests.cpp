@@ -70,6 +70,24 @@ TEST_F(InputProbe, MouseEventsCarryWindowCoordinatesAndButtonsAndReleaseComesInT
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), expected);
 }
 
+TEST_F(InputProbe, ADragReportsTheButtonStillHeldAfterAnotherWasPressedAndReleased) {
+    display.xdotool("mousemove --window " + window + " 200 300");
+    pauseMs(100);
+    display.xdotool("mousedown 1");
+    pauseMs(100);
+    display.xdotool("click 3");
+    pauseMs(100);
+    display.xdotool("mousemove --window " + window + " 260 310");
+    pauseMs(100);
+    display.xdotool("mouseup 1");
+    auto lines = eventLines(8);
+    std::vector<std::string> expected = {"mouseDown 200 300 0", "mouseDown 200 300 2", "mouseUpAt 200 300 2",
+                                         "mouseUp",             "mouseDrag 260 310 0", "mouseUpAt 260 310 0",
+                                         "mouseUp"};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7), expected);
+}
+
 TEST_F(InputProbe, KeysArriveAsBytesAndSpecialKeysShiftedBy256ThenEscapeExitsWithZero) {
     display.xdotool("windowfocus --sync " + window);
     display.xdotool("key --delay 50 a Left F1");
