@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "blendPass.h"
 #include "ofMain.h"
 #include "shaderProgram.h"
 
@@ -82,15 +83,9 @@ void runDrawPass(benchmark::State& state, shaderProgram benchScene::*which, int 
     }
     shaderProgram& shader = s->*which;
     auto pass = [&] {
-        ofSetColor(255, 255, 255, 255);
-        shader.activate();
-        shader.setFloat("contrast", 1.0f);
-        shader.setFloat("brightness", 0.0f);
-        shader.setFloat("blendmix", 1.0f);
-        shader.setInt("blendmode", mode);
-        shader.bindTexture("texBlend", s->blend, 1);
-        s->base.draw(650, 10);
-        shader.deactivate();
+        blendParams params;
+        params.blendMode = mode;
+        drawBlendPass(shader, s->base, s->blend, params, 650, 10);
         glFinish();
     };
     // Software drivers compile a program's machine code at its first draw.

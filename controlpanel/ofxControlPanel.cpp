@@ -111,14 +111,6 @@ guiTypeFileLister* ofxControlPanel::addFileListerElement(const std::string& list
     });
 }
 
-// --- Settings -----------------------------------------------------------------
-
-void ofxControlPanel::restoreSettings() {}
-
-void ofxControlPanel::saveSettings() {}
-
-void ofxControlPanel::loadSettings(const std::string& fileName) { (void)fileName; }
-
 // --- Layout -------------------------------------------------------------------
 
 void ofxControlPanel::updateBounds() {

@@ -18,6 +18,7 @@
 #include "guiTypeTextDropDown.h"
 #include "ofBaseDraws.h"
 #include "ofTypes.h"
+#include "ofxXmlSettings.h"
 
 struct guiEventGroup;
 
@@ -45,7 +46,8 @@ public:
     std::vector<ofRectangle> tabBoxes;        ///< one clickable box per tab
     std::vector<guiEventGroup*> eventGroups;  ///< owned
 
-    std::string settingsFileName;
+    ofxXmlSettings settings;      ///< the settings document, kept between loads and saves
+    std::string settingsFileName; ///< as given to loadSettings; empty until then
     ofRectangle titleBar;
     ofRectangle minimizeButton;
     ofRectangle saveButton;
@@ -98,10 +100,17 @@ public:
     guiTypeFileLister* addFileListerElement(const std::string& listerName, dirFileList& fileList, int width,
                                             int height);
 
-    /// Settings of the saved values; bodies come with the settings file.
-    void restoreSettings() override;
-    void saveSettings() override;
+    // --- Settings file -------------------------------------------------------
+    /// Reads the saved values from fileName (below the data folder) and
+    /// remembers the name; a missing or unreadable file leaves every value
+    /// as it is, silently.
     void loadSettings(const std::string& fileName) override;
+    /// Reads the saved values again from the remembered file; when it
+    /// cannot be read, logs "Could not load <name>." and changes nothing.
+    void restoreSettings() override;
+    /// Writes every saved value into the document and the document to the
+    /// remembered file (controlPanelSettings.xml when none was loaded).
+    void saveSettings() override;
 
     /// Per frame: label and bounds, title bar, buttons, header height, then
     /// every tab and its tab box.
@@ -124,6 +133,38 @@ public:
     /// Releases every tab (and through them every element) and ends a box
     /// drag and the button highlights.
     void mouseReleased();
+
+    // --- Events and value lookup ---------------------------------------------
+    // The container's own elementEvent is the panel-wide event: every element
+    // event the container forwards is raised there first, then on the event
+    // group of each tab that lists the element's XML name.
+
+    /// Listens to every tab and element made so far, makes one event group
+    /// per tab ("PANEL_EVENT_" and the tab index) from its elements' XML
+    /// names, announcing each on standard output, and enables forwarding.
+    void connectEvents();
+    /// Connects first when that has not happened yet; forwarding on.
+    void enableEvents();
+    /// Forwarding off; element events still reach their own listeners.
+    void disableEvents();
+    /// The container's listener on every element event: while enabled,
+    /// raises the panel-wide event, then every group that lists the data's
+    /// XML name, once per listing.
+    void onElementEvent(guiCallbackData& data);
+    /// A new group (owned) raised for the events of these XML names; its event.
+    ofEvent<guiCallbackData>& addEventGroup(const std::string& groupName, const std::vector<std::string>& xmlNames);
+    /// The event of the first group of that name; the panel-wide event, with
+    /// an error logged, when there is none.
+    ofEvent<guiCallbackData>& eventOfGroup(const std::string& groupName);
+    /// The event group of tab index; the panel-wide event for no such tab.
+    ofEvent<guiCallbackData>& eventOfTab(int index);
+
+    /// Value index of the saved element registered under xmlKey: truncated
+    /// toward zero, as is, or whether it is non-zero. 0 (false), with a
+    /// warning logged, when no registered element has that value.
+    int lookupInt(const std::string& xmlKey, int index);
+    float lookupFloat(const std::string& xmlKey, int index);
+    bool lookupBool(const std::string& xmlKey, int index);
 
     /// Shows, hides or toggles the whole container.
     void show();
@@ -149,6 +190,12 @@ protected:
     }
 
 private:
+    /// Sets every saved element's values from the document (each keeping its
+    /// value where the document has none) and tells it they were restored.
+    void applySettings();
+    /// The values of the first registered element under xmlKey that has a
+    /// value index; null (with the warning) when there is none.
+    const guiValueSet* findValues(const std::string& xmlKey, int index);
     void adoptElement(guiBaseObject* element, bool saved);
     bool hasTab(int index) const;
     ofRectangle visibleBox() const;

@@ -8,6 +8,7 @@ namespace {
 constexpr const char* imagesFolder = "images/";
 constexpr int thumbnailSize = 150;
 constexpr int listerWidth = 150, listerHeight = 300;
+constexpr const char* settingsFile = "controlPanelSettings.xml";
 
 }  // namespace
 
@@ -53,6 +54,35 @@ void testApp::buildPanel() {
     panel.addSliderElement("Brightness", "SHADER_BRIGHTNESS", params.brightness, -1, 1, false);
     panel.addSliderElement("Blend Mix", "SHADER_BLENDMIX", params.blendMix, 0, 1, false);
     panel.addDropDownElement("Blendmode", "SHADER_BLENDMODE", params.blendMode, blendModeNames);
+
+    panel.loadSettings(settingsFile);
+    panel.connectEvents();
+    panel.enableEvents();
+    // Added last, so that nothing announced while the panel was built and
+    // its settings restored reaches the application; restored values come
+    // through pullParameters.
+    ofAddListener(panel.elementEvent, this, &testApp::onPanelEvent);
+}
+
+void testApp::onPanelEvent(guiCallbackData& data) {
+    // A failed load keeps the slot's previous picture; nothing to report.
+    if (data.elementName == "Base Chooser") baseImage.load(pathFromValue(data));
+    else if (data.elementName == "Blend Chooser") blendImage.load(pathFromValue(data));
+}
+
+std::string testApp::pathFromValue(const guiCallbackData& data) {
+    if (data.values.size() < 2) return "";
+    const guiCallbackValue& value = data.values[1];
+    if (value.kind == 3) return value.textValue;
+    if (value.kind == 2) return ofToString(value.floatValue, 7);
+    return ofToString(value.intValue);
+}
+
+void testApp::pullParameters() {
+    params.blendMode = panel.lookupInt("SHADER_BLENDMODE", 0);
+    params.blendMix = panel.lookupFloat("SHADER_BLENDMIX", 0);
+    params.contrast = panel.lookupFloat("SHADER_CONTRAST", 0);
+    params.brightness = panel.lookupFloat("SHADER_BRIGHTNESS", 0);
 }
 
 void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image) {
@@ -61,18 +91,14 @@ void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image) {
     image.load(list.selectedPath());
 }
 
-void testApp::update() { panel.update(); }
+// Values changed by this turn's mouse handling reach the shader next turn.
+void testApp::update() {
+    pullParameters();
+    panel.update();
+}
 
 void testApp::draw() {
-    ofSetColor(255, 255, 255, 255);
-    shader.activate();
-    shader.setFloat("contrast", params.contrast);
-    shader.setFloat("brightness", params.brightness);
-    shader.setFloat("blendmix", params.blendMix);
-    shader.setInt("blendmode", params.blendMode);
-    shader.bindTexture("texBlend", blendImage, 1);
-    baseImage.draw(baseX, baseY);
-    shader.deactivate();
+    drawBlendPass(shader, baseImage, blendImage, params, baseX, baseY);
     ofSetLineWidth(2);
     ofDisableSmoothing();
     panel.draw();

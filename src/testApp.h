@@ -4,19 +4,12 @@
 #pragma once
 #include <string>
 
+#include "blendPass.h"
 #include "dirFileList.h"
 #include "messageOverlay.h"
 #include "ofMain.h"
 #include "ofxControlPanel.h"
 #include "shaderProgram.h"
-
-/// What the shader receives every frame.
-struct blendParams {
-    float blendMix = 1.0f;
-    int32_t blendMode = 0;  ///< index into blendModeNames
-    float brightness = 0.0f;
-    float contrast = 1.0f;
-};
 
 class testApp : public ofBaseApp {
 public:
@@ -46,6 +39,17 @@ public:
     /// both image slots on the way) and the three sliders and the blend-mode
     /// drop-down with the start values of params.
     void buildPanel();
+
+    /// The listener on the panel-wide event: a pick in "Base Chooser" or
+    /// "Blend Chooser" loads the picked file into that slot; everything else
+    /// arrives through pullParameters.
+    void onPanelEvent(guiCallbackData& data);
+    /// The path a file lister's event carries: its second value as text
+    /// (a number written out when it is one); "" when there is none.
+    static std::string pathFromValue(const guiCallbackData& data);
+    /// Reads the blend mode, blend mix, contrast and brightness from the
+    /// panel by their XML names.
+    void pullParameters();
 
 private:
     /// Lists the images folder into `list`, selects `startIndex` and loads

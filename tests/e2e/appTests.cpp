@@ -198,10 +198,12 @@ TEST_F(Viewer, WithoutItsFragmentShaderTheBaseIsDrawnUnblendedAndTheErrorIsPrint
     ASSERT_EQ(std::remove((workDir + "/data/shaders/myShader.frag").c_str()), 0);
     app.reset();
     launch();
+    app->waitForLines(3);
     auto lines = app->stdoutLines();
-    ASSERT_GE(lines.size(), 2u);
+    ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "WARNING: this program may take a while to load");
-    EXPECT_EQ(lines[1], "OF_ERROR: Could not open shaders/myShader.frag");
+    EXPECT_EQ(lines[1], "creating PANEL_EVENT_0");
+    EXPECT_EQ(lines[2], "OF_ERROR: Could not open shaders/myShader.frag");
     key("space");
     grab("unblended", [&] { return near(at(baseX + 10, baseY + 20), 10, 20, 200, 1); });
     EXPECT_TRUE(near(at(baseX + 10, baseY + 20), 10, 20, 200, 1)) << describe(at(baseX + 10, baseY + 20));

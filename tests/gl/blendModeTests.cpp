@@ -111,14 +111,14 @@ std::string modeName(int mode) {
 
 // HardMix jumps from 0 to 1 at a + b = 1; where a + b lies within one step of
 // it, float rounding may put the pixel on either side.
-bool nearHardMixEdge(const blendSettings& s, uint8_t a, uint8_t b) {
-    return s.mode == 21 && std::abs(int(a) + int(b) - 255) <= 1;
+bool nearHardMixEdge(const blendParams& s, uint8_t a, uint8_t b) {
+    return s.blendMode == 21 && std::abs(int(a) + int(b) - 255) <= 1;
 }
 
 // Draws `base` with `blend` through the shader, reads the base's rectangle
 // back and compares it with the reference. An empty result means every
 // pixel is within 2/255; otherwise the count and the first bad pixels.
-std::string renderAndCompare(picture& base, picture& blend, const blendSettings& s,
+std::string renderAndCompare(picture& base, picture& blend, const blendParams& s,
                              const std::string& frameName, bool alphaBlending = false) {
     beginTestFrame();
     if (alphaBlending) ofEnableAlphaBlending();
@@ -167,9 +167,9 @@ protected:
 class BlendModeTest : public BlendShaderTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(BlendModeTest, EveryValuePairMatchesTheReference) {
-    blendSettings s;
-    s.mode = GetParam();
-    const std::string name = modeName(s.mode);
+    blendParams s;
+    s.blendMode = GetParam();
+    const std::string name = modeName(s.blendMode);
     const std::string grey = renderAndCompare(*scene->greyBase, *scene->greyBlend, s, name + "-grey");
     EXPECT_TRUE(grey.empty()) << name << " on the grey ramps: " << grey;
     const std::string crossed = renderAndCompare(*scene->crossedBase, *scene->crossedBlend, s, name + "-crossed");
@@ -182,21 +182,27 @@ INSTANTIATE_TEST_SUITE_P(AllModes, BlendModeTest, ::testing::Range(0, 25),
 TEST_F(BlendShaderTest, MixContrastAndBrightnessActOnTheBlendedValue) {
     struct Case {
         const char* name;
-        blendSettings settings;  // mode, blend mix, contrast, brightness
+        int mode;
+        float blendMix, contrast, brightness;
     };
     const Case cases[] = {
-        {"Multiply, half mixed", {3, 0.5f, 1.0f, 0.0f}},
-        {"Normal, mix 0 shows the base", {0, 0.0f, 1.0f, 0.0f}},
-        {"Screen, contrast 2.5, darker", {10, 1.0f, 2.5f, -0.2f}},
-        {"SoftLight, low contrast, brighter", {12, 0.3f, 0.4f, 0.3f}},
-        {"HardMix, contrast 5", {21, 0.75f, 5.0f, 0.0f}},
-        {"ColorDodge, contrast 0 and brightness 1 saturate", {14, 1.0f, 0.0f, 1.0f}},
-        {"VividLight, brightness -1 gives black", {19, 1.0f, 1.0f, -1.0f}},
-        {"mode 25 blends as Normal", {25, 1.0f, 1.0f, 0.0f}},
-        {"mode -1 blends as Normal", {-1, 0.6f, 1.5f, 0.1f}},
+        {"Multiply, half mixed", 3, 0.5f, 1.0f, 0.0f},
+        {"Normal, mix 0 shows the base", 0, 0.0f, 1.0f, 0.0f},
+        {"Screen, contrast 2.5, darker", 10, 1.0f, 2.5f, -0.2f},
+        {"SoftLight, low contrast, brighter", 12, 0.3f, 0.4f, 0.3f},
+        {"HardMix, contrast 5", 21, 0.75f, 5.0f, 0.0f},
+        {"ColorDodge, contrast 0 and brightness 1 saturate", 14, 1.0f, 0.0f, 1.0f},
+        {"VividLight, brightness -1 gives black", 19, 1.0f, 1.0f, -1.0f},
+        {"mode 25 blends as Normal", 25, 1.0f, 1.0f, 0.0f},
+        {"mode -1 blends as Normal", -1, 0.6f, 1.5f, 0.1f},
     };
     for (const Case& c : cases) {
-        const std::string bad = renderAndCompare(*scene->crossedBase, *scene->crossedBlend, c.settings, "settings");
+        blendParams settings;
+        settings.blendMode = c.mode;
+        settings.blendMix = c.blendMix;
+        settings.contrast = c.contrast;
+        settings.brightness = c.brightness;
+        const std::string bad = renderAndCompare(*scene->crossedBase, *scene->crossedBlend, settings, "settings");
         EXPECT_TRUE(bad.empty()) << c.name << ": " << bad;
     }
 }
@@ -204,16 +210,16 @@ TEST_F(BlendShaderTest, MixContrastAndBrightnessActOnTheBlendedValue) {
 TEST_F(BlendShaderTest, SmallerBlendImageCoversTheTopLeftAndRepeatsItsEdges) {
     const int modes[] = {0, 7};  // Normal shows the blend image itself
     for (int mode : modes) {
-        blendSettings s;
-        s.mode = mode;
+        blendParams s;
+        s.blendMode = mode;
         const std::string bad = renderAndCompare(*scene->crossedBase, *scene->smallBlend, s, "small-" + modeName(mode));
         EXPECT_TRUE(bad.empty()) << modeName(mode) << ": " << bad;
     }
 }
 
 TEST_F(BlendShaderTest, KeepsTheBaseAlpha) {
-    blendSettings s;
-    s.mode = 3;
+    blendParams s;
+    s.blendMode = 3;
     const std::string bad = renderAndCompare(*scene->alphaBase, *scene->greyBlend, s, "alpha", true);
     EXPECT_TRUE(bad.empty()) << bad;
 }

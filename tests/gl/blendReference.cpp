@@ -4,10 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ofGraphics.h"
-#include "ofImage.h"
-#include "shaderProgram.h"
-
 namespace {
 
 double colorDodge(double a, double b) {
@@ -69,23 +65,10 @@ double blendReferenceChannel(int mode, double a, double b) {
     }
 }
 
-int blendReferenceValue(const blendSettings& settings, uint8_t a8, uint8_t b8) {
+int blendReferenceValue(const blendParams& settings, uint8_t a8, uint8_t b8) {
     const double a = a8 / 255.0, b = b8 / 255.0;
-    const double blended = blendReferenceChannel(settings.mode, a, b);
+    const double blended = blendReferenceChannel(settings.blendMode, a, b);
     const double c = a + (blended - a) * double(settings.blendMix);
     const double out = std::clamp((c - 0.5) * double(settings.contrast) + 0.5 + double(settings.brightness), 0.0, 1.0);
     return int(std::lround(out * 255.0));
-}
-
-void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const blendSettings& settings, float x,
-                   float y) {
-    ofSetColor(255, 255, 255, 255);
-    shader.activate();
-    shader.setFloat("contrast", settings.contrast);
-    shader.setFloat("brightness", settings.brightness);
-    shader.setFloat("blendmix", settings.blendMix);
-    shader.setInt("blendmode", settings.mode);
-    shader.bindTexture("texBlend", blend, 1);
-    base.draw(x, y);
-    shader.deactivate();
 }

@@ -169,8 +169,8 @@ TEST_F(ShaderProgramTest, MissingFragmentFileIsReportedFirstAndTheBaseIsDrawnPla
     EXPECT_FALSE(shader.loaded);
 
     beginTestFrame();
-    blendSettings differenceMode;
-    differenceMode.mode = 7;
+    blendParams differenceMode;
+    differenceMode.blendMode = 7;
     drawBlendPass(shader, base.image, blend.image, differenceMode, 650, 10);
     const std::vector<Rgba> got = readPixels(650, 10, base.width, base.height);
     int wrong = 0;
