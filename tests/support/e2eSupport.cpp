@@ -51,6 +51,28 @@ void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 std::string sourceDir() { return QUORVANE_SOURCE_DIR; }
 std::string binaryPath(const std::string& name) { return std::string(QUORVANE_BINARY_DIR) + "/" + name; }
 
+void buttonDrag(const VirtualDisplay& display, const std::string& window, int button, int x, int y, int dx, int dy,
+                int steps, int stepPauseMs) {
+    display.xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    pauseMs(stepPauseMs);
+    display.xdotool("mousedown " + std::to_string(button));
+    pauseMs(stepPauseMs);
+    int movedX = 0, movedY = 0;
+    for (int step = 1; step <= steps; ++step) {
+        int toX = dx * step / steps, toY = dy * step / steps;
+        display.xdotool("mousemove_relative -- " + std::to_string(toX - movedX) + " " + std::to_string(toY - movedY));
+        movedX = toX;
+        movedY = toY;
+        pauseMs(stepPauseMs);
+    }
+    display.xdotool("mouseup " + std::to_string(button));
+}
+
+void doubleClick(const VirtualDisplay& display, const std::string& window, int x, int y, int gapMs, int button) {
+    display.xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click --repeat 2 --delay " +
+                    std::to_string(gapMs) + " " + std::to_string(button));
+}
+
 bool copyTree(const std::string& from, const std::string& to) {
     return std::system(("cp -r " + shellQuote(from) + " " + shellQuote(to)).c_str()) == 0;
 }

@@ -70,6 +70,17 @@ private:
     int exitStatus = -2;
 };
 
+/// Presses `button` (xdotool numbering: 1 left, 2 middle, 3 right) at
+/// (x, y) in `window`'s coordinates, moves the pointer by (dx, dy) in `steps`
+/// relative moves `stepPauseMs` apart (the pointer may leave the window: the
+/// press grabs it), and releases the button.
+void buttonDrag(const VirtualDisplay& display, const std::string& window, int button, int x, int y, int dx, int dy,
+                int steps = 10, int stepPauseMs = 40);
+
+/// Two clicks of `button` at (x, y) in `window`'s coordinates, `gapMs` from
+/// the first press to the second as xdotool sends them.
+void doubleClick(const VirtualDisplay& display, const std::string& window, int x, int y, int gapMs, int button = 1);
+
 /// Copies the tree at `from` to `to` (cp -r semantics).
 bool copyTree(const std::string& from, const std::string& to);
 
