@@ -1,0 +1,454 @@
+// The XML settings store: tag paths over a TinyXML document, a load that
+// only lets regular, modest files reach the parser, and a save that replaces
+// the file atomically with exactly the bytes TinyXML's own file saving writes.
+#include "ofxXmlSettings.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ofLog.h"
+#include "ofUtils.h"
+
+// ---------------------------------------------------------------------------
+// Construction
+// ---------------------------------------------------------------------------
+
+ofxXmlSettings::ofxXmlSettings() : currentLevel(&document), levelDepth(0) {}
+
+ofxXmlSettings::ofxXmlSettings(const ofxXmlSettings& other)
+    : document(other.document), currentLevel(&document), levelDepth(0) {}
+
+ofxXmlSettings& ofxXmlSettings::operator=(const ofxXmlSettings& other) {
+    if (this != &other) document = other.document;
+    currentLevel = TiXmlHandle(&document);
+    levelDepth = 0;
+    return *this;
+}
+
+// ---------------------------------------------------------------------------
+// Nesting pre-scan
+// ---------------------------------------------------------------------------
+//
+// The scan follows the parser's own token boundaries: comments end at the
+// first "-->", CDATA at the first "]]>", end tags and other markup at the
+// first ">", start tags at the first ">" outside quoted values, declarations
+// where their attribute reading ends. When the parser reads UTF-8 (a file
+// with a byte-order mark, or after a declaration that names UTF-8 or no
+// encoding), a lead byte in text or in a quoted value takes the following
+// bytes with it whatever they are, and so does the scan. Where the parser's
+// boundary could still differ from the scan's (a ">" inside a quoted value),
+// the file is called too deep: that only refuses files no one writes.
+
+namespace {
+
+bool startsWith(const std::string& bytes, std::size_t at, const char* prefix, bool ignoreCase) {
+    for (std::size_t k = 0; prefix[k]; ++k) {
+        if (at + k >= bytes.size()) return false;
+        unsigned char c = bytes[at + k];
+        unsigned char p = prefix[k];
+        if (ignoreCase ? std::tolower(c) != std::tolower(p) : c != p) return false;
+    }
+    return true;
+}
+
+bool isSpace(unsigned char c) {
+    return std::isspace(c) || c == '\n' || c == '\r';
+}
+
+constexpr std::size_t notFound = std::string::npos;
+
+struct nestingScan {
+    const std::string& b;
+    std::size_t end;    // the first NUL byte or the end: the parser stops there
+    bool utf8 = false;  // lead bytes take their sequence with them
+
+    // The position after the character at `at`, stepping as the parser's
+    // text and quoted-value reading does.
+    std::size_t step(std::size_t at) const {
+        return utf8 ? at + TiXmlBase::utf8ByteTable[(unsigned char)b[at]] : at + 1;
+    }
+
+    // The position after the closing quote of a value opened at `at`;
+    // notFound when it never closes.
+    std::size_t afterQuoted(std::size_t at) const {
+        char quote = b[at];
+        for (std::size_t k = at + 1; k < end; k = step(k))
+            if (b[k] == quote) return k + 1;
+        return notFound;
+    }
+
+    // Where a declaration starting at `open` ends (the index of its ">"),
+    // read as the parser reads it: only version, encoding and standalone
+    // take quoted values. notFound when the parser would stop inside it.
+    // `encoding` gets the last encoding value; `entity` tells whether that
+    // value holds an entity (whose meaning the scan does not work out).
+    std::size_t declarationEnd(std::size_t open, std::string& encoding, bool& entity) const {
+        std::size_t p = open + 5;
+        while (p < end) {
+            if (b[p] == '>') return p;
+            while (p < end && isSpace(b[p])) ++p;
+            if (p >= end) return notFound;
+            bool isEncoding = startsWith(b, p, "encoding", true);
+            if (isEncoding || startsWith(b, p, "version", true) || startsWith(b, p, "standalone", true)) {
+                while (p < end && (std::isalnum((unsigned char)b[p]) || (unsigned char)b[p] >= 127 ||
+                                   b[p] == '_' || b[p] == '-' || b[p] == '.' || b[p] == ':'))
+                    ++p;
+                while (p < end && isSpace(b[p])) ++p;
+                if (p >= end || b[p] != '=') return notFound;
+                ++p;
+                while (p < end && isSpace(b[p])) ++p;
+                if (p >= end) return notFound;
+                std::size_t from = p;
+                std::size_t to;
+                if (b[p] == '"' || b[p] == '\'') {
+                    p = afterQuoted(p);
+                    if (p == notFound) return notFound;
+                    ++from;
+                    to = p - 1;
+                } else {
+                    while (p < end && !isSpace(b[p]) && b[p] != '/' && b[p] != '>') {
+                        if (b[p] == '"' || b[p] == '\'') return notFound;
+                        ++p;
+                    }
+                    to = p;
+                }
+                if (isEncoding) {
+                    encoding = b.substr(from, to - from);
+                    entity = encoding.find('&') != notFound;
+                }
+            } else {
+                while (p < end && b[p] != '>' && !isSpace(b[p])) ++p;
+            }
+        }
+        return notFound;
+    }
+
+    bool deeperThan(int maxDepth) {
+        static const char bom[] = "\xEF\xBB\xBF";
+        utf8 = startsWith(b, 0, bom, false);
+        bool encodingKnown = utf8;
+        int depth = 0;
+        std::size_t i = 0;
+        while (true) {
+            while (i < end && b[i] != '<') i = step(i);
+            if (i >= end) return false;
+            std::size_t open = i;
+            if (startsWith(b, open, "<!--", false)) {
+                std::size_t close = b.find("-->", open + 4);
+                if (close == notFound || close >= end) return false;
+                i = close + 3;
+                continue;
+            }
+            if (startsWith(b, open, "<![CDATA[", false)) {
+                std::size_t close = b.find("]]>", open + 9);
+                if (close == notFound || close >= end) return false;
+                i = close + 3;
+                continue;
+            }
+            if (startsWith(b, open, "<?xml", true)) {
+                std::string encoding;
+                bool entity = false;
+                std::size_t close = declarationEnd(open, encoding, entity);
+                if (close == notFound) return false;
+                // The first declaration at the top level fixes how the rest
+                // of the document is read.
+                if (depth == 0 && !encodingKnown) {
+                    if (entity) return true;
+                    encodingKnown = true;
+                    utf8 = encoding.empty() || startsWith(encoding, 0, "UTF-8", true) ||
+                           startsWith(encoding, 0, "UTF8", true);
+                }
+                i = close + 1;
+                continue;
+            }
+            std::size_t close = b.find('>', open + 1);
+            if (close == notFound || close >= end) return false;
+            unsigned char next = b[open + 1];
+            if (next == '/') {
+                // At the top level the parser keeps a stray end tag as
+                // unknown markup; the count never goes below the top level.
+                if (depth > 0) --depth;
+            } else if (std::isalpha(next) || next == '_' || next >= 127) {
+                std::size_t k = open + 1;
+                while (k < end && b[k] != '>') {
+                    if (b[k] == '"' || b[k] == '\'') {
+                        k = afterQuoted(k);
+                        if (k == notFound) return false;
+                    } else {
+                        ++k;
+                    }
+                }
+                if (k != close) return true;  // a ">" inside a quoted value
+                if (b[close - 1] != '/' && ++depth > maxDepth) return true;
+            }
+            i = close + 1;
+        }
+    }
+};
+
+}  // namespace
+
+bool ofxXmlSettings::nestsDeeperThan(const std::string& bytes, int maxDepth) {
+    // The parser reads a C string: nothing after the first NUL byte matters.
+    std::size_t end = bytes.find('\0');
+    nestingScan scan{bytes, end == notFound ? bytes.size() : end};
+    return scan.deeperThan(maxDepth);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Reads the whole file into `bytes` when it is a regular file of at most
+// maxBytes; false for anything else (missing, unreadable, a folder, a pipe,
+// a device, too large). Opening never blocks on a pipe without a writer.
+bool readSettingsFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (std::size_t)info.st_size <= maxBytes;
+    std::string content;
+    char chunk[16384];
+    while (ok) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+        } else if (got == 0) {
+            break;
+        } else {
+            content.append(chunk, (std::size_t)got);
+            // The file may have grown since fstat.
+            if (content.size() > maxBytes) ok = false;
+        }
+    }
+    close(fd);
+    if (ok) bytes.swap(content);
+    return ok;
+}
+
+}  // namespace
+
+bool ofxXmlSettings::loadFromBytes(const std::string& bytes) {
+    currentLevel = TiXmlHandle(&document);
+    levelDepth = 0;
+    if (bytes.size() > maxFileBytes) return false;
+
+    // CR LF and a lone CR become LF, as TinyXML's own file loading does, so
+    // a file loads here exactly as it would there.
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            text += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            text += bytes[i];
+        }
+    }
+    if (nestsDeeperThan(text, maxNestingDepth)) return false;
+
+    // A UTF-8 lead byte just before the end makes the parser step past the
+    // terminating NUL; padding keeps that step inside the buffer.
+    text.append(4, '\0');
+    document.Clear();
+    document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    return !document.Error();
+}
+
+bool ofxXmlSettings::loadDocument(const std::string& fileName) {
+    currentLevel = TiXmlHandle(&document);
+    levelDepth = 0;
+    std::string bytes;
+    if (!readSettingsFile(ofToDataPath(fileName), maxFileBytes, bytes)) return false;
+    return loadFromBytes(bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+// ---------------------------------------------------------------------------
+
+std::string ofxXmlSettings::printDocument() const {
+    // TinyXML's file saving, aimed at memory: the same byte-order mark rule
+    // and the same printer, so the bytes cannot drift from its printed form.
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    FILE* memory = open_memstream(&buffer, &size);
+    if (!memory) return std::string();
+    document.SaveFile(memory);
+    std::fclose(memory);
+    std::string text(buffer ? buffer : "", size);
+    std::free(buffer);
+    return text;
+}
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == notFound) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == notFound ? path : path.substr(slash + 1);
+}
+
+// The path a save must replace: a symbolic link is followed (through any
+// chain, dangling or not) so the link itself stays as it is. Empty when the
+// chain does not end.
+std::string saveTarget(const std::string& path) {
+    std::string target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+        std::vector<char> link((std::size_t)(info.st_size > 0 ? info.st_size : 255) + 1);
+        ssize_t length = readlink(target.c_str(), link.data(), link.size());
+        if (length < 0 || (std::size_t)length >= link.size()) return std::string();
+        std::string to(link.data(), (std::size_t)length);
+        target = (!to.empty() && to[0] == '/') ? to : folderOf(target) + "/" + to;
+    }
+    return std::string();
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (put == 0) return false;
+        done += (std::size_t)put;
+    }
+    return true;
+}
+
+// The mode a new file gets from fopen: 0666 less the umask. The program has
+// one thread, so reading the umask by setting it back at once is safe.
+mode_t newFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes `bytes` to a new file beside `target`, flushes it to disk and
+// renames it over `target`. On failure removes the new file and leaves
+// `target` untouched.
+bool replaceFile(const std::string& target, const std::string& bytes) {
+    std::string folder = folderOf(target);
+    std::string temporary = folder + "/." + nameOf(target) + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    temporary = name.data();
+
+    struct stat old;
+    mode_t mode = (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 0777) : newFileMode();
+    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    if (ok) ok = rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    // Makes the rename itself durable. Should this fail, the file is already
+    // replaced whole, and a power loss can at worst bring back the old file
+    // whole, so the save still counts as done.
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ofxXmlSettings::saveDocument(const std::string& fileName) {
+    std::string target = saveTarget(ofToDataPath(fileName));
+    if (target.empty() || !replaceFile(target, printDocument())) {
+        ofLogf(OF_LOG_ERROR, "Could not save %s.", fileName.c_str());
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Numbers by tag path
+// ---------------------------------------------------------------------------
+
+std::vector<std::string> ofxXmlSettings::splitPath(const std::string& path) {
+    std::vector<std::string> components;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        std::size_t colon = path.find(':', at);
+        if (colon == notFound) colon = path.size();
+        if (colon > at) components.push_back(path.substr(at, colon - at));
+        at = path.find_first_not_of(':', colon);
+        if (at == notFound) break;
+    }
+    return components;
+}
+
+double ofxXmlSettings::readNumber(const std::string& path, double fallback, int which) {
+    std::vector<std::string> components = splitPath(path);
+    if (components.empty()) return fallback;
+    TiXmlElement* element = currentLevel.ChildElement(components[0], which).ToElement();
+    for (std::size_t i = 1; element && i < components.size(); ++i)
+        element = element->FirstChildElement(components[i]);
+    if (!element || !element->FirstChild()) return fallback;
+    TiXmlText* text = element->FirstChild()->ToText();
+    if (!text) return fallback;
+    return std::strtod(text->Value(), nullptr);
+}
+
+int ofxXmlSettings::writeNumber(const std::string& path, double value, int which) {
+    std::vector<std::string> components = splitPath(path);
+    if (components.empty()) return -1;
+    int length = std::snprintf(nullptr, 0, "%f", value);
+    std::vector<char> formatted((std::size_t)(length > 0 ? length : 0) + 1);
+    std::snprintf(formatted.data(), formatted.size(), "%f", value);
+
+    TiXmlNode* parent = currentLevel.ToNode();
+    for (std::size_t i = 0; parent && i < components.size(); ++i) {
+        TiXmlElement* found = i == 0 ? currentLevel.ChildElement(components[0], which).ToElement()
+                                     : parent->FirstChildElement(components[i]);
+        if (found) {
+            if (i + 1 == components.size()) {
+                found->Clear();
+                found->LinkEndChild(new TiXmlText(formatted.data()));
+            }
+            parent = found;
+            continue;
+        }
+        // The rest of the path does not exist yet: build it as one chain
+        // after the existing children.
+        TiXmlElement* top = new TiXmlElement(components[i]);
+        TiXmlElement* bottom = top;
+        for (std::size_t j = i + 1; j < components.size(); ++j)
+            bottom = bottom->LinkEndChild(new TiXmlElement(components[j]))->ToElement();
+        bottom->LinkEndChild(new TiXmlText(formatted.data()));
+        parent->LinkEndChild(top);
+        break;
+    }
+
+    int count = 0;
+    for (TiXmlElement* e = currentLevel.FirstChildElement(components[0]).ToElement(); e;
+         e = e->NextSiblingElement(components[0]))
+        ++count;
+    return count - 1;
+}

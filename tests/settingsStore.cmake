@@ -1,0 +1,9 @@
+# Tests of addons/ofxXmlSettings/: tag paths, the printed form, the atomic
+# save and the refusals of the load; and the replay of the settings fuzzer's
+# seed corpus and regressions through the normal build of the store.
+quorvane_test(xmlSettingsUnitTests unit SOURCES unit/xmlSettingsTests.cpp LIBS ofxXmlSettings)
+
+quorvane_test(xmlSettingsReplayTests unit
+  SOURCES unit/xmlSettingsReplayTests.cpp ${PROJECT_SOURCE_DIR}/fuzz/settingsRoundTrip.cpp
+  LIBS ofxXmlSettings)
+target_include_directories(xmlSettingsReplayTests PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
