@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ofGraphics.h"
+#include "ofWindowState.h"
 
 namespace {
 
@@ -55,7 +56,10 @@ void display() {
 
 void idle() { glutPostRedisplay(); }
 
-void reshape(int w, int h) { application->windowResized(w, h); }
+void reshape(int w, int h) {
+    ofSetSurfaceSize(w, h);
+    application->windowResized(w, h);
+}
 
 void keyDown(int key) {
     application->keyDown(key);
@@ -113,6 +117,7 @@ bool ofSetupOpenGL(int width, int height) {
     glewExperimental = GL_TRUE;
     if (glewInit() != GLEW_OK) return false;
     windowOpen = true;
+    ofSetSurfaceSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     ofBeginFrame(width, height);
     return true;
 }
@@ -136,8 +141,6 @@ void ofRunApp(ofBaseApp* app) {
     std::exit(0);
 }
 
-int ofGetWidth() { return windowOpen ? glutGet(GLUT_WINDOW_WIDTH) : 0; }
-int ofGetHeight() { return windowOpen ? glutGet(GLUT_WINDOW_HEIGHT) : 0; }
 
 void ofSetWindowTitle(const std::string& title) {
     if (windowOpen) glutSetWindowTitle(title.c_str());

@@ -14,6 +14,8 @@ bool ofSetupOpenGL(int width, int height);
 /// return; Escape or closing the window ends the process with status 0.
 [[noreturn]] void ofRunApp(ofBaseApp* app);
 
+/// Size of the window (or of the headless drawing surface); 0 before one
+/// exists.
 int ofGetWidth();
 int ofGetHeight();
 void ofSetWindowTitle(const std::string& title);

@@ -3,6 +3,6 @@ quorvane_test(frameworkUnitTests unit SOURCES unit/frameworkTests.cpp)
 quorvane_test(frameworkGlTests gl SOURCES gl/imageTests.cpp gl/textTests.cpp)
 
 add_executable(inputProbe e2e/inputProbe.cpp)
-target_link_libraries(inputProbe PRIVATE framework)
+target_link_libraries(inputProbe PRIVATE frameworkGlut)
 quorvane_test(frameworkE2eTests e2e SOURCES e2e/inputTests.cpp)
 add_dependencies(frameworkE2eTests inputProbe)

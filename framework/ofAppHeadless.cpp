@@ -1,0 +1,100 @@
+// The headless back end on EGL's surfaceless platform with a framebuffer
+// object as the target. No window system is touched, so it runs on machines
+// without a display.
+#include "ofAppHeadless.h"
+
+#include <GL/glew.h>
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include "ofGraphics.h"
+#include "ofWindowState.h"
+
+namespace {
+
+EGLDisplay display = EGL_NO_DISPLAY;
+EGLContext context = EGL_NO_CONTEXT;
+GLuint framebuffer = 0, colorBuffer = 0;
+int surfaceWidth = 0, surfaceHeight = 0;
+
+bool fail(std::string& error, const std::string& why) {
+    error = why;
+    return false;
+}
+
+bool makeContext(std::string& error) {
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) return fail(error, "EGL offers no platform displays");
+    display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+        return fail(error, "no surfaceless EGL display (Mesa's EGL is needed)");
+    if (!eglBindAPI(EGL_OPENGL_API)) return fail(error, "EGL offers no desktop OpenGL");
+    // A compatibility context: the drawing layer uses the fixed pipeline.
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 2, EGL_CONTEXT_MINOR_VERSION, 1, EGL_NONE};
+    context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT) return fail(error, "EGL made no OpenGL 2.1 context");
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
+        return fail(error, "the OpenGL context cannot be made current without a surface");
+    return true;
+}
+
+bool loadEntryPoints(std::string& error) {
+    glewExperimental = GL_TRUE;
+    // GLEW loads the OpenGL entry points first and then asks for a GLX
+    // display, which a surfaceless context has not: that answer is expected.
+    GLenum result = glewInit();
+    if (result != GLEW_OK && result != GLEW_ERROR_NO_GLX_DISPLAY) return fail(error, "the OpenGL entry points did not load");
+    if (!glGenFramebuffers || !glCreateProgram) return fail(error, "OpenGL 2.0 shaders or framebuffer objects are missing");
+    return true;
+}
+
+}  // namespace
+
+bool ofResizeHeadless(int width, int height, std::string& error) {
+    if (context == EGL_NO_CONTEXT) return fail(error, "no OpenGL context");
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    if (width <= 0 || height <= 0 || width > largest || height > largest)
+        return fail(error, "the driver draws at most " + std::to_string(largest) + " pixels a side");
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (colorBuffer) glDeleteRenderbuffers(1, &colorBuffer);
+    glGenRenderbuffers(1, &colorBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return fail(error, "the driver made no framebuffer of " + std::to_string(width) + " x " + std::to_string(height));
+    surfaceWidth = width;
+    surfaceHeight = height;
+    ofSetSurfaceSize(width, height);
+    ofBeginFrame(width, height);
+    return true;
+}
+
+bool ofSetupHeadless(int width, int height, std::string& error) {
+    if (context == EGL_NO_CONTEXT && (!makeContext(error) || !loadEntryPoints(error))) return false;
+    return ofResizeHeadless(width, height, error);
+}
+
+std::vector<uint8_t> ofReadHeadlessPixels() {
+    std::vector<uint8_t> pixels(size_t(surfaceWidth) * size_t(surfaceHeight) * 4);
+    if (pixels.empty()) return pixels;
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, surfaceWidth, surfaceHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // OpenGL counts rows from the bottom.
+    const size_t row = size_t(surfaceWidth) * 4;
+    std::vector<uint8_t> line(row);
+    for (int top = 0, bottom = surfaceHeight - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = pixels.data() + size_t(top) * row;
+        uint8_t* b = pixels.data() + size_t(bottom) * row;
+        std::copy(a, a + row, line.data());
+        std::copy(b, b + row, a);
+        std::copy(line.data(), line.data() + row, b);
+    }
+    return pixels;
+}
