@@ -21,3 +21,8 @@ struct blendParams {
 /// unit 1, `base` drawn with its top-left corner at (x, y), the program made
 /// not current. Without a built program the base is drawn unblended.
 void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, float x, float y);
+
+/// The same with the base stretched to width x height; the blend picture
+/// keeps its place over the base's texels.
+void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, float x, float y,
+                   float width, float height);

@@ -41,8 +41,9 @@ private:
     std::string name;
 };
 
-/// A program started on a display in a working folder, its standard output
-/// collected in a file.
+/// A program started on a display in a working folder (as a copy placed
+/// there, so that it finds that folder's data/ beside itself), its standard
+/// output collected in a file.
 class AppProcess {
 public:
     AppProcess(const std::string& binary, const std::string& workingDir, const VirtualDisplay& display);
