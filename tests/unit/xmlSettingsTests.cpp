@@ -411,6 +411,20 @@ TEST(XmlSettingsLoad, nestingBeyondTheLimitIsRefusedHoweverItHides) {
     }
 }
 
+TEST(XmlSettingsLoad, aDeclarationTinyXmlCannotPrintBackIsRefused) {
+    // TinyXML prints declaration values inside double quotes unescaped: a
+    // quote would swallow the elements after it once saved, an entity or a
+    // multi-byte character would read differently.
+    for (const char* declaration : {"<?xml version='1\"0'?>", "<?xml version=\"1\" encoding=\"&quot;\"?>",
+                                    "<?xml version=\"1&#34;\"?>", "<?xml version=1&quot;0?>",
+                                    "<?xml version='1.0\" ?><A>", "<?xml ?><?xml encoding=x\xC5?>"}) {
+        ofxXmlSettings store = storeWith("<KEPT>5</KEPT>");
+        EXPECT_FALSE(store.loadFromBytes(std::string(declaration) + "<A>1</A>")) << declaration;
+        EXPECT_EQ(store.readNumber("KEPT", 0, 0), 5) << declaration;
+    }
+    EXPECT_EQ(storeWith("<?xml version=\"1.0\" encoding='UTF-8' standalone=\"yes\"?><A>1</A>").readNumber("A", 0, 0), 1);
+}
+
 TEST(XmlSettingsLoad, theNestingLimitItself) {
     std::string open, close;
     for (int i = 0; i < ofxXmlSettings::maxNestingDepth; ++i) open += "<a>", close += "</a>";

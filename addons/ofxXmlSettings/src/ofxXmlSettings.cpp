@@ -44,7 +44,7 @@ ofxXmlSettings& ofxXmlSettings::operator=(const ofxXmlSettings& other) {
 // encoding), a lead byte in text or in a quoted value takes the following
 // bytes with it whatever they are, and so does the scan. Where the parser's
 // boundary could still differ from the scan's (a ">" inside a quoted value),
-// the file is called too deep: that only refuses files no one writes.
+// the file is refused: that only refuses files no one writes.
 
 namespace {
 
@@ -84,12 +84,62 @@ struct nestingScan {
         return notFound;
     }
 
+    // TinyXML prints declaration values back unescaped inside double quotes,
+    // so only plain ones (such as 1.0, UTF-8, yes) come back the same on the
+    // next load; a quote, an "&" or a byte of a multi-byte character could
+    // make the saved file read differently or lose what follows.
+    static bool plainValue(const std::string& value) {
+        return value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._:-") ==
+               notFound;
+    }
+
+    // A quoted value's text as the parser decodes it while the encoding is
+    // still unknown: the five named entities, numeric ones cut to a byte,
+    // any other "&" kept. False when the parser would stop at a bad one.
+    static bool decodeValue(const std::string& raw, std::string& value) {
+        static const char* const names[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+        static const char chars[] = {'&', '<', '>', '"', '\''};
+        value.clear();
+        for (std::size_t p = 0; p < raw.size();) {
+            if (raw[p] != '&') {
+                value += raw[p++];
+                continue;
+            }
+            if (p + 2 < raw.size() && raw[p + 1] == '#') {
+                bool hex = raw[p + 2] == 'x';
+                std::size_t semicolon = raw.find(';', p + (hex ? 3 : 2));
+                if (semicolon == notFound) return false;
+                unsigned long code = 0;
+                for (std::size_t d = p + (hex ? 3 : 2); d < semicolon; ++d) {
+                    int digit = std::isdigit((unsigned char)raw[d]) ? raw[d] - '0'
+                                : hex && std::isxdigit((unsigned char)raw[d])
+                                    ? std::tolower((unsigned char)raw[d]) - 'a' + 10
+                                    : -1;
+                    if (digit < 0) return false;
+                    code = code * (hex ? 16 : 10) + (unsigned long)digit;
+                }
+                value += (char)code;
+                p = semicolon + 1;
+                continue;
+            }
+            std::size_t k = 0;
+            while (k < 5 && !startsWith(raw, p, names[k], false)) ++k;
+            if (k < 5) {
+                value += chars[k];
+                p += std::strlen(names[k]);
+            } else {
+                value += raw[p++];
+            }
+        }
+        return true;
+    }
+
     // Where a declaration starting at `open` ends (the index of its ">"),
     // read as the parser reads it: only version, encoding and standalone
     // take quoted values. notFound when the parser would stop inside it.
-    // `encoding` gets the last encoding value; `entity` tells whether that
-    // value holds an entity (whose meaning the scan does not work out).
-    std::size_t declarationEnd(std::size_t open, std::string& encoding, bool& entity) const {
+    // `encoding` gets the last encoding value; `unprintable` is set when a
+    // value is not plain (see plainValue).
+    std::size_t declarationEnd(std::size_t open, std::string& encoding, bool& unprintable) const {
         std::size_t p = open + 5;
         while (p < end) {
             if (b[p] == '>') return p;
@@ -106,23 +156,26 @@ struct nestingScan {
                 while (p < end && isSpace(b[p])) ++p;
                 if (p >= end) return notFound;
                 std::size_t from = p;
-                std::size_t to;
+                std::string value;
                 if (b[p] == '"' || b[p] == '\'') {
+                    // An unclosed value runs to the end and the parse ends
+                    // there, keeping the value.
                     p = afterQuoted(p);
+                    std::size_t valueEnd = p == notFound ? end : p - 1;
+                    // A bad entity stops the parse, keeping the value read so far.
+                    if (!decodeValue(b.substr(from + 1, valueEnd - from - 1), value) || !plainValue(value))
+                        unprintable = true;
                     if (p == notFound) return notFound;
-                    ++from;
-                    to = p - 1;
                 } else {
-                    while (p < end && !isSpace(b[p]) && b[p] != '/' && b[p] != '>') {
-                        if (b[p] == '"' || b[p] == '\'') return notFound;
+                    // Kept as it stands, even the part read before a quote
+                    // stops the parse.
+                    while (p < end && !isSpace(b[p]) && b[p] != '/' && b[p] != '>' && b[p] != '"' && b[p] != '\'')
                         ++p;
-                    }
-                    to = p;
+                    value = b.substr(from, p - from);
+                    if (!plainValue(value)) unprintable = true;
+                    if (p < end && (b[p] == '"' || b[p] == '\'')) return notFound;
                 }
-                if (isEncoding) {
-                    encoding = b.substr(from, to - from);
-                    entity = encoding.find('&') != notFound;
-                }
+                if (isEncoding) encoding = value;
             } else {
                 while (p < end && b[p] != '>' && !isSpace(b[p])) ++p;
             }
@@ -154,13 +207,13 @@ struct nestingScan {
             }
             if (startsWith(b, open, "<?xml", true)) {
                 std::string encoding;
-                bool entity = false;
-                std::size_t close = declarationEnd(open, encoding, entity);
+                bool unprintable = false;
+                std::size_t close = declarationEnd(open, encoding, unprintable);
+                if (unprintable) return true;
                 if (close == notFound) return false;
                 // The first declaration at the top level fixes how the rest
                 // of the document is read.
                 if (depth == 0 && !encodingKnown) {
-                    if (entity) return true;
                     encodingKnown = true;
                     utf8 = encoding.empty() || startsWith(encoding, 0, "UTF-8", true) ||
                            startsWith(encoding, 0, "UTF8", true);
@@ -195,7 +248,7 @@ struct nestingScan {
 
 }  // namespace
 
-bool ofxXmlSettings::nestsDeeperThan(const std::string& bytes, int maxDepth) {
+bool ofxXmlSettings::refusedBeforeParsing(const std::string& bytes, int maxDepth) {
     // The parser reads a C string: nothing after the first NUL byte matters.
     std::size_t end = bytes.find('\0');
     nestingScan scan{bytes, end == notFound ? bytes.size() : end};
@@ -255,7 +308,7 @@ bool ofxXmlSettings::loadFromBytes(const std::string& bytes) {
             text += bytes[i];
         }
     }
-    if (nestsDeeperThan(text, maxNestingDepth)) return false;
+    if (refusedBeforeParsing(text, maxNestingDepth)) return false;
 
     // A UTF-8 lead byte just before the end makes the parser step past the
     // terminating NUL; padding keeps that step inside the buffer.

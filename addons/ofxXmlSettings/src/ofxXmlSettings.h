@@ -80,8 +80,9 @@ public:
     /// dropped.
     static std::vector<std::string> splitPath(const std::string& path);
 
-    /// Whether TinyXML would nest elements deeper than `maxDepth` levels in
-    /// these bytes. Errs on the side of "too deep" wherever the bytes are
-    /// ambiguous, never the other way.
-    static bool nestsDeeperThan(const std::string& bytes, int maxDepth);
+    /// Whether a load refuses these bytes before they reach TinyXML: they
+    /// would nest elements deeper than `maxDepth` levels (the scan errs on
+    /// the side of "too deep" wherever the bytes are ambiguous, never the
+    /// other way), or hold a declaration that TinyXML cannot print back.
+    static bool refusedBeforeParsing(const std::string& bytes, int maxDepth);
 };
