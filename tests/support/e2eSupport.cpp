@@ -156,15 +156,16 @@ Screenshot VirtualDisplay::screenshotWhen(const std::function<bool(const Screens
     }
 }
 
-AppProcess::AppProcess(const std::string& binary, const std::string& workingDir, const VirtualDisplay& display) {
+AppProcess::AppProcess(const std::string& binary, const std::string& workingDir, const VirtualDisplay& display,
+                       bool asCopy) {
     outputFile = workingDir + "/stdout.txt";
     int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open((workingDir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // Run as a copy in the working folder, beside that folder's data/, the
-    // way an installed program sits beside its data.
+    // A copy in the working folder sits beside that folder's data/, the way
+    // an installed program sits beside its data.
     std::string program = binary;
     const std::string copy = workingDir + "/" + binary.substr(binary.find_last_of('/') + 1);
-    if (std::system(("cp " + shellQuote(binary) + " " + shellQuote(copy)).c_str()) == 0) program = copy;
+    if (asCopy && std::system(("cp " + shellQuote(binary) + " " + shellQuote(copy)).c_str()) == 0) program = copy;
     pid = spawnWith({program}, {"DISPLAY=" + display.displayName()}, workingDir, out, err);
     if (out >= 0) close(out);
     if (err >= 0) close(err);

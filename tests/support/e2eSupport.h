@@ -41,12 +41,14 @@ private:
     std::string name;
 };
 
-/// A program started on a display in a working folder (as a copy placed
-/// there, so that it finds that folder's data/ beside itself), its standard
-/// output collected in a file.
+/// A program started on a display in a working folder, its standard output
+/// collected in a file. By default it runs as a copy placed in that folder,
+/// so that it finds the folder's data/ beside itself; with `asCopy` false the
+/// binary runs where it is.
 class AppProcess {
 public:
-    AppProcess(const std::string& binary, const std::string& workingDir, const VirtualDisplay& display);
+    AppProcess(const std::string& binary, const std::string& workingDir, const VirtualDisplay& display,
+               bool asCopy = true);
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;

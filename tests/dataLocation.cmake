@@ -1,0 +1,3 @@
+# Where the programs find their data: started elsewhere, installed, copied.
+quorvane_test(dataLocationE2eTests e2e SOURCES e2e/dataLocationTests.cpp)
+add_dependencies(dataLocationE2eTests quorvane quorvane-render)

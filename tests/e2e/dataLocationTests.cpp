@@ -1,0 +1,120 @@
+// Where the viewer and the renderer find their data/ folder, as a user meets
+// it: started from some other folder, the build's viewer uses the source
+// tree's data, an installed copy the data installed beside it, a copy with a
+// data/ folder beside it that one, and only a program with none of these
+// the current folder's.
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "e2eSupport.h"
+
+namespace {
+
+constexpr const char* windowTitle = "Quorvane by Telmari";
+constexpr int baseX = 650, baseY = 10;
+
+bool same(const Rgba& a, const Rgba& b) {
+    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+}
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+// Pixel (1, 1) of the bundled blend picture (the second in name order),
+// which the viewer shows there at its start values.
+Rgba bundledBlendCorner() {
+    const std::string path = sourceDir() + "/data/images/bands.png";
+    FIBITMAP* dib = FreeImage_Load(FIF_PNG, path.c_str());
+    if (!dib) return Rgba{};
+    RGBQUAD c;
+    FreeImage_GetPixelColor(dib, 1, FreeImage_GetHeight(dib) - 2, &c);
+    FreeImage_Unload(dib);
+    return Rgba{c.rgbRed, c.rgbGreen, c.rgbBlue, 255};
+}
+
+class DataLocation : public ::testing::Test {
+protected:
+    VirtualDisplay display;
+    std::string workDir = makeTempDir();
+    std::unique_ptr<AppProcess> app;
+
+    /// Starts `binary` as it is (no copy) with `cwd` as its working folder
+    /// and waits for its first frames with the overlay hidden.
+    void startIn(const std::string& binary, const std::string& cwd) {
+        ASSERT_TRUE(display.ok());
+        app = std::make_unique<AppProcess>(binary, cwd, display, false);
+        std::string window = app->waitForWindow(windowTitle);
+        ASSERT_FALSE(window.empty()) << "no window";
+        display.xdotool("windowfocus --sync " + window);
+        display.xdotool("key space");
+    }
+
+    /// Whether the blended picture's pixel (1, 1) comes to show `wanted`,
+    /// with the overlay hidden, within the harness's wait.
+    bool shows(const Rgba& wanted) {
+        Screenshot shot = display.screenshotWhen([&](const Screenshot& s) {
+            return same(s.at(1200, 700), Rgba{127, 127, 127, 255}) && same(s.at(baseX + 1, baseY + 1), wanted);
+        });
+        display.saveScreenshot(workDir + "/shown.png");
+        return same(shot.at(baseX + 1, baseY + 1), wanted);
+    }
+
+    /// A data folder at `root`/data whose two pictures are flat `colour`
+    /// (the blend, second in name order, is what Normal shows).
+    void makeData(const std::string& root, uint8_t r, uint8_t g, uint8_t b) {
+        ASSERT_EQ(run("mkdir -p '" + root + "/data/images' && cp -r '" + sourceDir() + "/data/shaders' '" + root +
+                      "/data/'"),
+                  0);
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 40 * 30; ++i) pixels.insert(pixels.end(), {r, g, b});
+        ASSERT_TRUE(writeImageFile(root + "/data/images/a.png", pixels, 40, 30, 3));
+        ASSERT_TRUE(writeImageFile(root + "/data/images/b.png", pixels, 40, 30, 3));
+    }
+};
+
+}  // namespace
+
+TEST_F(DataLocation, TheBuildsViewerStartedElsewhereShowsTheSourceTreesPictures) {
+    makeData(workDir, 200, 0, 0);  // a data/ in the current folder loses
+    startIn(binaryPath("quorvane"), workDir);
+    EXPECT_TRUE(shows(bundledBlendCorner()));
+}
+
+TEST_F(DataLocation, ACopyBesideADataFolderUsesItAndOneWithoutFallsBackToTheCurrentFolder) {
+    const std::string beside = workDir + "/beside", elsewhere = workDir + "/elsewhere", bare = workDir + "/bare";
+    makeData(beside, 0, 180, 0);
+    makeData(elsewhere, 0, 0, 190);
+    ASSERT_EQ(run("mkdir -p '" + bare + "' && cp '" + binaryPath("quorvane") + "' '" + beside + "/' && cp '" +
+                  binaryPath("quorvane") + "' '" + bare + "/'"),
+              0);
+
+    startIn(beside + "/quorvane", elsewhere);
+    EXPECT_TRUE(shows(Rgba{0, 180, 0, 255}));
+    app.reset();
+
+    startIn(bare + "/quorvane", elsewhere);
+    EXPECT_TRUE(shows(Rgba{0, 0, 190, 255}));
+}
+
+TEST_F(DataLocation, AnInstalledCopyRunsFromAnyFolderAndTheRendererFindsItsShaders) {
+    const std::string prefix = workDir + "/prefix", empty = workDir + "/empty";
+    ASSERT_EQ(run("cmake --install '" + binaryPath("") + "' --prefix '" + prefix + "' >/dev/null"), 0);
+    ASSERT_EQ(run("mkdir -p '" + empty + "'"), 0);
+    makeData(workDir + "/pictures", 10, 120, 230);
+
+    // No DISPLAY for the renderer: it needs none.
+    const std::string out = empty + "/out.png";
+    ASSERT_EQ(run("cd '" + empty + "' && env -u DISPLAY '" + prefix + "/bin/quorvane-render' '" + workDir +
+                  "/pictures/data/images/a.png' '" + workDir + "/pictures/data/images/b.png' out.png"),
+              0);
+    FILE* probe = std::fopen(out.c_str(), "rb");
+    ASSERT_NE(probe, nullptr) << "no picture written";
+    std::fclose(probe);
+
+    startIn(prefix + "/bin/quorvane", empty);
+    EXPECT_TRUE(shows(bundledBlendCorner())) << "the installed data was not found";
+}
