@@ -1,9 +1,14 @@
-// The container drawn for real with the application's colours: its box, the
-// tab's box and frame, the title, the save and restore buttons, the lock
-// icon in both states, the clipping of tab content, and the minimised box.
+// The application's panel (testApp::buildPanel) drawn for real in its
+// window: its box, the tab's box and frame, the title, the save and restore
+// buttons, the lock icon in both states, the minimised box, the eight
+// controls with their start values, and the mouse hooks reaching it; and the
+// clipping of tab content, on a container of the same place and colours.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofxControlPanel.h"
+#include "testApp.h"
 
 namespace {
 
@@ -35,11 +41,11 @@ struct swatchPanel : ofxControlPanel {
     }
 };
 
-// The application's panel: its colour changes around setup and addTab, the
-// box at (10, 10), 570 wide and the window height minus 40 high, one tab of
-// three columns. Window pixels: box 10..580 by 10..708 once laid out, tab
-// 20..570 by 50..688, lock button 541..557 by 63..79.
-void buildLikeTheApplication(swatchPanel& panel) {
+// A container at the application's place and size in its colours, with
+// one tab of three columns, made here so that swatches can be added (the
+// application's own panel has no room for them). Window pixels: box 10..580
+// by 10..708 once laid out, tab 20..570 by 50..688.
+void buildContainerInTheApplicationsColours(swatchPanel& panel) {
     defaultBackground.setBothColors(0, 0, 0, 200);
     defaultLabel.setBothColors(255, 0, 128, 255);
     defaultForeground.setBothColors(64, 64, 64, 255);
@@ -51,7 +57,39 @@ void buildLikeTheApplication(swatchPanel& panel) {
     panel.setTargetColumn(0);
 }
 
-void drawFrame(swatchPanel& panel, const std::string& png) {
+// One opaque colour, for a picture in the images folder.
+struct picture {
+    const char* name;
+    int width, height;
+    uint8_t r, g, b;
+};
+
+// The application's panel as its set-up builds it, in a fresh working
+// directory whose data/images folder holds these pictures (and no settings
+// file). Window pixels: box 10..580 by 10..708 once laid out, tab 20..570
+// by 50..688, lock button 541..557 by 63..79; the controls' hit areas:
+// thumbnails 40..190 and 206..356 by 106..256, listers the same columns by
+// 290..590, sliders 372..552 by 106..116, 150..160 and 194..204, the
+// drop-down's box 372..552 by 238..253.
+std::unique_ptr<testApp> buildTheApplicationsPanel(const std::vector<picture>& pictures = {}) {
+    const std::string dir = makeTempDir();
+    EXPECT_EQ(mkdir((dir + "/data").c_str(), 0700), 0);
+    EXPECT_EQ(mkdir((dir + "/data/images").c_str(), 0700), 0);
+    for (const picture& p : pictures) {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < p.width * p.height; ++i) pixels.insert(pixels.end(), {p.r, p.g, p.b});
+        EXPECT_TRUE(writeImageFile(dir + "/data/images/" + p.name, pixels, p.width, p.height, 3));
+    }
+    char old[4096];
+    EXPECT_NE(getcwd(old, sizeof old), nullptr);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+    auto app = std::make_unique<testApp>();
+    app->buildPanel();  // lists and loads the pictures relative to the working directory
+    EXPECT_EQ(chdir(old), 0);
+    return app;
+}
+
+void drawFrame(ofxControlPanel& panel, const std::string& png) {
     panel.update();
     beginTestFrame(127);
     panel.draw();
@@ -67,6 +105,13 @@ int countPixels(int x, int y, int w, int h, int r, int g, int b) {
     for (const Rgba& p : readPixels(x, y, w, h))
         if (near(p, r, g, b, 1)) ++count;
     return count;
+}
+
+void expectRect(const ofRectangle& r, ofRectangle want, const std::string& what) {
+    EXPECT_NEAR(r.x, want.x, 1e-3) << what << " x";
+    EXPECT_NEAR(r.y, want.y, 1e-3) << what << " y";
+    EXPECT_NEAR(r.width, want.width, 1e-3) << what << " width";
+    EXPECT_NEAR(r.height, want.height, 1e-3) << what << " height";
 }
 
 // A pixel that should show one colour, named for the failure message.
@@ -100,14 +145,19 @@ protected:
 
 TEST_F(ControlPanelGl, DrawsBoxTabTitleAndButtonsInTheApplicationsColours) {
     ASSERT_EQ(ofGetHeight(), testWindowHeight);
-    swatchPanel panel;
-    buildLikeTheApplication(panel);
+    std::unique_ptr<testApp> app = buildTheApplicationsPanel();
+    ofxControlPanel& panel = app->panel;
     drawFrame(panel, "/tmp/quorvane-panel.png");
+
+    // The box is the window's height minus 40 high.
+    expectRect(panel.hitRect, {10, 30, 570, 680}, "container hit area");
+    expectRect(panel.boundsRect, {10, 10, 570, 13 + 680 + 5}, "container box");
+    expectRect(panel.tabs[0]->hitRect, {10, 38, 550, 620}, "tab hit area");
 
     const Spot spots[] = {
         {"container box right of the tab", 575, 300, boxGrey, boxGrey, boxGrey},
         {"title bar", 400, 20, boxGrey, boxGrey, boxGrey},
-        {"tab box", 300, 400, tabGrey, tabGrey, tabGrey},
+        {"tab box below the listers", 300, 650, tabGrey, tabGrey, tabGrey},
         {"window right of the box", 600, 300, 127, 127, 127},
         {"window below the box", 300, 714, 127, 127, 127},
         {"save button beside its text", 131, 20, 64, 64, 64},
@@ -130,7 +180,7 @@ TEST_F(ControlPanelGl, DrawsBoxTabTitleAndButtonsInTheApplicationsColours) {
     EXPECT_TRUE(brightIn(18, 400, 5, 1)) << "tab frame";
     EXPECT_TRUE(brightIn(577, 400, 6, 1)) << "container frame";
     EXPECT_TRUE(brightIn(300, 28, 1, 5)) << "title bar line";
-    EXPECT_FALSE(brightIn(300, 100, 1, 1)) << "no frame inside the tab";
+    EXPECT_FALSE(brightIn(300, 640, 1, 1)) << "no frame inside the tab";
 
     // The title in the label colour; the button captions in white.
     EXPECT_GT(countPixels(12, 12, 70, 15, 255, 0, 128), 30) << "title \"Quorvane\"";
@@ -140,8 +190,8 @@ TEST_F(ControlPanelGl, DrawsBoxTabTitleAndButtonsInTheApplicationsColours) {
 }
 
 TEST_F(ControlPanelGl, LockedTabShowsAClosedPadlockOnRed) {
-    swatchPanel panel;
-    buildLikeTheApplication(panel);
+    std::unique_ptr<testApp> app = buildTheApplicationsPanel();
+    ofxControlPanel& panel = app->panel;
     panel.update();
     // A press strictly inside the lock button, below the tab's title band.
     ASSERT_TRUE(panel.mousePressed(549, 72, 0));
@@ -161,7 +211,7 @@ TEST_F(ControlPanelGl, LockedTabShowsAClosedPadlockOnRed) {
 
 TEST_F(ControlPanelGl, TabContentIsClippedToTheBox) {
     swatchPanel panel;
-    buildLikeTheApplication(panel);
+    buildContainerInTheApplicationsColours(panel);
     // In tab coordinates, both at y 20 (window y 88): a tall one in column 1
     // (window x 106..136) and a wide one in column 2 (window x 152..752).
     ASSERT_NE(panel.addSwatch(1, 30, 700), nullptr);
@@ -185,9 +235,8 @@ TEST_F(ControlPanelGl, TabContentIsClippedToTheBox) {
 }
 
 TEST_F(ControlPanelGl, MinimisedBoxDrawsOnlyItsTitleBar) {
-    swatchPanel panel;
-    buildLikeTheApplication(panel);
-    panel.addSwatch(0, 100, 100);
+    std::unique_ptr<testApp> app = buildTheApplicationsPanel({{"a.png", 40, 20, 255, 0, 0}});
+    ofxControlPanel& panel = app->panel;
     panel.update();
     ASSERT_TRUE(panel.mousePressed(566, 18, 0));
     panel.mouseReleased();
@@ -199,9 +248,57 @@ TEST_F(ControlPanelGl, MinimisedBoxDrawsOnlyItsTitleBar) {
         {"save button", 131, 20, 64, 64, 64},
         {"below the title bar", 400, 40, 127, 127, 127},
         {"where the tab box was", 32, 45, 127, 127, 127},
-        {"where the swatch was", 60, 120, 127, 127, 127},
+        {"where the base thumbnail was", 60, 120, 127, 127, 127},
         {"where the lock icon was", 542, 64, 127, 127, 127},
     };
     expectSpots(spots);
     EXPECT_GT(countPixels(12, 12, 70, 15, 255, 0, 128), 30) << "title still drawn";
+}
+
+// The controls' colours in the application's panel: the tab's grey under
+// each control's white at alpha 10, the foreground 64 opaque.
+constexpr int controlGrey = 31, foreground = 64;
+
+TEST_F(ControlPanelGl, ShowsBothThumbnailsTheStartRowsTheSliderValuesAndNormal) {
+    std::unique_ptr<testApp> app =
+        buildTheApplicationsPanel({{"a.png", 40, 20, 255, 0, 0}, {"b.png", 20, 40, 0, 0, 255}});
+    drawFrame(app->panel, "/tmp/quorvane-panel-controls.png");
+
+    const Spot spots[] = {
+        {"base thumbnail: the first picture, stretched", 100, 180, 255, 0, 0},
+        {"base thumbnail's far corner", 188, 254, 255, 0, 0},
+        {"blend thumbnail: the second picture, stretched", 280, 180, 0, 0, 255},
+        {"blend thumbnail's far corner", 354, 254, 0, 0, 255},
+        {"base lister: row 0 highlighted", 175, 300, foreground, foreground, foreground},
+        {"base lister: row 1 not", 175, 316, controlGrey, controlGrey, controlGrey},
+        {"blend lister: row 0 not", 341, 300, controlGrey, controlGrey, controlGrey},
+        {"blend lister: row 1 highlighted", 341, 316, foreground, foreground, foreground},
+        {"contrast 1 of 0..5: a fifth filled", 400, 111, foreground, foreground, foreground},
+        {"contrast beyond the fifth", 420, 111, controlGrey, controlGrey, controlGrey},
+        {"brightness 0 of -1..1: half filled", 455, 155, foreground, foreground, foreground},
+        {"brightness beyond the half", 470, 155, controlGrey, controlGrey, controlGrey},
+        {"blend mix 1 of 0..1: filled to the end", 545, 199, foreground, foreground, foreground},
+    };
+    expectSpots(spots);
+    EXPECT_GT(countPixels(374, 238, 8 * 6, 15, 255, 0, 128), 20) << "\"Normal\" in the drop-down's box";
+    EXPECT_EQ(countPixels(374 + 8 * 6 + 2, 238, 100, 15, 255, 0, 128), 0) << "nothing after it";
+    EXPECT_GT(countPixels(65, 294, 8 * 5, 15, 255, 0, 128), 15) << "\"a.png\" in the base lister";
+}
+
+TEST_F(ControlPanelGl, MouseHooksReachTheApplicationsOwnPanel) {
+    std::unique_ptr<testApp> app = buildTheApplicationsPanel();
+    app->update();
+    // The contrast bar: x 372..552, y 106..116.
+    app->mouseDown(372 + 90, 111, 0);
+    EXPECT_FLOAT_EQ(app->panel.lookupFloat("SHADER_CONTRAST", 0), 2.5f);
+    app->mouseDrag(372 + 180, 111, 0);
+    app->mouseUp();
+    app->update();
+    EXPECT_FLOAT_EQ(app->params.contrast, 5) << "dragged to the bar's right end";
+    app->mouseDown(372 + 90, 111, 2);  // another button: fine drags
+    app->mouseDrag(372 + 90 - 90, 111, 2);
+    app->mouseUp();
+    app->update();
+    EXPECT_NEAR(app->params.contrast, 4.95f, 1e-4) << "a fiftieth as far";
+    EXPECT_EQ(app->panel.tabs[0]->children[4]->labelString, "Contrast 4.95");
 }

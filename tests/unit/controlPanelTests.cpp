@@ -1,13 +1,20 @@
 // Panel tab and container: column layout, the lock button, the container's
 // layout numbers with the bitmap font, the element factory rule, ownership,
-// and the mouse chain from the container through a tab to an element.
+// the mouse chain from the container through a tab to an element, and the
+// application's own panel as testApp::buildPanel makes it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
+#include "blendModeNames.h"
+#include "glTestSupport.h"
 #include "guiTypePanel.h"
 #include "ofxControlPanel.h"
+#include "testApp.h"
 
 namespace {
 
@@ -56,8 +63,11 @@ struct testPanel : ofxControlPanel {
     }
 };
 
-// The application's layout: 10, 10, 570 by 680, one 3-column tab.
-void setUpLikeTheApplication(testPanel& panel) {
+// A container at the application's place and size (10, 10, 570 by 680 in
+// its 720-high window) with one 3-column tab, made here so that probes can
+// be added. The application's own panel is testApp::buildPanel's (the
+// ApplicationPanel tests below).
+void setUpOneTabContainer(testPanel& panel) {
     panel.setup("Quorvane", 10, 10, 570, 680);
     panel.addTab("Shader settings", 3, false);
     panel.setTargetTab(0);
@@ -272,7 +282,7 @@ TEST_F(ControlPanel, TabDragsArriveRelativeToItsHitAreaOrUnchangedAsMovements) {
 
 TEST_F(ControlPanel, ContainerLayoutWithTheBitmapFont) {
     testPanel panel;
-    setUpLikeTheApplication(panel);
+    setUpOneTabContainer(panel);
     guiTypePanel* tab = panel.tabs[0];
     expectRect(tab->boundsRect, {10, 20, 550, 620}, "tab as added");
     panel.update();
@@ -382,14 +392,14 @@ TEST_F(ControlPanel, FactoryRuleRegistersPlacesAndOwnsElements) {
 
 namespace {
 
-// The application's panel with a 100 x 20 probe in column 0 of the first tab:
-// its hit area is (40, 106) to (140, 126) in window pixels.
+// The one-tab container with a 100 x 20 probe in column 0 of the tab: its
+// hit area is (40, 106) to (140, 126) in window pixels.
 struct MouseChain : ControlPanel {
     testPanel panel;
     probeElement* probe = nullptr;
     void SetUp() override {
         ControlPanel::SetUp();
-        setUpLikeTheApplication(panel);
+        setUpOneTabContainer(panel);
         probe = panel.addProbe(100, 20);
         panel.update();
     }
@@ -567,4 +577,145 @@ TEST_F(MouseChain, HiddenContainerIgnoresTheMouse) {
     panel.mouseReleased();
     EXPECT_EQ(probe->pressState, 1) << "a hidden container passes no release on";
     EXPECT_EQ(probe->tracks.size(), 1u);
+}
+
+// --- The application's panel ------------------------------------------------------
+
+namespace {
+
+// testApp::buildPanel run in a fresh working directory whose data/images
+// folder is empty (no picture to load, so no GL needed) and which holds no
+// settings file, so every control keeps its start value. Without a window
+// the container's height (the window's minus 40) is negative and its box
+// takes no presses: the GL tests check the box and the mouse in the real
+// window.
+struct ApplicationPanel : ControlPanel {
+    std::unique_ptr<testApp> app;
+    guiTypePanel* tab = nullptr;
+
+    void SetUp() override {
+        ControlPanel::SetUp();
+        const std::string dir = makeTempDir();
+        ASSERT_EQ(mkdir((dir + "/data").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((dir + "/data/images").c_str(), 0700), 0);
+        char old[4096];
+        ASSERT_NE(getcwd(old, sizeof old), nullptr);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        app = std::make_unique<testApp>();
+        app->buildPanel();
+        ASSERT_EQ(chdir(old), 0);
+        ASSERT_EQ(app->panel.tabs.size(), 1u);
+        tab = app->panel.tabs[0];
+        app->panel.update();
+    }
+    void TearDown() override {
+        app.reset();
+        setBuiltInDefaultColors();
+    }
+};
+
+}  // namespace
+
+TEST_F(ApplicationPanel, EightControlsInThreeColumns) {
+    ofxControlPanel& panel = app->panel;
+    EXPECT_EQ(panel.name, "Quorvane");
+    EXPECT_EQ(tab->name, "Shader settings");
+    EXPECT_FALSE(tab->isLocked());
+    ASSERT_EQ(tab->columns.size(), 3u);
+    // Column 0 widened to 150 by the thumbnail, column 1 likewise, column 2
+    // to 180 by the sliders.
+    EXPECT_FLOAT_EQ(tab->columns[1].x, 186);
+    EXPECT_FLOAT_EQ(tab->columns[2].x, 352);
+    EXPECT_FLOAT_EQ(tab->columns[2].width, 180);
+
+    struct Case {
+        const char* name;
+        const char* xmlName;
+        int column;
+        float x, y, hitWidth, hitHeight;
+    } cases[] = {
+        {"Base Texture", "", 0, 20, 20, 150, 150},
+        {"Base Chooser", "BASE_CHOOSER", 0, 20, 204, 150, 300},
+        {"Blend Texture", "", 1, 186, 20, 150, 150},
+        {"Blend Chooser", "BLEND_CHOOSER", 1, 186, 204, 150, 300},
+        {"Contrast", "SHADER_CONTRAST", 2, 352, 20, 180, 10},
+        {"Brightness", "SHADER_BRIGHTNESS", 2, 352, 64, 180, 10},
+        {"Blend Mix", "SHADER_BLENDMIX", 2, 352, 108, 180, 10},
+        {"Blendmode", "SHADER_BLENDMODE", 2, 352, 152, 180, 15},
+    };
+    ASSERT_EQ(tab->children.size(), std::size(cases));
+    ASSERT_EQ(panel.allElements.size(), std::size(cases) + 1);
+    EXPECT_EQ(panel.allElements[0], tab);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        guiBaseObject* element = tab->children[i];
+        EXPECT_EQ(panel.allElements[i + 1], element) << c.name;
+        EXPECT_EQ(element->name, c.name);
+        EXPECT_EQ(element->xmlName, c.xmlName) << c.name;
+        EXPECT_EQ(tab->elementColumn[i], c.column) << c.name;
+        expectRect(element->hitRect, {c.x, c.y + 18, c.hitWidth, c.hitHeight}, c.name);
+        EXPECT_FLOAT_EQ(element->boundsRect.y, c.y) << c.name;
+    }
+    auto* baseThumbnail = dynamic_cast<guiTypeDrawable*>(tab->children[0]);
+    auto* baseLister = dynamic_cast<guiTypeFileLister*>(tab->children[1]);
+    auto* blendThumbnail = dynamic_cast<guiTypeDrawable*>(tab->children[2]);
+    auto* blendLister = dynamic_cast<guiTypeFileLister*>(tab->children[3]);
+    ASSERT_TRUE(baseThumbnail && baseLister && blendThumbnail && blendLister);
+    EXPECT_EQ(baseThumbnail->content, &app->baseImage);
+    EXPECT_EQ(blendThumbnail->content, &app->blendImage);
+    EXPECT_EQ(baseLister->fileList, &app->baseList);
+    EXPECT_EQ(blendLister->fileList, &app->blendList);
+    EXPECT_EQ(baseLister->selectedRow, 0) << "matches the base slot's start row";
+    EXPECT_EQ(blendLister->selectedRow, 1) << "matches the blend slot's start row";
+}
+
+TEST_F(ApplicationPanel, SlidersAndDropDownStartWithTheBlendParametersAndAreSaved) {
+    struct Case {
+        const char* xmlName;
+        float value, min, max;
+        int dataType;
+        const char* label;
+    } cases[] = {
+        {"SHADER_CONTRAST", 1, 0, 5, 0, "Contrast 1.00"},
+        {"SHADER_BRIGHTNESS", 0, -1, 1, 0, "Brightness 0.00"},
+        {"SHADER_BLENDMIX", 1, 0, 1, 0, "Blend Mix 1.00"},
+        {"SHADER_BLENDMODE", 0, 0, 24, 1, "Blendmode 0"},
+    };
+    const std::vector<savedValueEntry>& saved = app->panel.savedValues;
+    ASSERT_EQ(saved.size(), std::size(cases)) << "the two listers and thumbnails are not saved";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        guiBaseObject* element = saved[i].element;
+        EXPECT_EQ(saved[i].xmlName, c.xmlName);
+        EXPECT_EQ(saved[i].valueCount, 1) << c.xmlName;
+        EXPECT_EQ(element, tab->children[4 + i]) << c.xmlName;
+        EXPECT_FLOAT_EQ(element->values.floatAt(0), c.value) << c.xmlName;
+        EXPECT_FLOAT_EQ(element->values.minAt(0), c.min) << c.xmlName;
+        EXPECT_FLOAT_EQ(element->values.maxAt(0), c.max) << c.xmlName;
+        EXPECT_EQ(element->dataType, c.dataType) << c.xmlName;
+        EXPECT_EQ(element->labelString, c.label) << c.xmlName;
+    }
+    auto* dropDown = dynamic_cast<guiTypeTextDropDown*>(tab->children[7]);
+    ASSERT_NE(dropDown, nullptr);
+    EXPECT_EQ(dropDown->entries, blendModeNames);
+    EXPECT_EQ(dropDown->entries[0], "Normal");
+}
+
+TEST_F(ApplicationPanel, ContainerTabAndControlsGetTheirOwnBackgrounds) {
+    auto alpha = [](const guiStateColor& c) { return int(c.normal.a * 255 + 0.5f); };
+    EXPECT_EQ(alpha(app->panel.backgroundColor), 200);
+    EXPECT_FLOAT_EQ(app->panel.backgroundColor.normal.r, 0);
+    EXPECT_EQ(alpha(tab->backgroundColor), 50);
+    EXPECT_FLOAT_EQ(tab->backgroundColor.normal.r, 0);
+    for (guiBaseObject* element : tab->children) {
+        const bool drawable = dynamic_cast<guiTypeDrawable*>(element) != nullptr;
+        EXPECT_EQ(alpha(element->backgroundColor), drawable ? 255 : 10) << element->name;
+        EXPECT_FLOAT_EQ(element->backgroundColor.normal.r, drawable ? 0 : 1) << element->name;
+        EXPECT_FLOAT_EQ(element->labelColor.normal.g, 0) << element->name;
+        EXPECT_FLOAT_EQ(element->labelColor.normal.b, 128 / 255.0f) << element->name;
+        EXPECT_FLOAT_EQ(element->foregroundColor.selected.r, 64 / 255.0f) << element->name;
+        EXPECT_EQ(alpha(element->outlineColor), 180) << element->name << ": the built-in outline";
+    }
+    for (guiBaseObject* object : std::vector<guiBaseObject*>{&app->panel, tab})
+        EXPECT_FLOAT_EQ(object->labelColor.normal.b, 128 / 255.0f) << object->name;
 }
