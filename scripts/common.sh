@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 BUILD_PACKAGES="cmake g++ make pkg-config freeglut3-dev libglew-dev libfreeimage-dev libtinyxml-dev
-  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev"
+  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libx11-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool"
 
 # sudo can be used when it needs no password, or when someone is at the
@@ -37,10 +37,10 @@ install_missing() {
 }
 
 # Configures and builds a Release build in build/. With "viewer" only the
-# viewer is built (so GoogleTest and Google Benchmark are not needed); with
-# "all" the tests and benchmarks too.
+# two programs (the viewer and quorvane-render) are built, so GoogleTest and
+# Google Benchmark are not needed; with "all" the tests and benchmarks too.
 build_release() {
-  local with_tests=OFF target=(--target quorvane)
+  local with_tests=OFF target=(--target quorvane quorvane-render)
   if [ "${1:-all}" = all ]; then with_tests=ON; target=(); fi
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_TESTING=$with_tests -DQUORVANE_BENCHMARKS=$with_tests >/dev/null &&
