@@ -339,13 +339,16 @@ TEST(XmlSettingsLoad, filesThatAreNotSettingsFilesLeaveTheDocumentAsItWas) {
     std::string deep;
     for (int i = 0; i < 100000; ++i) deep += "<a>";
     writeFile(folder + "/deep.xml", deep);
+    std::string manyAttributes = "<A";
+    for (int i = 0; i < 80000; ++i) manyAttributes += " a" + std::to_string(i) + "=\"\"";
+    writeFile(folder + "/manyAttributes.xml", manyAttributes + " />");
     std::string deepClosed = deep;
     for (int i = 0; i < 100000; ++i) deepClosed += "</a>";
     writeFile(folder + "/deepClosed.xml", deepClosed);
 
     const std::string paths[] = {
         folder + "/missing.xml", folder + "/folder", folder + "/fifo", "/dev/zero", "/dev/null",
-        folder + "/tooBig.xml", folder + "/deep.xml", folder + "/deepClosed.xml",
+        folder + "/tooBig.xml", folder + "/deep.xml", folder + "/deepClosed.xml", folder + "/manyAttributes.xml",
     };
     for (const std::string& path : paths) {
         ofxXmlSettings store = storeWith("<KEPT><v>5</v></KEPT>");
@@ -425,12 +428,15 @@ TEST(XmlSettingsLoad, aDeclarationTinyXmlCannotPrintBackIsRefused) {
     EXPECT_EQ(storeWith("<?xml version=\"1.0\" encoding='UTF-8' standalone=\"yes\"?><A>1</A>").readNumber("A", 0, 0), 1);
 }
 
-TEST(XmlSettingsLoad, theNestingLimitItself) {
-    std::string open, close;
+TEST(XmlSettingsLoad, theNestingAndAttributeLimitsThemselves) {
+    std::string open, close, attributes;
     for (int i = 0; i < ofxXmlSettings::maxNestingDepth; ++i) open += "<a>", close += "</a>";
+    for (int i = 0; i < ofxXmlSettings::maxAttributesPerElement; ++i) attributes += " a" + std::to_string(i) + "='='";
     ofxXmlSettings store;
     EXPECT_TRUE(store.loadFromBytes(open + "1" + close));
     EXPECT_FALSE(store.loadFromBytes("<a>" + open + "1" + close + "</a>"));
+    EXPECT_TRUE(store.loadFromBytes("<a" + attributes + "/>"));
+    EXPECT_FALSE(store.loadFromBytes("<a" + attributes + " b='1'/>"));
 }
 
 // ---------------------------------------------------------------------------

@@ -183,7 +183,7 @@ struct nestingScan {
         return notFound;
     }
 
-    bool deeperThan(int maxDepth) {
+    bool refused(int maxDepth) {
         static const char bom[] = "\xEF\xBB\xBF";
         utf8 = startsWith(b, 0, bom, false);
         bool encodingKnown = utf8;
@@ -230,15 +230,18 @@ struct nestingScan {
                 if (depth > 0) --depth;
             } else if (std::isalpha(next) || next == '_' || next >= 127) {
                 std::size_t k = open + 1;
+                int attributes = 0;
                 while (k < end && b[k] != '>') {
                     if (b[k] == '"' || b[k] == '\'') {
                         k = afterQuoted(k);
                         if (k == notFound) return false;
                     } else {
+                        attributes += b[k] == '=';
                         ++k;
                     }
                 }
                 if (k != close) return true;  // a ">" inside a quoted value
+                if (attributes > ofxXmlSettings::maxAttributesPerElement) return true;
                 if (b[close - 1] != '/' && ++depth > maxDepth) return true;
             }
             i = close + 1;
@@ -252,7 +255,7 @@ bool ofxXmlSettings::refusedBeforeParsing(const std::string& bytes, int maxDepth
     // The parser reads a C string: nothing after the first NUL byte matters.
     std::size_t end = bytes.find('\0');
     nestingScan scan{bytes, end == notFound ? bytes.size() : end};
-    return scan.deeperThan(maxDepth);
+    return scan.refused(maxDepth);
 }
 
 // ---------------------------------------------------------------------------

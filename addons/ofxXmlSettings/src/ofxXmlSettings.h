@@ -27,6 +27,12 @@ public:
     /// parsing.
     static constexpr int maxNestingDepth = 64;
 
+    /// Settings elements carry no attributes. TinyXML checks each new
+    /// attribute against all earlier ones of its element, so a file of
+    /// tens of thousands of attributes takes many seconds to parse; more on
+    /// one element are refused before parsing.
+    static constexpr int maxAttributesPerElement = 64;
+
     TiXmlDocument document;    ///< the whole document; owned
     TiXmlHandle currentLevel;  ///< where tag paths start: the document itself
     int levelDepth = 0;        ///< levels of currentLevel below the document
@@ -83,6 +89,7 @@ public:
     /// Whether a load refuses these bytes before they reach TinyXML: they
     /// would nest elements deeper than `maxDepth` levels (the scan errs on
     /// the side of "too deep" wherever the bytes are ambiguous, never the
-    /// other way), or hold a declaration that TinyXML cannot print back.
+    /// other way), give one element more than maxAttributesPerElement
+    /// attributes, or hold a declaration that TinyXML cannot print back.
     static bool refusedBeforeParsing(const std::string& bytes, int maxDepth);
 };
