@@ -1,0 +1,544 @@
+// quorvane-render end to end: the real binary, always run with no DISPLAY in
+// its environment, against the real viewer on a private virtual display. Its
+// PNG is compared pixel by pixel with the viewer's window; its failures are
+// checked for status, the one stderr line, silence on stdout and the files
+// left behind; its gallery for size, layout and labels.
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "e2eSupport.h"
+
+namespace {
+
+constexpr const char* windowTitle = "Quorvane by Telmari";
+constexpr int baseX = 650, baseY = 10;
+constexpr int labelBand = 18, glyphWidth = 8, labelInset = 4;
+
+const char* const modeNames[25] = {
+    "Normal",     "Lighten",     "Darken",      "Multiply",   "Average",     "Add",        "Substract",
+    "Difference", "Negation",    "Exclusion",   "Screen",     "Overlay",     "SoftLight",  "HardLight",
+    "ColorDodge", "ColorBurn",   "LinearDodge", "LinearBurn", "LinearLight", "VividLight", "PinLight",
+    "HardMix",    "Reflect",     "Glow",        "Phoenix"};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::set<std::string> entriesOf(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+struct ToolRun {
+    int status = -1;  ///< exit status; 128 + signal when it was killed
+    std::string out, err;
+};
+
+// Runs quorvane-render in `folder` with DISPLAY removed from its environment
+// (and `extraEnv` added), so that a run which touched X would fail.
+ToolRun runTool(const std::vector<std::string>& args, const std::string& folder,
+                const std::vector<std::string>& extraEnv = {}) {
+    const std::string outFile = folder + "/.tool-stdout", errFile = folder + "/.tool-stderr";
+    ToolRun run;
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0) _exit(126);
+        dup2(out, 1);
+        dup2(err, 2);
+        unsetenv("DISPLAY");
+        for (const auto& e : extraEnv) putenv(const_cast<char*>(e.c_str()));
+        const std::string program = binaryPath("quorvane-render");
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = readFile(outFile);
+    run.err = readFile(errFile);
+    std::remove(outFile.c_str());
+    std::remove(errFile.c_str());
+    return run;
+}
+
+std::string describe(const ToolRun& run) {
+    return "status " + std::to_string(run.status) + ", stdout \"" + run.out + "\", stderr \"" + run.err + "\"";
+}
+
+struct Picture {
+    std::vector<Rgba> pixels;  ///< rows from the top
+    int width = 0, height = 0;
+    Rgba at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+Picture readPicture(const std::string& path) {
+    Picture p;
+    FIBITMAP* dib = FreeImage_Load(FreeImage_GetFileType(path.c_str()), path.c_str());
+    if (!dib) return p;
+    FIBITMAP* rgb = FreeImage_ConvertTo24Bits(dib);
+    p.width = int(FreeImage_GetWidth(rgb));
+    p.height = int(FreeImage_GetHeight(rgb));
+    for (int y = 0; y < p.height; ++y) {
+        const BYTE* line = FreeImage_GetScanLine(rgb, p.height - 1 - y);
+        for (int x = 0; x < p.width; ++x)
+            p.pixels.push_back(Rgba{line[x * 3 + FI_RGBA_RED], line[x * 3 + FI_RGBA_GREEN], line[x * 3 + FI_RGBA_BLUE], 255});
+    }
+    FreeImage_Unload(rgb);
+    FreeImage_Unload(dib);
+    return p;
+}
+
+// Gradients that run through the whole 0-255 range in every channel, across
+// each other, with a band of pure 0 and 255 texels, so that every mode's
+// branches (the ends, the halves, the divisions) get values to work on.
+// With `alpha`, a fourth channel falling from opaque to clear.
+std::vector<uint8_t> gradient(int w, int h, int variant, bool alpha = false) {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int u = x * 255 / (w - 1), v = y * 255 / (h - 1);
+            uint8_t r, g, b;
+            if (variant == 0) {
+                r = uint8_t(u);
+                g = uint8_t(v);
+                b = uint8_t((x * 7 + y * 3) % 256);
+            } else {
+                r = uint8_t(255 - v);
+                g = uint8_t((u + 128) % 256);
+                b = uint8_t(128 + 127 * std::sin(x * 0.21 + y * 0.13));
+            }
+            if (y % 23 == 5) r = g = b = (x / 8) % 2 ? 255 : 0;
+            pixels.insert(pixels.end(), {r, g, b});
+            if (alpha) pixels.push_back(uint8_t(255 - u));
+        }
+    return pixels;
+}
+
+struct Difference {
+    int largest = 0;     ///< per channel, in 1/255
+    int differing = 0;   ///< pixels with any channel off
+    std::string first;   ///< where, and the two values
+};
+
+// The screenshot's pixels at (x0, y0) over the picture's extent against it.
+Difference compare(const Picture& tool, const Screenshot& shot, int x0, int y0) {
+    Difference d;
+    for (int y = 0; y < tool.height; ++y)
+        for (int x = 0; x < tool.width; ++x) {
+            const Rgba a = tool.at(x, y), b = shot.at(x0 + x, y0 + y);
+            const int off = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            if (off == 0) continue;
+            if (d.differing++ == 0) {
+                std::ostringstream where;
+                where << "(" << x << ", " << y << ") tool " << a << " viewer " << b;
+                d.first = where.str();
+            }
+            d.largest = std::max(d.largest, off);
+        }
+    return d;
+}
+
+std::string settingsXml(float contrast, float brightness, float mix, int mode) {
+    auto entry = [](const char* name, float value) {
+        char text[160];
+        std::snprintf(text, sizeof text, "<%s>\n    <val_0>%f</val_0>\n</%s>\n", name, double(value), name);
+        return std::string(text);
+    };
+    return entry("SHADER_CONTRAST", contrast) + entry("SHADER_BRIGHTNESS", brightness) +
+           entry("SHADER_BLENDMIX", mix) + entry("SHADER_BLENDMODE", float(mode));
+}
+
+class RenderTool : public ::testing::Test {
+protected:
+    std::string workDir = makeTempDir();
+
+    void writeGradient(const std::string& path, int w, int h, int variant, bool alpha = false) {
+        ASSERT_TRUE(writeImageFile(path, gradient(w, h, variant, alpha), w, h, alpha ? 4 : 3)) << path;
+    }
+};
+
+// --- The tool against the viewer ----------------------------------------------
+
+struct ViewerCase {
+    const char* name;
+    bool settingsFile;  ///< false: the viewer starts with its start values
+    float contrast, brightness, mix;
+    int mode;
+    std::vector<std::string> toolOptions;  ///< the same values, as the tool takes them
+    bool baseWithAlpha;
+};
+
+TEST_F(RenderTool, WritesWhatTheViewerShowsAtTheBasesExtent) {
+    // The blend is smaller than the base, so that the part of the base
+    // beyond it (where the blend's edge texels repeat) is compared too.
+    const int baseW = 240, baseH = 160, blendW = 150, blendH = 100;
+    const ViewerCase cases[] = {
+        {"Normal at the start values", false, 1, 0, 1, 0, {}, false},
+        {"Multiply, mix 0.7, contrast 1.5, brightness 0.1", true, 1.5f, 0.1f, 0.7f, 3,
+         {"--mode", "Multiply", "--mix", "0.7", "--contrast", "1.5", "--brightness", "0.1"}, false},
+        {"Overlay, contrast 0.8", true, 0.8f, 0, 1, 11, {"--mode", "overlay", "--contrast", "0.8"}, false},
+        {"ColorDodge, brightness -0.3", true, 1, -0.3f, 1, 14, {"--mode", "14", "--brightness", "-0.3"}, false},
+        {"HardMix, mix 0.45, contrast 0.6", true, 0.6f, 0, 0.45f, 21,
+         {"--mode", "HARDMIX", "--mix", "0.45", "--contrast", "0.6"}, false},
+        {"SoftLight, mix 0.5, contrast 2.5, brightness -0.05", true, 2.5f, -0.05f, 0.5f, 12,
+         {"--mode", "SoftLight", "--mix", "0.5", "--contrast", "2.5", "--brightness", "-0.05"}, false},
+        {"Phoenix, mix 0.35, contrast 2.25, brightness 0.05", true, 2.25f, 0.05f, 0.35f, 24,
+         {"--mode", "24", "--mix", "0.35", "--contrast", "2.25", "--brightness", "0.05"}, false},
+        {"Screen over a base that fades to clear", true, 1, 0, 0.8f, 10, {"--mode", "Screen", "--mix", "0.8"}, true},
+    };
+
+    VirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    for (const ViewerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A data folder of the viewer's own shaders and readme with two
+        // pictures of ours: "a" is listed first, so it is the base.
+        const std::string caseDir = makeTempDir();
+        ASSERT_TRUE(copyTree(sourceDir() + "/data", caseDir + "/data"));
+        ASSERT_EQ(std::system(("rm -rf '" + caseDir + "/data/images' && mkdir '" + caseDir + "/data/images'").c_str()), 0);
+        const std::string base = caseDir + "/data/images/a.png", blend = caseDir + "/data/images/b.png";
+        writeGradient(base, baseW, baseH, 0, c.baseWithAlpha);
+        writeGradient(blend, blendW, blendH, 1);
+        if (c.settingsFile)
+            writeFile(caseDir + "/data/controlPanelSettings.xml", settingsXml(c.contrast, c.brightness, c.mix, c.mode));
+
+        std::vector<std::string> args = c.toolOptions;
+        args.insert(args.end(), {base, blend, caseDir + "/tool.png"});
+        ToolRun run = runTool(args, caseDir);
+        ASSERT_EQ(run.status, 0) << describe(run);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        Picture tool = readPicture(caseDir + "/tool.png");
+        ASSERT_EQ(tool.width, baseW);
+        ASSERT_EQ(tool.height, baseH);
+
+        AppProcess app(binaryPath("quorvane"), caseDir, display);
+        ASSERT_TRUE(app.started());
+        const std::string window = app.waitForWindow(windowTitle);
+        ASSERT_FALSE(window.empty()) << "no window titled \"" << windowTitle << "\"";
+        pauseMs(400);
+        display.xdotool("windowfocus --sync " + window);
+        display.xdotool("key space");
+        // The viewer draws at its own pace: wait until the overlay is gone
+        // and the picture agrees, then measure that last screenshot.
+        Screenshot shot = display.screenshotWhen([&](const Screenshot& s) {
+            return s.at(1200, 650) == Rgba{127, 127, 127, 255} && compare(tool, s, baseX, baseY).largest <= 1;
+        });
+        ASSERT_FALSE(shot.pixels.empty());
+        display.saveScreenshot(caseDir + "/viewer.png");
+        Difference d = compare(tool, shot, baseX, baseY);
+        EXPECT_LE(d.largest, 1) << d.differing << " pixels differ, first " << d.first << "; see " << caseDir;
+        std::printf("[ measured ] %s: %d of %d pixels differ, by at most %d/255\n", c.name, d.differing,
+                    baseW * baseH, d.largest);
+        // The viewer covers exactly the base's extent.
+        const Rgba grey{127, 127, 127, 255};
+        EXPECT_EQ(shot.at(baseX + baseW, baseY + baseH / 2), grey);
+        EXPECT_EQ(shot.at(baseX + baseW / 2, baseY + baseH), grey);
+        EXPECT_EQ(shot.at(baseX - 1, baseY + baseH / 2), grey);
+        display.xdotool("key Escape");
+        EXPECT_EQ(app.waitForExit(), 0);
+    }
+}
+
+// --- Failures -----------------------------------------------------------------
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> args;  ///< BASE, BLEND, TEXT, FOLDER, OUT name files below the case's folder
+    int status;                     ///< 2: a usage error, 1: anything else
+    std::vector<std::string> mentions;  ///< words the line must hold
+};
+
+TEST_F(RenderTool, FailsWithOneLineAndLeavesNoOutputBehind) {
+    std::vector<std::string> allNames(std::begin(modeNames), std::end(modeNames));
+    const FailureCase cases[] = {
+        {"missing base", {"nothing.png", "BLEND", "OUT"}, 1, {"nothing.png"}},
+        {"missing blend", {"BASE", "nothing.png", "OUT"}, 1, {"nothing.png"}},
+        {"folder as base", {"FOLDER", "BLEND", "OUT"}, 1, {"folder"}},
+        {"text as blend", {"BASE", "TEXT", "OUT"}, 1, {"notes.png"}},
+        {"unknown mode", {"--mode", "Sparkle", "BASE", "BLEND", "OUT"}, 2, allNames},
+        {"mode index 25", {"--mode", "25", "BASE", "BLEND", "OUT"}, 2, {"25"}},
+        {"mode index 99", {"--mode", "99", "BASE", "BLEND", "OUT"}, 2, {"99"}},
+        {"mix abc", {"--mix", "abc", "BASE", "BLEND", "OUT"}, 2, {"--mix", "abc"}},
+        {"contrast 1e999", {"--contrast", "1e999", "BASE", "BLEND", "OUT"}, 2, {"--contrast"}},
+        {"brightness nan", {"--brightness", "nan", "BASE", "BLEND", "OUT"}, 2, {"--brightness"}},
+        {"mix with a tail", {"--mix", "0.5x", "BASE", "BLEND", "OUT"}, 2, {"--mix"}},
+        {"contrast 6", {"--contrast", "6", "BASE", "BLEND", "OUT"}, 2, {"--contrast", "6"}},
+        {"brightness -1.5", {"--brightness", "-1.5", "BASE", "BLEND", "OUT"}, 2, {"--brightness"}},
+        {"cell width 0", {"--gallery", "--cell-width", "0", "BASE", "BLEND", "OUT"}, 2, {"--cell-width"}},
+        {"option without its value", {"BASE", "BLEND", "OUT", "--mode"}, 2, {"--mode"}},
+        {"two file names", {"BASE", "BLEND"}, 2, {}},
+        {"four file names", {"BASE", "BLEND", "OUT", "OUT"}, 2, {}},
+        {"unknown option", {"--colour", "BASE", "BLEND", "OUT"}, 2, {"--colour"}},
+        {"shaders folder without shaders", {"--shaders", "FOLDER", "BASE", "BLEND", "OUT"}, 1, {"shaders"}},
+    };
+    const std::string inputs = workDir + "/in";
+    ASSERT_EQ(mkdir(inputs.c_str(), 0755), 0);
+    writeGradient(inputs + "/base.png", 40, 30, 0);
+    writeGradient(inputs + "/blend.png", 20, 20, 1);
+    writeFile(inputs + "/notes.png", "these are notes, not a picture\n");
+    ASSERT_EQ(mkdir((inputs + "/folder").c_str(), 0755), 0);
+
+    // Each case twice: into an empty folder (nothing may appear there) and
+    // over an OUT.png that is already there (it must stay as it was).
+    const std::string earlier = readFile(inputs + "/base.png");
+    for (const FailureCase& c : cases)
+        for (bool outExists : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (outExists ? ", OUT.png there before" : ""));
+            const std::string outDir = makeTempDir(), out = outDir + "/OUT.png";
+            if (outExists) writeFile(out, earlier);
+            std::vector<std::string> args;
+            for (const std::string& a : c.args) {
+                if (a == "BASE") args.push_back(inputs + "/base.png");
+                else if (a == "BLEND") args.push_back(inputs + "/blend.png");
+                else if (a == "TEXT") args.push_back(inputs + "/notes.png");
+                else if (a == "FOLDER") args.push_back(inputs + "/folder");
+                else if (a == "OUT") args.push_back(out);
+                else if (a == "nothing.png") args.push_back(inputs + "/nothing.png");
+                else args.push_back(a);
+            }
+            ToolRun run = runTool(args, outDir);
+            EXPECT_EQ(run.status, c.status) << describe(run);
+            EXPECT_EQ(run.out, "");
+            std::vector<std::string> lines = linesOf(run.err);
+            ASSERT_EQ(lines.size(), 1u) << run.err;
+            EXPECT_EQ(lines[0].rfind("quorvane-render: ", 0), 0u) << lines[0];
+            for (const std::string& word : c.mentions) EXPECT_NE(lines[0].find(word), std::string::npos) << lines[0];
+            if (outExists) {
+                EXPECT_EQ(entriesOf(outDir), std::set<std::string>{"OUT.png"});
+                EXPECT_EQ(readFile(out), earlier) << "OUT.png was changed";
+            } else {
+                EXPECT_TRUE(entriesOf(outDir).empty()) << "left behind: " << *entriesOf(outDir).begin();
+            }
+        }
+}
+
+TEST_F(RenderTool, AnOutputThatCannotBeWrittenFailsAfterDrawingAndLeavesNothing) {
+    const std::string base = workDir + "/base.png", blend = workDir + "/blend.png";
+    writeGradient(base, 40, 30, 0);
+    writeGradient(blend, 20, 20, 1);
+    struct Case {
+        const char* name;
+        std::string out;
+        bool folderThere;  ///< a folder stands at OUT's own path
+    };
+    const Case cases[] = {
+        {"a missing folder", workDir + "/out-missing/missing/OUT.png", false},
+        {"a folder at OUT's path", workDir + "/out-folder/OUT.png", true},
+    };
+    ASSERT_EQ(mkdir((workDir + "/out-missing").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((workDir + "/out-folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((workDir + "/out-folder/OUT.png").c_str(), 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string parent = c.out.substr(0, c.out.find('/', workDir.size() + 1));
+        ToolRun run = runTool({base, blend, c.out}, workDir);
+        EXPECT_EQ(run.status, 1) << describe(run);
+        EXPECT_EQ(run.out, "");
+        std::vector<std::string> lines = linesOf(run.err);
+        ASSERT_EQ(lines.size(), 1u) << run.err;
+        EXPECT_EQ(lines[0].rfind("quorvane-render: cannot write ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.out), std::string::npos) << lines[0];
+        if (c.folderThere) {
+            struct stat info;
+            ASSERT_EQ(stat(c.out.c_str(), &info), 0);
+            EXPECT_TRUE(S_ISDIR(info.st_mode));
+            EXPECT_TRUE(entriesOf(c.out).empty());
+            EXPECT_EQ(entriesOf(parent), std::set<std::string>{"OUT.png"}) << "a temporary file was left";
+        } else {
+            EXPECT_TRUE(entriesOf(parent).empty());
+        }
+    }
+}
+
+TEST_F(RenderTool, WithoutOpenGlSaysSoInOneLine) {
+    // With no EGL vendor library to be found the dispatch library has no
+    // driver at all: the honest "no OpenGL" of a machine without Mesa.
+    const std::string base = workDir + "/base.png", blend = workDir + "/blend.png";
+    writeGradient(base, 40, 30, 0);
+    writeGradient(blend, 20, 20, 1);
+    ToolRun run = runTool({base, blend, workDir + "/OUT.png"}, workDir, {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    std::vector<std::string> lines = linesOf(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind("quorvane-render: no OpenGL: ", 0), 0u) << lines[0];
+    EXPECT_FALSE(exists(workDir + "/OUT.png"));
+}
+
+TEST_F(RenderTool, HelpPrintsTheUsageAndSucceeds) {
+    ToolRun run = runTool({"--help"}, workDir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("Usage: quorvane-render ", 0), 0u) << run.out;
+    for (const char* option : {"--mode", "--mix", "--contrast", "--brightness", "--shaders", "--gallery", "--cell-width"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    EXPECT_TRUE(entriesOf(workDir).empty());
+}
+
+// --- The gallery --------------------------------------------------------------
+
+// The label band below cell (column, row): black, with the name in white
+// starting 4 px in, 8 px a letter.
+void expectLabel(const Picture& gallery, int cellW, int cellH, int mode) {
+    SCOPED_TRACE(modeNames[mode]);
+    const int x0 = (mode % 5) * cellW, y0 = (mode / 5) * (cellH + labelBand) + cellH;
+    int white = 0, other = 0, left = cellW, right = -1;
+    for (int y = y0; y < y0 + labelBand; ++y)
+        for (int x = x0; x < x0 + cellW; ++x) {
+            const Rgba p = gallery.at(x, y);
+            if (p == Rgba{255, 255, 255, 255}) {
+                ++white;
+                left = std::min(left, x - x0);
+                right = std::max(right, x - x0);
+            } else if (!(p == Rgba{0, 0, 0, 255})) {
+                ++other;
+            }
+        }
+    EXPECT_EQ(other, 0) << "pixels neither black nor white in the band";
+    const int letters = int(std::strlen(modeNames[mode]));
+    EXPECT_GT(white, letters * 8) << "too little text";
+    EXPECT_GE(left, labelInset);
+    EXPECT_LT(left, labelInset + glyphWidth);
+    EXPECT_GE(right, labelInset + glyphWidth * (letters - 1)) << "the name is shorter than " << letters << " letters";
+    EXPECT_LT(right, labelInset + glyphWidth * letters) << "the name is longer than " << letters << " letters";
+}
+
+TEST_F(RenderTool, GalleryHasFiveByFiveLabelledCellsAtTheDefaultCellSize) {
+    const std::string base = workDir + "/base.png", blend = workDir + "/blend.png", out = workDir + "/gallery.png";
+    writeGradient(base, 300, 200, 0);
+    writeGradient(blend, 180, 120, 1);
+    ToolRun run = runTool({"--gallery", base, blend, out}, workDir);
+    ASSERT_EQ(run.status, 0) << describe(run);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    Picture gallery = readPicture(out);
+    // 256 wide (the default), 171 high (200/300 of it, rounded), 18 for the name.
+    const int cellW = 256, cellH = 171;
+    ASSERT_EQ(gallery.width, cellW * 5);
+    ASSERT_EQ(gallery.height, (cellH + labelBand) * 5);
+    for (int mode = 0; mode < 25; ++mode) {
+        expectLabel(gallery, cellW, cellH, mode);
+        // The base is stretched over the whole cell: its last row and
+        // column are drawn, not left in the background grey.
+        const int x0 = (mode % 5) * cellW, y0 = (mode / 5) * (cellH + labelBand);
+        int grey = 0;
+        for (int x = x0; x < x0 + cellW; ++x) grey += gallery.at(x, y0 + cellH - 1) == Rgba{127, 127, 127, 255};
+        for (int y = y0; y < y0 + cellH; ++y) grey += gallery.at(x0 + cellW - 1, y) == Rgba{127, 127, 127, 255};
+        EXPECT_LT(grey, 20) << modeNames[mode] << ": the cell's edge shows the background";
+    }
+    // A small base is not enlarged: its own width is the default.
+    const std::string small = workDir + "/small.png";
+    writeGradient(small, 120, 60, 0);
+    run = runTool({"--gallery", small, blend, out}, workDir);
+    ASSERT_EQ(run.status, 0) << describe(run);
+    gallery = readPicture(out);
+    EXPECT_EQ(gallery.width, 120 * 5);
+    EXPECT_EQ(gallery.height, (60 + labelBand) * 5);
+}
+
+TEST_F(RenderTool, EachGalleryCellIsTheSingleRenderOfItsMode) {
+    // A base as wide as the cell is drawn at its own size in every cell, so
+    // each cell must be exactly what a single render of that mode gives.
+    const std::string base = workDir + "/base.png", blend = workDir + "/blend.png", out = workDir + "/gallery.png";
+    writeGradient(base, 200, 100, 0);
+    writeGradient(blend, 130, 70, 1);
+    const std::vector<std::string> params = {"--mix", "0.8", "--contrast", "1.25", "--brightness", "-0.1"};
+    std::vector<std::string> args = {"--gallery", "--cell-width", "200"};
+    args.insert(args.end(), params.begin(), params.end());
+    args.insert(args.end(), {base, blend, out});
+    ToolRun run = runTool(args, workDir);
+    ASSERT_EQ(run.status, 0) << describe(run);
+    Picture gallery = readPicture(out);
+    ASSERT_EQ(gallery.width, 1000);
+    ASSERT_EQ(gallery.height, (100 + labelBand) * 5);
+    for (int mode = 0; mode < 25; ++mode) {
+        SCOPED_TRACE(modeNames[mode]);
+        const std::string single = workDir + "/" + modeNames[mode] + ".png";
+        args = {"--mode", modeNames[mode]};
+        args.insert(args.end(), params.begin(), params.end());
+        args.insert(args.end(), {base, blend, single});
+        run = runTool(args, workDir);
+        ASSERT_EQ(run.status, 0) << describe(run);
+        Picture one = readPicture(single);
+        ASSERT_EQ(one.width, 200);
+        ASSERT_EQ(one.height, 100);
+        int differing = 0;
+        std::string first;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const Rgba a = one.at(x, y), b = gallery.at((mode % 5) * 200 + x, (mode / 5) * 118 + y);
+                if (a == b) continue;
+                if (differing++ == 0) {
+                    std::ostringstream where;
+                    where << "(" << x << ", " << y << ") single " << a << " cell " << b;
+                    first = where.str();
+                }
+            }
+        EXPECT_EQ(differing, 0) << "first " << first;
+        expectLabel(gallery, 200, 100, mode);
+    }
+}
+
+// --- Headless -----------------------------------------------------------------
+
+TEST_F(RenderTool, NeedsNeitherGlutNorX11Directly) {
+    // Every run above has no DISPLAY; this checks the link, so that the tool
+    // also starts where those libraries are not installed.
+    const std::string listing = workDir + "/needed.txt";
+    ASSERT_EQ(std::system(("readelf -d '" + binaryPath("quorvane-render") + "' > '" + listing + "'").c_str()), 0);
+    const std::string needed = readFile(listing);
+    ASSERT_NE(needed.find("(NEEDED)"), std::string::npos) << needed;
+    for (const char* library : {"libglut", "libX11", "libGLX", "libGLU"})
+        EXPECT_EQ(needed.find(library), std::string::npos) << library << " is linked:\n" << needed;
+    EXPECT_NE(needed.find("libEGL"), std::string::npos) << needed;
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+# The command-line renderer as a user meets it: the real binary without a
+# display, its PNGs against the real viewer's window, its failures and files.
+quorvane_test(renderToolE2eTests e2e SOURCES e2e/renderToolTests.cpp)
+add_dependencies(renderToolE2eTests quorvane quorvane-render)
