@@ -88,9 +88,10 @@ protected:
     }
     void TearDown() override { setBuiltInDefaultColors(); }
 
-    static void drawAlone(guiBaseObject& element, const std::string& png) {
+    static void drawAlone(guiBaseObject& element, const std::string& png, bool blending = true) {
         beginTestFrame(127);
-        ofEnableAlphaBlending();
+        if (blending) ofEnableAlphaBlending();
+        else ofDisableAlphaBlending();
         element.render();
         saveFrame(png);
     }
@@ -307,7 +308,8 @@ TEST_F(PanelElementsGl, DrawableStretchesThePictureOverItsBlackBox) {
     panel.update();
     const int x = int(drawable->hitRect.x), y = int(drawable->hitRect.y);
     ASSERT_FLOAT_EQ(drawable->hitRect.width, 150);
-    drawAlone(*drawable, "/tmp/quorvane-drawable.png");
+    // Blending off beforehand: the drawable turns it on itself.
+    drawAlone(*drawable, "/tmp/quorvane-drawable.png", false);
 
     // Each quadrant 75 x 75: the width scaled by a quarter, the height by a half.
     struct Case {
