@@ -4,14 +4,55 @@
 
 #include <GL/glew.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
-#include <fstream>
 #include <vector>
 
 #include "ofImage.h"
 #include "ofLog.h"
 #include "ofTexture.h"
 #include "ofUtils.h"
+
+namespace {
+
+// Shader sources are a few kilobytes; anything larger is no shader of this
+// program, and reading it whole would cost memory out of all proportion.
+constexpr off_t largestShaderFile = 1024 * 1024;
+
+// Reads a shader file whole. Only a regular file of sensible size counts: it
+// is opened without blocking, so a pipe or a device in its place cannot
+// stall the start, and a folder or a failed read count as not opened.
+bool readShaderFile(const std::string& path, std::string& bytes) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= largestShaderFile;
+    if (ok) {
+        bytes.resize(size_t(info.st_size));
+        size_t got = 0;
+        while (ok && got < bytes.size()) {
+            ssize_t n = read(fd, &bytes[got], bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ok = false;
+            else got += size_t(n);
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+// Gives `shader` its source as one string with its explicit length.
+void setSource(GLuint shader, const std::string& text) {
+    const GLchar* source = text.data();
+    const GLint length = text.size() > size_t(INT_MAX) ? INT_MAX : GLint(text.size());
+    glShaderSource(shader, 1, &source, &length);
+}
+
+}  // namespace
 
 shaderProgram::~shaderProgram() { unload(); }
 
@@ -24,40 +65,22 @@ void shaderProgram::load(const std::string& base) {
 }
 
 std::string shaderProgram::readTextFile(const std::string& name) {
-    std::ifstream in(ofToDataPath(name));
-    if (!in.is_open()) {
+    std::string bytes;
+    if (!readShaderFile(ofToDataPath(name), bytes)) {
         ofLog(OF_LOG_ERROR, "Could not open " + name);
         return "";
     }
-    std::string text, line;
-    for (;;) {
-        std::getline(in, line);
-        // A read that fails without reaching the end (a folder opened as a
-        // file, an I/O error) would never reach the end either: give up.
-        if (in.bad() || (in.fail() && !in.eof())) {
-            ofLog(OF_LOG_ERROR, "Could not open " + name);
-            return "";
-        }
-        // The read that meets the end appends its line and a line feed too.
-        text += line;
-        text += '\n';
-        if (in.eof()) break;
-    }
-    in.close();
+    // Line by line, each line followed by a line feed, the piece after the
+    // last line feed included: so a file that ends in a line feed gets one
+    // more at the end.
+    std::string text;
+    text.reserve(bytes.size() + 1);
+    text += bytes;
+    text += '\n';
     ofLog(OF_LOG_VERBOSE, "Loaded " + name + ", " + ofToString(int(text.size())) + " characters.");
     return text;
 }
 
-namespace {
-
-// Gives `shader` its source as one string with its explicit length.
-void setSource(GLuint shader, const std::string& text) {
-    const GLchar* source = text.data();
-    const GLint length = text.size() > size_t(INT_MAX) ? INT_MAX : GLint(text.size());
-    glShaderSource(shader, 1, &source, &length);
-}
-
-}  // namespace
 
 void shaderProgram::build(const std::string& vertexText, const std::string& fragmentText) {
     unload();

@@ -26,7 +26,8 @@ public:
     /// The whole text of `name` (data path rule applied), each line followed
     /// by a line feed; a file ending in a line feed so gets one extra at the
     /// end. Logs "Could not open <name>" and returns "" when the file cannot be
-    /// opened or read.
+    /// opened or read, is no regular file (a folder, a pipe, a device: opened
+    /// without blocking, so nothing stalls) or is over a megabyte.
     std::string readTextFile(const std::string& name);
 
     /// Unloads, then creates, compiles and links the program from the two

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -191,11 +192,20 @@ TEST_F(Viewer, ABlendPictureSmallerThanTheBaseIsALayerOverItsTopLeftCornerClampe
     EXPECT_TRUE(near(at(baseX + 5, baseY + 90), 127, 127, 127, 0));
 }
 
-TEST_F(Viewer, WithoutItsFragmentShaderTheBaseIsDrawnUnblendedAndTheErrorIsPrinted) {
+// A missing fragment shader, or one that cannot be read (a named pipe that
+// nobody writes to, which must not stall the start): the error is printed
+// and the base is drawn unblended.
+class ViewerFragmentShader : public Viewer, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ViewerFragmentShader, CannotBeOpenedSoTheBaseIsDrawnUnblendedAndTheErrorIsPrinted) {
     start(false);
     writePicture("a.png", 60, 40, 0, 0, 200);
     writePicture("b.png", 60, 40, 100, 50, 10);
-    ASSERT_EQ(std::remove((workDir + "/data/shaders/myShader.frag").c_str()), 0);
+    const std::string frag = workDir + "/data/shaders/myShader.frag";
+    ASSERT_EQ(std::remove(frag.c_str()), 0);
+    if (std::string(GetParam()) == "pipe") {
+        ASSERT_EQ(mkfifo(frag.c_str(), 0600), 0);
+    }
     app.reset();
     launch();
     app->waitForLines(3);
@@ -207,7 +217,11 @@ TEST_F(Viewer, WithoutItsFragmentShaderTheBaseIsDrawnUnblendedAndTheErrorIsPrint
     key("space");
     grab("unblended", [&] { return near(at(baseX + 10, baseY + 20), 10, 20, 200, 1); });
     EXPECT_TRUE(near(at(baseX + 10, baseY + 20), 10, 20, 200, 1)) << describe(at(baseX + 10, baseY + 20));
+    display.xdotool("key Escape");
+    EXPECT_EQ(app->waitForExit(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(MissingOrPipe, ViewerFragmentShader, ::testing::Values("missing", "pipe"));
 
 TEST_F(Viewer, AnEmptyImagesFolderDrawsNothingThereAndKeepsRunning) {
     start(false);

@@ -103,6 +103,10 @@ TEST(ShaderProgramReadTextFile, EveryLineEndsWithALineFeedIncludingTheOneAtTheEn
     const std::string dir = makeTempDir();
     ASSERT_FALSE(dir.empty());
     ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0700), 0);
+    // A pipe nobody writes to would block a plain open for ever.
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir + "/device").c_str()), 0);
+    ASSERT_TRUE(writeText(dir + "/huge.txt", std::string(1024 * 1024 + 1, 'x')));
     struct Case {
         const char* name;
         const char* file;     // below the temporary folder
@@ -117,6 +121,9 @@ TEST(ShaderProgramReadTextFile, EveryLineEndsWithALineFeedIncludingTheOneAtTheEn
         {"blank lines stay", "blank.txt", "\n\nx\n", "\n\nx\n\n", false},
         {"a missing file gives nothing", "missing.txt", nullptr, "", true},
         {"a folder gives nothing and ends", "folder", nullptr, "", true},
+        {"a named pipe gives nothing at once", "pipe", nullptr, "", true},
+        {"a device gives nothing", "device", nullptr, "", true},
+        {"a file over a megabyte gives nothing", "huge.txt", nullptr, "", true},
     };
     for (const Case& c : cases) {
         const std::string path = dir + "/" + c.file;
