@@ -93,47 +93,6 @@ struct nestingScan {
                notFound;
     }
 
-    // A quoted value's text as the parser decodes it while the encoding is
-    // still unknown: the five named entities, numeric ones cut to a byte,
-    // any other "&" kept. False when the parser would stop at a bad one.
-    static bool decodeValue(const std::string& raw, std::string& value) {
-        static const char* const names[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
-        static const char chars[] = {'&', '<', '>', '"', '\''};
-        value.clear();
-        for (std::size_t p = 0; p < raw.size();) {
-            if (raw[p] != '&') {
-                value += raw[p++];
-                continue;
-            }
-            if (p + 2 < raw.size() && raw[p + 1] == '#') {
-                bool hex = raw[p + 2] == 'x';
-                std::size_t semicolon = raw.find(';', p + (hex ? 3 : 2));
-                if (semicolon == notFound) return false;
-                unsigned long code = 0;
-                for (std::size_t d = p + (hex ? 3 : 2); d < semicolon; ++d) {
-                    int digit = std::isdigit((unsigned char)raw[d]) ? raw[d] - '0'
-                                : hex && std::isxdigit((unsigned char)raw[d])
-                                    ? std::tolower((unsigned char)raw[d]) - 'a' + 10
-                                    : -1;
-                    if (digit < 0) return false;
-                    code = code * (hex ? 16 : 10) + (unsigned long)digit;
-                }
-                value += (char)code;
-                p = semicolon + 1;
-                continue;
-            }
-            std::size_t k = 0;
-            while (k < 5 && !startsWith(raw, p, names[k], false)) ++k;
-            if (k < 5) {
-                value += chars[k];
-                p += std::strlen(names[k]);
-            } else {
-                value += raw[p++];
-            }
-        }
-        return true;
-    }
-
     // Where a declaration starting at `open` ends (the index of its ">"),
     // read as the parser reads it: only version, encoding and standalone
     // take quoted values. notFound when the parser would stop inside it.
@@ -162,9 +121,9 @@ struct nestingScan {
                     // there, keeping the value.
                     p = afterQuoted(p);
                     std::size_t valueEnd = p == notFound ? end : p - 1;
-                    // A bad entity stops the parse, keeping the value read so far.
-                    if (!decodeValue(b.substr(from + 1, valueEnd - from - 1), value) || !plainValue(value))
-                        unprintable = true;
+                    // A plain value holds no entity, so it reads as it stands.
+                    value = b.substr(from + 1, valueEnd - from - 1);
+                    if (!plainValue(value)) unprintable = true;
                     if (p == notFound) return notFound;
                 } else {
                     // Kept as it stands, even the part read before a quote
