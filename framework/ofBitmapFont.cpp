@@ -70,12 +70,15 @@ int ofBitmapStringWidth(const std::string& text) {
     return widest;
 }
 
-void ofDrawBitmapString(const std::string& text, float x, float y) {
+void ofBitmapText::clear() {
+    vertices.clear();
+    texCoords.clear();
+}
+
+void ofBitmapText::add(const std::string& text, float x, float y) {
     std::vector<ofBitmapGlyphPlace> places = ofBitmapLayout(text);
-    if (places.empty()) return;
-    std::vector<GLfloat> vertices, texCoords;
-    vertices.reserve(places.size() * 8);
-    texCoords.reserve(places.size() * 8);
+    vertices.reserve(vertices.size() + places.size() * 8);
+    texCoords.reserve(texCoords.size() + places.size() * 8);
     const float unit = 1.0f / atlasSide;
     for (const auto& p : places) {
         int g = p.code - firstCode;
@@ -86,6 +89,10 @@ void ofDrawBitmapString(const std::string& text, float x, float y) {
         vertices.insert(vertices.end(), {x0, y0, x1, y0, x1, y1, x0, y1});
         texCoords.insert(texCoords.end(), {u0, v0, u1, v0, u1, v1, u0, v1});
     }
+}
+
+void ofBitmapText::draw() const {
+    if (vertices.empty()) return;
     // Only lit texels are drawn, with or without blending, so the cells'
     // empty pixels never cover what lies behind the text.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
@@ -100,9 +107,15 @@ void ofDrawBitmapString(const std::string& text, float x, float y) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, vertices.data());
     glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
-    glDrawArrays(GL_QUADS, 0, GLsizei(places.size() * 4));
+    glDrawArrays(GL_QUADS, 0, GLsizei(vertices.size() / 2));
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindTexture(GL_TEXTURE_2D, 0);
     glPopAttrib();
+}
+
+void ofDrawBitmapString(const std::string& text, float x, float y) {
+    ofBitmapText batch;
+    batch.add(text, x, y);
+    batch.draw();
 }

@@ -23,3 +23,21 @@ std::vector<ofBitmapGlyphPlace> ofBitmapLayout(const std::string& text);
 
 /// Width in pixels of the widest line of `text`.
 int ofBitmapStringWidth(const std::string& text);
+
+/// Bitmap text laid out once and drawn as often as needed: strings at their
+/// places become one batch of glyph quads, drawn with one call in the
+/// current colour, so unchanging text costs no layout work per frame.
+class ofBitmapText {
+public:
+    /// Forgets every string added.
+    void clear();
+    /// Adds `text` with (x, y) the baseline of its first line.
+    void add(const std::string& text, float x, float y);
+    /// Draws everything added; only lit glyph pixels are drawn.
+    void draw() const;
+    /// Number of glyphs drawn.
+    size_t glyphCount() const { return vertices.size() / 8; }
+
+private:
+    std::vector<float> vertices, texCoords;
+};

@@ -1,9 +1,12 @@
 // messageOverlay: reading the message file and drawing the box.
 #include "messageOverlay.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
 
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
@@ -13,16 +16,48 @@ namespace {
 
 // 81 glyphs of the 8-pixel bitmap font; the message text is written to fit.
 constexpr float boxWidth = 648;
+constexpr size_t boxColumns = 81;
 
 const char* const prompt = "Press any key to hide this message";
 
 void setColor(const rgbaColor& c) { ofSetColorf(c.r, c.g, c.b, c.a); }
 
-// A folder opens as a stream on Linux and then reads as one empty line; only
-// a regular file counts as a message.
-bool isRegularFile(const std::string& path) {
+// Whether the bitmap font draws (and advances for) this byte.
+bool drawnByte(unsigned char c) { return c >= 32 && c <= 127; }
+
+// The line cut after its first `columns` drawn characters, so it ends at
+// the box's edge.
+std::string cutToColumns(const std::string& line, size_t columns) {
+    size_t drawn = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (!drawnByte(static_cast<unsigned char>(line[i]))) continue;
+        if (++drawn > columns) return line.substr(0, i);
+    }
+    return line;
+}
+
+// Reads at most `limit` bytes of a regular file, opened without blocking (a
+// pipe or a device in its place is no message). False when it is none.
+bool readHead(const std::string& path, size_t limit, std::string& bytes, bool& whole) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
+    bytes.resize(limit + 1);
+    size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = read(fd, &bytes[got], bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    close(fd);
+    whole = got <= limit;
+    bytes.resize(std::min(got, limit));
+    return true;
 }
 
 }  // namespace
@@ -36,19 +71,50 @@ messageOverlay::messageOverlay() {
 }
 
 void messageOverlay::setup() {
-    const std::string path = ofToDataPath(fileName);
-    if (!isRegularFile(path)) return;
-    std::ifstream file(path);
-    // End of file alone does not stop the loop: the read that meets it still
-    // appends its (empty) line, which the layout counts on.
-    while (!file.fail()) {
-        std::string line;
-        std::getline(file, line);
+    std::string bytes;
+    bool whole = true;
+    if (!readHead(ofToDataPath(fileName), maxBytes, bytes, whole)) return;
+    // One line per line feed, a carriage return before it dropped, and the
+    // piece after the last line feed. Reading line by line to the end gives
+    // one more, empty line whenever that piece is not empty: the read that
+    // meets the end of the file. A file cut short by the byte limit ends
+    // with what it has.
+    size_t start = 0;
+    for (;;) {
+        if (lines.size() >= maxLines) return finishSetup();
+        size_t end = bytes.find('\n', start);
+        const bool last = end == std::string::npos;
+        std::string line = bytes.substr(start, last ? std::string::npos : end - start);
+        const bool emptyPiece = line.empty();
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+        lines.push_back(cutToColumns(line, maxColumns));
+        if (last) {
+            if (!emptyPiece && whole && lines.size() < maxLines) lines.push_back("");
+            break;
+        }
+        start = end + 1;
     }
-    file.close();
+    finishSetup();
+}
+
+void messageOverlay::finishSetup() {
     if (!lines.empty()) hidden = false;
+}
+
+size_t messageOverlay::linesThatFit(float windowHeight) const {
+    // The box reaches `margin` above the first line's band and one line
+    // below the prompt: (shown + 2) lines and two margins fit the window.
+    const float rows = (windowHeight - 2 * margin) / lineHeight - 2;
+    if (!(rows > 0)) return 0;
+    return std::min(lines.size(), static_cast<size_t>(rows));
+}
+
+void messageOverlay::layOut(size_t shown) {
+    text.clear();
+    promptText.clear();
+    for (size_t i = 0; i < shown; ++i) text.add(lines[i], 0, lineHeight * static_cast<float>(i + 1));
+    promptText.add(prompt, 0, lineHeight * static_cast<float>(shown + 1));
+    laidOutLines = shown;
 }
 
 void messageOverlay::draw() {
@@ -65,7 +131,8 @@ void messageOverlay::draw() {
         ofRect(0, 0, width, height);
     }
 
-    const size_t n = lines.size();
+    const size_t n = linesThatFit(height);
+    if (n != laidOutLines || promptText.glyphCount() == 0) layOut(n);
     const float h = static_cast<float>(n + 2) * lineHeight;
     ofTranslate((width - boxWidth) * 0.5f, (height - h) * 0.5f);
 
@@ -77,9 +144,9 @@ void messageOverlay::draw() {
     ofRect(-margin, -margin, boxWidth + margin, h + margin);
 
     setColor(textColor);
-    for (size_t i = 0; i < n; ++i) ofDrawBitmapString(lines[i], 0, lineHeight * static_cast<float>(i + 1));
+    text.draw();
     setColor(promptColor);
-    ofDrawBitmapString(prompt, 0, lineHeight * static_cast<float>(n + 1));
+    promptText.draw();
 
     ofDisableAlphaBlending();
     ofPopStyle();

@@ -3,6 +3,7 @@
 // screen in the 1280 by 720 test window, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -75,6 +76,19 @@ TEST(MessageOverlayReading, NoReadableFileLeavesItHiddenAndEmpty) {
         const char* what;
         bool folder;
     } cases[] = {{"missing readme.txt", false}, {"readme.txt is a folder", true}};
+    // A named pipe nobody writes to: a plain open would wait for ever.
+    {
+        const std::string root = makeTempDir();
+        fs::create_directories(root + "/data");
+        ASSERT_EQ(mkfifo((root + "/data/readme.txt").c_str(), 0600), 0);
+        const std::string previous = fs::current_path().string();
+        ASSERT_EQ(chdir(root.c_str()), 0);
+        messageOverlay overlay;
+        overlay.setup();
+        ASSERT_EQ(chdir(previous.c_str()), 0);
+        EXPECT_TRUE(overlay.lines.empty()) << "readme.txt is a named pipe";
+        EXPECT_TRUE(overlay.hidden) << "readme.txt is a named pipe";
+    }
     for (const Case& c : cases) {
         messageOverlay overlay = overlayFrom(std::nullopt, c.folder);
         EXPECT_TRUE(overlay.lines.empty()) << c.what;
@@ -82,7 +96,77 @@ TEST(MessageOverlayReading, NoReadableFileLeavesItHiddenAndEmpty) {
     }
 }
 
+TEST(MessageOverlayReading, OnlyWhatTheBoxCanShowIsRead) {
+    // One 10 MB line keeps its first 81 characters (the box's width).
+    messageOverlay wide = overlayFrom(std::string(10 * 1024 * 1024, 'w'));
+    ASSERT_EQ(wide.lines.size(), 1u);
+    EXPECT_EQ(wide.lines[0], std::string(81, 'w'));
+
+    // A long line is cut after 81 drawn characters; bytes the font skips
+    // (a tab) do not count, since they take no room in the box.
+    const std::string drawn82 = "\t" + std::string(82, 'a');
+    messageOverlay cut = overlayFrom(drawn82 + "\nshort\n");
+    ASSERT_EQ(cut.lines.size(), 3u);
+    EXPECT_EQ(cut.lines[0], "\t" + std::string(81, 'a'));
+    EXPECT_EQ(cut.lines[1], "short");
+
+    // 126 000 lines: only the first few hundred are kept.
+    std::string many;
+    for (int i = 0; i < 126000; ++i) many += "line " + std::to_string(i) + "\n";
+    messageOverlay tall = overlayFrom(many);
+    EXPECT_EQ(tall.lines.size(), messageOverlay::maxLines);
+    EXPECT_EQ(tall.lines.front(), "line 0");
+    EXPECT_FALSE(tall.hidden);
+}
+
 class MessageOverlayGl : public GlTest {};
+
+TEST_F(MessageOverlayGl, ATallReadmeKeepsTheBoxAndItsPromptInsideTheWindow) {
+    std::string content;
+    for (int i = 0; i < 100; ++i) content += "line " + std::to_string(i) + "\n";
+    messageOverlay overlay = overlayFrom(content);
+    overlay.dimBackground = true;
+    // (56 + 2) * 12 + 2 * 10 = 716 fits 720; one line more would not.
+    EXPECT_EQ(overlay.linesThatFit(720), 56u);
+    EXPECT_EQ(overlay.linesThatFit(719), 56u);
+    EXPECT_EQ(overlay.linesThatFit(715), 55u);
+    EXPECT_EQ(overlay.linesThatFit(10), 0u);
+
+    beginTestFrame(127);
+    ofSetLineWidth(2);
+    overlay.draw();
+    saveFrame("/tmp/quorvane-overlay-tall.png");
+    // h = 58 * 12 = 696: the box runs from y (720 - 696) / 2 - 10 = 2 to
+    // 12 + 696 = 708, so both borders are on screen, and the prompt's
+    // baseline is 12 + 57 * 12 = 696.
+    const Rgba white{255, 255, 255, 255};
+    EXPECT_EQ(readPixel(600, 2), white) << "top border";
+    EXPECT_EQ(readPixel(600, 708), white) << "bottom border";
+    EXPECT_TRUE(isGrey(readPixel(600, 0), 63, 1)) << "dimmed window above the box: " << readPixel(600, 0);
+    int promptLit = 0;
+    for (const Rgba& p : readPixels(316, 685, 8 * 34, 14)) promptLit += isGrey(p, 170, 0);
+    EXPECT_GT(promptLit, 150) << "the prompt is not where it belongs";
+    // The lines that do not fit are left out: no white text where the 57th
+    // line would have gone, under the prompt (below line 56's descenders).
+    int stray = 0;
+    for (const Rgba& p : readPixels(316, 688, 8 * 34, 11)) stray += p == white;
+    EXPECT_EQ(stray, 0);
+}
+
+TEST_F(MessageOverlayGl, ALineLongerThanTheBoxEndsAtItsEdge) {
+    messageOverlay overlay = overlayFrom(std::string(200, 'M') + "\n");
+    beginTestFrame(127);
+    ofSetLineWidth(2);
+    overlay.draw();
+    // h = 3 * 12 = 36: the line's cells run from y 342 - 11 = 331 for 14
+    // rows; the box's right border is at x 964.
+    const Rgba white{255, 255, 255, 255};
+    int inside = 0, beyond = 0;
+    for (const Rgba& p : readPixels(900, 333, 60, 10)) inside += p == white;
+    for (const Rgba& p : readPixels(966, 333, 300, 10)) beyond += p == white;
+    EXPECT_GT(inside, 50) << "the text reaches the box's right part";
+    EXPECT_EQ(beyond, 0) << "the text runs past the box";
+}
 
 TEST_F(MessageOverlayGl, TwoLineMessageSitsCentredInItsBoxOverTheDimmedWindow) {
     const std::string first = "Hello, quorvane!", second = "second line";
