@@ -269,12 +269,15 @@ TEST_F(RenderTool, WritesWhatTheViewerShowsAtTheBasesExtent) {
         // The viewer draws at its own pace: wait until the overlay is gone
         // and the picture agrees, then measure that last screenshot.
         Screenshot shot = display.screenshotWhen([&](const Screenshot& s) {
-            return s.at(1200, 650) == Rgba{127, 127, 127, 255} && compare(tool, s, baseX, baseY).largest <= 1;
+            return s.at(1200, 650) == Rgba{127, 127, 127, 255} && compare(tool, s, baseX, baseY).differing == 0;
         });
         ASSERT_FALSE(shot.pixels.empty());
         display.saveScreenshot(caseDir + "/viewer.png");
         Difference d = compare(tool, shot, baseX, baseY);
-        EXPECT_LE(d.largest, 1) << d.differing << " pixels differ, first " << d.first << "; see " << caseDir;
+        // Both draw the same shader with the same values on the same software
+        // rasteriser, so the bits agree; even a 1/255 allowance would let a
+        // brightness off by 0.0001 pass.
+        EXPECT_EQ(d.differing, 0) << d.differing << " pixels differ, first " << d.first << "; see " << caseDir;
         std::printf("[ measured ] %s: %d of %d pixels differ, by at most %d/255\n", c.name, d.differing,
                     baseW * baseH, d.largest);
         // The viewer covers exactly the base's extent.
