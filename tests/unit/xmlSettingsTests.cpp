@@ -394,6 +394,7 @@ TEST(XmlSettingsLoad, nestingBeyondTheLimitIsRefusedHoweverItHides) {
         {"<?xml version='1.0'?>", "<a>\xE0</a>", true},
         {"<?xml encoding='latin-1'?>", "<a>\xE0</a>", false},
         {"", "<a x='\xE0'>\xC3</a>", false},
+        {"\xEF\xBB\xBF<x>\xC3", std::string("\0<a>", 4), false},  // nothing after a NUL counts
         {"<!-- <a> -->", "<b></b>", false},
     };
     for (const Case& c : cases) {
@@ -435,6 +436,13 @@ TEST(XmlSettingsLoad, theNestingAndAttributeLimitsThemselves) {
     ofxXmlSettings store;
     EXPECT_TRUE(store.loadFromBytes(open + "1" + close));
     EXPECT_FALSE(store.loadFromBytes("<a>" + open + "1" + close + "</a>"));
+    // An empty element is a level too, and so is an unfinished one: both
+    // are refused, leaving the document as it was.
+    for (const std::string& text : {open + "<b/>" + close, open + "<b"}) {
+        ofxXmlSettings kept = storeWith("<KEPT>5</KEPT>");
+        EXPECT_FALSE(kept.loadFromBytes(text));
+        EXPECT_EQ(kept.readNumber("KEPT", 0, 0), 5) << text;
+    }
     EXPECT_TRUE(store.loadFromBytes("<a" + attributes + "/>"));
     EXPECT_FALSE(store.loadFromBytes("<a" + attributes + " b='1'/>"));
 }

@@ -180,14 +180,18 @@ struct nestingScan {
                 i = close + 1;
                 continue;
             }
+            unsigned char next = open + 1 < end ? b[open + 1] : 0;
+            bool element = std::isalpha(next) || next == '_' || next >= 127;
+            // An element is one level below the open ones, whether it closes
+            // itself or is never finished.
+            if (element && depth + 1 > maxDepth) return true;
             std::size_t close = b.find('>', open + 1);
             if (close == notFound || close >= end) return false;
-            unsigned char next = b[open + 1];
             if (next == '/') {
                 // At the top level the parser keeps a stray end tag as
                 // unknown markup; the count never goes below the top level.
                 if (depth > 0) --depth;
-            } else if (std::isalpha(next) || next == '_' || next >= 127) {
+            } else if (element) {
                 std::size_t k = open + 1;
                 int attributes = 0;
                 while (k < end && b[k] != '>') {
@@ -201,7 +205,7 @@ struct nestingScan {
                 }
                 if (k != close) return true;  // a ">" inside a quoted value
                 if (attributes > ofxXmlSettings::maxAttributesPerElement) return true;
-                if (b[close - 1] != '/' && ++depth > maxDepth) return true;
+                if (b[close - 1] != '/') ++depth;
             }
             i = close + 1;
         }
@@ -270,10 +274,13 @@ bool ofxXmlSettings::loadFromBytes(const std::string& bytes) {
             text += bytes[i];
         }
     }
+    // The parser reads a C string, but a UTF-8 lead byte just before a NUL
+    // makes it step over that NUL and read on. Nothing after the first NUL
+    // belongs to the document, so it goes, and padding keeps a step over the
+    // last NUL inside the buffer.
+    std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
     if (refusedBeforeParsing(text, maxNestingDepth)) return false;
-
-    // A UTF-8 lead byte just before the end makes the parser step past the
-    // terminating NUL; padding keeps that step inside the buffer.
     text.append(4, '\0');
     document.Clear();
     document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
