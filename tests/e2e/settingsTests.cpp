@@ -345,19 +345,20 @@ TEST_F(Settings, AStartWithBlendmodeThreeInTheFileShowsMultiply) {
     Params multiply;
     multiply.mode = 3;
     expectPicture("multiply-from-file", multiply, pictureA, pictureB);
-    // The closed box reads "Multiply" as when it is chosen by hand: same
-    // pixels as after choosing row 3 again.
-    std::vector<Rgba> boxText;
-    for (int x = dropX; x < dropX + 180; ++x)
-        for (int y = dropY; y < dropY + rowH; ++y) boxText.push_back(at(x, y));
+    // The label reads "Blendmode 3" and the closed box "Multiply", as when
+    // row 3 is chosen by hand: the same pixels as after choosing it again.
+    auto labelAndBox = [&] {
+        std::vector<Rgba> pixels;
+        for (int x = dropX; x < dropX + 180; ++x)
+            for (int y = dropY - 18; y < dropY + rowH; ++y) pixels.push_back(at(x, y));
+        return pixels;
+    };
+    const std::vector<Rgba> fromFile = labelAndBox();
     click(500, dropY + 7);
     grab("dropdown-open", [&] { return !grey(at(500, dropY + 24 * rowH + 7), tabGrey); });
     click(500, dropY + 3 * rowH + 7);
     grab("multiply-chosen", [&] { return grey(at(500, dropY + 24 * rowH + 7), tabGrey); });
-    std::vector<Rgba> chosenText;
-    for (int x = dropX; x < dropX + 180; ++x)
-        for (int y = dropY; y < dropY + rowH; ++y) chosenText.push_back(at(x, y));
-    EXPECT_TRUE(boxText == chosenText) << "the closed box should show \"Multiply\" from the start";
+    EXPECT_TRUE(fromFile == labelAndBox()) << "\"Blendmode 3\" and \"Multiply\" should show from the start";
     EXPECT_EQ(pictureMismatch(multiply, pictureA, pictureB), "");
     expectOutput({startWarning, groupLine});
 }
@@ -526,5 +527,5 @@ TEST_P(BadSettingsFile, NeitherStopsNorStallsTheProgramAndKeepsEveryValueInRange
     quit();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadSettingsFile, ::testing::ValuesIn(badFiles),
+INSTANTIATE_TEST_SUITE_P(Settings, BadSettingsFile, ::testing::ValuesIn(badFiles),
                          [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
