@@ -97,7 +97,28 @@ void testApp::update() {
     panel.update();
 }
 
+// A frame at rest shows what the last drawn one showed: a frame is drawn only
+// when something may have changed (an input event, new values for the
+// shader, the window's size) and then kept in the frame cache; at rest the
+// kept copy is put back instead. On a software renderer that is most of a
+// frame's work saved, and a copy shows exactly the pixels drawn.
 void testApp::draw() {
+    const frameInputs inputs = currentInputs();
+    if (!frameCacheEnabled || !frameCache.allocate(ofGetWidth(), ofGetHeight())) {
+        drawFrame();
+        return;
+    }
+    if (framesToRedraw > 0 || !(inputs == cachedInputs)) {
+        drawFrame();
+        frameCache.copyFromTarget();
+        cachedInputs = inputs;
+        if (framesToRedraw > 0) --framesToRedraw;
+    } else {
+        frameCache.copyToTarget();
+    }
+}
+
+void testApp::drawFrame() {
     drawBlendPass(shader, baseImage, blendImage, params, baseX, baseY);
     ofSetLineWidth(2);
     ofDisableSmoothing();
@@ -105,10 +126,44 @@ void testApp::draw() {
     overlay.draw();
 }
 
-void testApp::keyDown(int) { overlay.hide(); }
+void testApp::invalidateFrame() {
+    // The panel lays itself out in the update after an event; two fresh
+    // frames cover whatever settles a turn late.
+    framesToRedraw = 2;
+}
+
+testApp::frameInputs testApp::currentInputs() {
+    frameInputs inputs;
+    inputs.params = params;
+    inputs.width = ofGetWidth();
+    inputs.height = ofGetHeight();
+    inputs.overlayHidden = overlay.hidden;
+    return inputs;
+}
+
+bool testApp::frameInputs::operator==(const frameInputs& o) const {
+    return params.blendMix == o.params.blendMix && params.blendMode == o.params.blendMode &&
+           params.brightness == o.params.brightness && params.contrast == o.params.contrast && width == o.width &&
+           height == o.height && overlayHidden == o.overlayHidden;
+}
+
+void testApp::keyDown(int) {
+    invalidateFrame();
+    overlay.hide();
+}
 void testApp::keyUp(int) {}
 void testApp::mouseMoved(int, int) {}
+void testApp::windowResized(int, int) { invalidateFrame(); }
 
-void testApp::mouseDrag(int x, int y, int button) { panel.mouseDragged(float(x), float(y), button); }
-void testApp::mouseDown(int x, int y, int button) { panel.mousePressed(float(x), float(y), button); }
-void testApp::mouseUp() { panel.mouseReleased(); }
+void testApp::mouseDrag(int x, int y, int button) {
+    invalidateFrame();
+    panel.mouseDragged(float(x), float(y), button);
+}
+void testApp::mouseDown(int x, int y, int button) {
+    invalidateFrame();
+    panel.mousePressed(float(x), float(y), button);
+}
+void testApp::mouseUp() {
+    invalidateFrame();
+    panel.mouseReleased();
+}

@@ -7,6 +7,7 @@
 #include "blendPass.h"
 #include "dirFileList.h"
 #include "messageOverlay.h"
+#include "ofFrameBuffer.h"
 #include "ofMain.h"
 #include "ofxControlPanel.h"
 #include "shaderProgram.h"
@@ -22,6 +23,7 @@ public:
     void mouseDrag(int x, int y, int button) override;
     void mouseDown(int x, int y, int button) override;
     void mouseUp() override;
+    void windowResized(int w, int h) override;
 
     ofxControlPanel panel;
     dirFileList baseList, blendList;
@@ -29,6 +31,9 @@ public:
     shaderProgram shader;
     blendParams params;
     messageOverlay overlay;
+
+    /// Off, every frame is drawn anew (tests compare both ways).
+    bool frameCacheEnabled = true;
 
     /// Where the base image is drawn, in window pixels.
     static constexpr float baseX = 650, baseY = 10;
@@ -52,6 +57,25 @@ public:
     void pullParameters();
 
 private:
+    /// What a frame shows besides the panel's and the overlay's own state,
+    /// which change only through input events.
+    struct frameInputs {
+        blendParams params;
+        int width = 0, height = 0;
+        bool overlayHidden = false;
+        bool operator==(const frameInputs& o) const;
+    };
+
+    /// The frame itself: the blended picture, the panel, the overlay.
+    void drawFrame();
+    /// The next frames are drawn anew.
+    void invalidateFrame();
+    frameInputs currentInputs();
+
+    ofFrameBuffer frameCache;
+    frameInputs cachedInputs;
+    int framesToRedraw = 2;
+
     /// Lists the images folder into `list`, selects `startIndex` and loads
     /// the selected file into `image`.
     static void fillSlot(dirFileList& list, int startIndex, ofImage& image);
