@@ -1,6 +1,7 @@
-// Image loading: the file decoded to 8-bit grey, RGB or RGBA pixels (rows top
-// down, red first) by the accepted formats' decoder, then uploaded as one
-// texture. Nothing is replaced until both steps have succeeded.
+// Image loading: the file decoded to 8-bit grey, RGB or RGBA pixels by the
+// accepted formats' decoder, then uploaded as one texture straight from the
+// decoder's bitmap (no copy of the picture in between) and the bitmap freed.
+// Nothing is replaced until both steps have succeeded.
 #include "ofImage.h"
 
 #include <utility>
@@ -11,14 +12,22 @@
 
 bool ofImage::load(const std::string& path) {
     if (path.empty()) return false;
-    ofDecodedImage decoded;
-    if (!ofDecodeImage(ofToDataPath(path), ofTexture::maxTextureSize(), decoded)) return false;
+    ofDecodedBitmap decoded;
+    if (!ofDecodeBitmap(ofToDataPath(path), ofTexture::maxTextureSize(), decoded)) return false;
+    ofPixelRows rows;
+    rows.top = decoded.topRow();
+    rows.stride = decoded.rowStride();
+    rows.width = decoded.width();
+    rows.height = decoded.height();
+    rows.channels = decoded.channels();
+    rows.blueFirst = ofDecodedBitmap::blueFirst();
     ofTexture next;
-    if (!next.allocate(decoded.pixels.data(), decoded.width, decoded.height, decoded.channels)) return false;
+    if (!next.allocate(rows)) return false;
+    decoded.reset();  // freed as soon as it is uploaded
     texture = std::move(next);
-    width = decoded.width;
-    height = decoded.height;
-    channels = decoded.channels;
+    width = rows.width;
+    height = rows.height;
+    channels = rows.channels;
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -92,6 +93,9 @@ public:
         return seek(this, offset, SEEK_SET) == 0 && read(buffer, 1, unsigned(count), this) == count;
     }
 
+    /// Bytes of content held in memory (a file prepared by us).
+    uint64_t heldBytes() const { return inMemory ? memory.capacity() : 0; }
+
     /// From now on the content is `bytes`, not the file's.
     void replaceWith(std::vector<unsigned char> bytes) {
         memory = std::move(bytes);
@@ -163,23 +167,38 @@ unsigned littleEndianWord(const unsigned char* at) { return unsigned(at[0] | at[
 // Checks and repairs before FreeImage reads a file
 // ---------------------------------------------------------------------------
 
+// Bytes per pixel that the conversion and the texture may add to the
+// decoder's own bitmap when the layout is not yet known: an RGBA copy and an
+// RGBA texture.
+constexpr uint64_t worstAddedBytesPerPixel = 4 + 4;
+
+uint64_t bitmapBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel) {
+    return (width * bitsPerPixel + 31) / 32 * 4 * height;  // rows padded to 4 bytes, as FreeImage keeps them
+}
+
 // FreeImage allocates a GIF's first frame at its full size before decoding
 // a single pixel, and reads no header alone: a damaged file of 30 bytes can
 // ask for gigabytes. The logical screen and the first frame's size are read
 // here instead (the screen descriptor, the colour table, extension blocks
-// skipped, then the image descriptor).
-bool prepareGif(trackedFile& file, int maxSide) {
+// skipped, then the image descriptor); the larger of the two is charged to
+// the budget as an 8-bit bitmap converted to RGBA.
+bool prepareGif(trackedFile& file, int maxSide, uint64_t maxBytes) {
     unsigned char screen[13];
     if (!file.readAt(0, screen, sizeof screen)) return false;
-    if (littleEndianWord(screen + 6) > unsigned(maxSide) || littleEndianWord(screen + 8) > unsigned(maxSide))
-        return false;
+    const unsigned screenWidth = littleEndianWord(screen + 6), screenHeight = littleEndianWord(screen + 8);
+    if (screenWidth > unsigned(maxSide) || screenHeight > unsigned(maxSide)) return false;
     long at = sizeof screen + ((screen[10] & 0x80) ? 3L << ((screen[10] & 7) + 1) : 0);
     for (unsigned char introducer = 0, size = 0;; ++at) {
         if (!file.readAt(at++, &introducer, 1)) return false;
         if (introducer == ',') {
             unsigned char frame[9];  // left, top, width, height, flags
-            return file.readAt(at, frame, sizeof frame) && littleEndianWord(frame + 4) <= unsigned(maxSide) &&
-                   littleEndianWord(frame + 6) <= unsigned(maxSide);
+            if (!file.readAt(at, frame, sizeof frame)) return false;
+            const unsigned width = littleEndianWord(frame + 4), height = littleEndianWord(frame + 6);
+            if (width > unsigned(maxSide) || height > unsigned(maxSide)) return false;
+            auto cost = [](unsigned w, unsigned h) {
+                return bitmapBytes(w, h, 8) + uint64_t(w) * h * worstAddedBytesPerPixel;
+            };
+            return std::max(cost(width, height), cost(screenWidth, screenHeight)) <= maxBytes;
         }
         if (introducer != '!') return false;  // the trailer, or junk, before any frame
         for (++at; file.readAt(at, &size, 1) && size > 0;) at += 1 + size;  // past the label, then the sub-blocks
@@ -194,8 +213,9 @@ bool prepareGif(trackedFile& file, int maxSide) {
 // expanded here into the plain TGA that FreeImage reads safely, and only from
 // a file that holds all of them, ending exactly at the last pixel. Plain
 // files are measured: FreeImage takes a short last read of a pixel row for a
-// whole one.
-bool prepareTga(trackedFile& file, int maxSide) {
+// whole one. The file and its expanded copy are charged to the budget before
+// either is allocated; the expanded copy stays charged while it is decoded.
+bool prepareTga(trackedFile& file, int maxSide, uint64_t maxBytes) {
     unsigned char header[18];
     if (!file.readAt(0, header, sizeof header)) return false;
     const int imageType = header[2];
@@ -209,6 +229,7 @@ bool prepareTga(trackedFile& file, int maxSide) {
     const size_t dataStart = sizeof header + header[0] + colourMapBytes;
     const size_t pixels = size_t(width) * height, fileSize = size_t(file.size());
     if (plain) return dataStart + pixels * pixelBytes <= fileSize;
+    if (uint64_t(fileSize) + dataStart + uint64_t(pixels) * pixelBytes > maxBytes) return false;
 
     std::vector<unsigned char> packed, expanded;
     try {
@@ -255,23 +276,26 @@ struct acceptedFormat {
     bool warnsOnSoundFiles;
     // Checks (and repairs) of our own where FreeImage's reader is not to be
     // trusted with the file as it is; false refuses the file.
-    bool (*prepare)(trackedFile& file, int maxSide);
+    bool (*prepare)(trackedFile& file, int maxSide, uint64_t maxBytes);
+    // FreeImage turns a JPEG to its EXIF orientation into a second bitmap of
+    // the same size before freeing the first.
+    bool rotatedCopy;
 };
 
 const acceptedFormat acceptedFormats[] = {
-    {FIF_PNG, 0, false, false, nullptr},
-    {FIF_JPEG, JPEG_EXIFROTATE, true, true, nullptr},
-    {FIF_BMP, 0, false, false, nullptr},
-    {FIF_GIF, 0, false, false, prepareGif},
-    {FIF_TIFF, 0, false, false, nullptr},
-    {FIF_TARGA, 0, false, false, prepareTga},
-    {FIF_WEBP, 0, false, false, nullptr},
-    {FIF_PBM, 0, false, false, nullptr},
-    {FIF_PBMRAW, 0, false, false, nullptr},
-    {FIF_PGM, 0, false, false, nullptr},
-    {FIF_PGMRAW, 0, false, false, nullptr},
-    {FIF_PPM, 0, false, false, nullptr},
-    {FIF_PPMRAW, 0, false, false, nullptr},
+    {FIF_PNG, 0, false, false, nullptr, false},
+    {FIF_JPEG, JPEG_EXIFROTATE, true, true, nullptr, true},
+    {FIF_BMP, 0, false, false, nullptr, false},
+    {FIF_GIF, 0, false, false, prepareGif, false},
+    {FIF_TIFF, 0, false, false, nullptr, false},
+    {FIF_TARGA, 0, false, false, prepareTga, false},
+    {FIF_WEBP, 0, false, false, nullptr, false},
+    {FIF_PBM, 0, false, false, nullptr, false},
+    {FIF_PBMRAW, 0, false, false, nullptr, false},
+    {FIF_PGM, 0, false, false, nullptr, false},
+    {FIF_PGMRAW, 0, false, false, nullptr, false},
+    {FIF_PPM, 0, false, false, nullptr, false},
+    {FIF_PPMRAW, 0, false, false, nullptr, false},
 };
 
 const acceptedFormat* findAccepted(int format) {
@@ -339,70 +363,90 @@ dibPtr floatColourToBitmap(FIBITMAP* source, bool alpha) {
     return target;
 }
 
-// Any decoded layout to 8-bit grey (1 channel), 24-bit (3) or 32-bit (4);
-// null when it cannot be converted. A picture already in one of these is
-// handed back as it is: a copy of 24 megapixels costs more than the decode
-// of many files.
-dibPtr toStandardLayout(dibPtr decoded, FREE_IMAGE_FORMAT format, int& channels) {
-    FIBITMAP* source = decoded.get();
-    switch (FreeImage_GetImageType(source)) {
+// What a decoded layout becomes: 8-bit grey (1 channel), 24-bit (3) or
+// 32-bit (4), and whether that takes a converted copy. Without pixels (a
+// header) a 32-bit BMP counts as converted, the dearer case.
+struct layoutPlan {
+    int channels = 0;  // 0: cannot be converted
+    bool converts = false;
+};
+
+layoutPlan planLayout(FIBITMAP* dib, FREE_IMAGE_FORMAT format) {
+    const bool pixels = FreeImage_HasPixels(dib);
+    switch (FreeImage_GetImageType(dib)) {
         case FIT_BITMAP: {
-            const unsigned bpp = FreeImage_GetBPP(source);
+            const unsigned bpp = FreeImage_GetBPP(dib);
             if (bpp == 32) {
-                if (format == FIF_BMP && hasNoAlphaAtAll(source)) {
-                    channels = 3;
-                    return dibPtr(FreeImage_ConvertTo24Bits(source));
-                }
-                channels = 4;
-                return decoded;
+                if (format == FIF_BMP && (!pixels || hasNoAlphaAtAll(dib))) return {3, true};
+                return {4, false};
             }
-            if (FreeImage_IsTransparent(source)) {  // a palette with transparent entries
-                channels = 4;
-                return dibPtr(FreeImage_ConvertTo32Bits(source));
-            }
-            if (bpp <= 8 && isGrey(source)) {  // maps inverted and short grey ramps too
-                channels = 1;
-                if (bpp == 8 && FreeImage_GetColorType(source) == FIC_MINISBLACK) return decoded;
-                return dibPtr(FreeImage_ConvertToGreyscale(source));
-            }
-            channels = 3;
-            if (bpp == 24) return decoded;
-            return dibPtr(FreeImage_ConvertTo24Bits(source));
+            if (FreeImage_IsTransparent(dib)) return {4, true};  // a palette with transparent entries
+            if (bpp <= 8 && isGrey(dib))                          // maps inverted and short grey ramps too
+                return {1, !(bpp == 8 && FreeImage_GetColorType(dib) == FIC_MINISBLACK)};
+            return {3, bpp != 24};
         }
         case FIT_UINT16:  // 16-bit grey: the high byte
-            channels = 1;
-            return dibPtr(FreeImage_ConvertTo8Bits(source));
+            return {1, true};
         case FIT_RGB16:
-            channels = 3;
-            return dibPtr(FreeImage_ConvertTo24Bits(source));
-        case FIT_RGBA16:
-            channels = 4;
-            return dibPtr(FreeImage_ConvertTo32Bits(source));
         case FIT_RGBF:
-            channels = 3;
-            return floatColourToBitmap(source, false);
+            return {3, true};
+        case FIT_RGBA16:
         case FIT_RGBAF:
-            channels = 4;
-            return floatColourToBitmap(source, true);
+            return {4, true};
         case FIT_INT16:
         case FIT_UINT32:
         case FIT_INT32:
         case FIT_FLOAT:
         case FIT_DOUBLE:
         case FIT_COMPLEX:
+            return {1, true};
+        default:
+            return {};
+    }
+}
+
+// Everything a load of `dib` holds at once, as ofMaxDecodedBytes counts it;
+// `extraBytes` are buffers of our own.
+uint64_t loadBytes(FIBITMAP* dib, const layoutPlan& plan, bool rotatedCopy, uint64_t extraBytes) {
+    const uint64_t w = FreeImage_GetWidth(dib), h = FreeImage_GetHeight(dib);
+    const uint64_t decoded = uint64_t(FreeImage_GetPitch(dib)) * h;
+    const uint64_t converted = plan.converts ? bitmapBytes(w, h, unsigned(plan.channels) * 8) : 0;
+    const uint64_t texture = w * h * (plan.channels == 1 ? 1 : 4);
+    return extraBytes + decoded * (rotatedCopy ? 2 : 1) + converted + texture;
+}
+
+// The decoded picture in the layout `plan` names; null when it cannot be
+// converted. A picture already in that layout is handed back as it is: a
+// copy of 24 megapixels costs more than the decode of many files.
+dibPtr toStandardLayout(dibPtr decoded, const layoutPlan& plan) {
+    FIBITMAP* source = decoded.get();
+    if (plan.channels == 0) return nullptr;
+    if (!plan.converts) return decoded;
+    switch (FreeImage_GetImageType(source)) {
+        case FIT_BITMAP:
+            return dibPtr(plan.channels == 1   ? FreeImage_ConvertToGreyscale(source)
+                          : plan.channels == 3 ? FreeImage_ConvertTo24Bits(source)
+                                               : FreeImage_ConvertTo32Bits(source));
+        case FIT_UINT16:
+            return dibPtr(FreeImage_ConvertTo8Bits(source));
+        case FIT_RGB16:
+            return dibPtr(FreeImage_ConvertTo24Bits(source));
+        case FIT_RGBA16:
+            return dibPtr(FreeImage_ConvertTo32Bits(source));
+        case FIT_RGBF:
+            return floatColourToBitmap(source, false);
+        case FIT_RGBAF:
+            return floatColourToBitmap(source, true);
+        default:
             // Measurements of unknown range: stretched from their least to
             // their greatest value.
-            channels = 1;
             return dibPtr(FreeImage_ConvertToStandardType(source, TRUE));
-        default:
-            return nullptr;
     }
 }
 
 // Rows top down, red first, tightly packed.
-bool copyPixels(FIBITMAP* dib, int channels, ofDecodedImage& out) {
-    const int w = int(FreeImage_GetWidth(dib)), h = int(FreeImage_GetHeight(dib));
-    if (int(FreeImage_GetBPP(dib)) != channels * 8) return false;
+bool copyPixels(const ofDecodedBitmap& bitmap, ofDecodedImage& out) {
+    const int w = bitmap.width(), h = bitmap.height(), channels = bitmap.channels();
     const size_t rowBytes = size_t(w) * size_t(channels);
     try {
         out.pixels.assign(rowBytes * size_t(h), 0);
@@ -410,7 +454,7 @@ bool copyPixels(FIBITMAP* dib, int channels, ofDecodedImage& out) {
         return false;
     }
     for (int y = 0; y < h; ++y) {
-        const BYTE* from = FreeImage_GetScanLine(dib, h - 1 - y);
+        const BYTE* from = bitmap.topRow() + bitmap.rowStride() * y;
         unsigned char* to = out.pixels.data() + rowBytes * size_t(y);
         if (channels == 1) {
             std::memcpy(to, from, rowBytes);
@@ -439,38 +483,98 @@ bool copyPixels(FIBITMAP* dib, int channels, ofDecodedImage& out) {
 
 }  // namespace
 
-bool ofDecodeImage(const std::string& path, int maxSide, ofDecodedImage& out) {
+// ---------------------------------------------------------------------------
+// The decoded bitmap
+// ---------------------------------------------------------------------------
+
+ofDecodedBitmap::ofDecodedBitmap(ofDecodedBitmap&& other) noexcept : dib(other.dib), channelCount(other.channelCount) {
+    other.dib = nullptr;
+    other.channelCount = 0;
+}
+
+ofDecodedBitmap& ofDecodedBitmap::operator=(ofDecodedBitmap&& other) noexcept {
+    if (this != &other) {
+        reset();
+        std::swap(dib, other.dib);
+        std::swap(channelCount, other.channelCount);
+    }
+    return *this;
+}
+
+int ofDecodedBitmap::width() const { return dib ? int(FreeImage_GetWidth(dib)) : 0; }
+int ofDecodedBitmap::height() const { return dib ? int(FreeImage_GetHeight(dib)) : 0; }
+bool ofDecodedBitmap::blueFirst() { return FI_RGBA_RED == 2; }
+
+const unsigned char* ofDecodedBitmap::topRow() const {
+    return dib ? FreeImage_GetScanLine(dib, int(FreeImage_GetHeight(dib)) - 1) : nullptr;
+}
+
+long ofDecodedBitmap::rowStride() const { return dib ? -long(FreeImage_GetPitch(dib)) : 0; }
+
+void ofDecodedBitmap::reset() {
+    if (dib) FreeImage_Unload(dib);
+    dib = nullptr;
+    channelCount = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Decoding
+// ---------------------------------------------------------------------------
+
+bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, uint64_t maxBytes) {
     if (path.empty() || maxSide <= 0) return false;
     quietDecoders();
-    trackedFile file(path);
-    if (!file.isOpen()) return false;
-    const FREE_IMAGE_FORMAT format = detect(file, path);
-    const acceptedFormat* accepted = findAccepted(format);
-    if (!accepted || !FreeImage_FIFSupportsReading(format)) return false;
-    if (accepted->prepare && !accepted->prepare(file, maxSide)) return false;
+    dibPtr standard;
+    layoutPlan plan;
+    {
+        trackedFile file(path);
+        if (!file.isOpen()) return false;
+        const FREE_IMAGE_FORMAT format = detect(file, path);
+        const acceptedFormat* accepted = findAccepted(format);
+        if (!accepted || !FreeImage_FIFSupportsReading(format)) return false;
+        if (accepted->prepare && !accepted->prepare(file, maxSide, maxBytes)) return false;
 
-    // Refuse pictures the card cannot hold before decoding their pixels,
-    // where the reader can tell the size from the header alone.
-    if (FreeImage_FIFSupportsNoPixels(format)) {
+        // Refuse pictures the card cannot hold, or that would take more
+        // memory than the budget, before decoding their pixels, where the
+        // reader can tell the size and depth from the header alone.
+        if (FreeImage_FIFSupportsNoPixels(format)) {
+            if (!file.rewind()) return false;
+            dibPtr header(
+                FreeImage_LoadFromHandle(format, file.io(), file.handle(), accepted->loadFlags | FIF_LOAD_NOPIXELS));
+            if (!header || !fitsSide(header.get(), maxSide)) return false;
+            const layoutPlan expected = planLayout(header.get(), format);
+            if (expected.channels == 0 ||
+                loadBytes(header.get(), expected, accepted->rotatedCopy, file.heldBytes()) > maxBytes)
+                return false;
+        }
+
         if (!file.rewind()) return false;
-        dibPtr header(FreeImage_LoadFromHandle(format, file.io(), file.handle(), accepted->loadFlags | FIF_LOAD_NOPIXELS));
-        if (!header || !fitsSide(header.get(), maxSide)) return false;
+        decoderMessages = 0;
+        dibPtr decoded(FreeImage_LoadFromHandle(format, file.io(), file.handle(), accepted->loadFlags));
+        if (!decoded || !FreeImage_HasPixels(decoded.get())) return false;
+        const bool ranOutOfFile = file.readNothing || (file.readShort && !accepted->readsAhead);
+        const bool patchedDamage = decoderMessages > 0 && !accepted->warnsOnSoundFiles;
+        if (ranOutOfFile || patchedDamage) return false;
+        if (!fitsSide(decoded.get(), maxSide)) return false;
+
+        // The header told the size; the decoded picture tells the layout
+        // for certain (a palette's transparency, a BMP's unused fourth byte).
+        plan = planLayout(decoded.get(), format);
+        if (plan.channels == 0 || loadBytes(decoded.get(), plan, false, file.heldBytes()) > maxBytes) return false;
+        standard = toStandardLayout(std::move(decoded), plan);
     }
+    if (!standard || int(FreeImage_GetBPP(standard.get())) != plan.channels * 8) return false;
+    out.reset();
+    out.dib = standard.release();
+    out.channelCount = plan.channels;
+    return true;
+}
 
-    if (!file.rewind()) return false;
-    decoderMessages = 0;
-    dibPtr decoded(FreeImage_LoadFromHandle(format, file.io(), file.handle(), accepted->loadFlags));
-    if (!decoded || !FreeImage_HasPixels(decoded.get())) return false;
-    const bool ranOutOfFile = file.readNothing || (file.readShort && !accepted->readsAhead);
-    const bool patchedDamage = decoderMessages > 0 && !accepted->warnsOnSoundFiles;
-    if (ranOutOfFile || patchedDamage) return false;
-    if (!fitsSide(decoded.get(), maxSide)) return false;
-
-    int channels = 0;
-    const dibPtr standard = toStandardLayout(std::move(decoded), format, channels);
-    if (!standard) return false;
+bool ofDecodeImage(const std::string& path, int maxSide, ofDecodedImage& out, uint64_t maxBytes) {
+    ofDecodedBitmap bitmap;
+    if (!ofDecodeBitmap(path, maxSide, bitmap, maxBytes)) return false;
     ofDecodedImage result;
-    if (!copyPixels(standard.get(), channels, result)) return false;
+    if (!copyPixels(bitmap, result)) return false;
     out = std::move(result);
     return true;
 }

@@ -18,8 +18,10 @@ int nextPowerOfTwo(int n) {
     return p;
 }
 
-GLenum formatFor(int channels) {
-    return channels == 1 ? GL_LUMINANCE : channels == 3 ? GL_RGB : GL_RGBA;
+GLenum formatFor(int channels, bool blueFirst) {
+    if (channels == 1) return GL_LUMINANCE;
+    if (channels == 3) return blueFirst ? GL_BGR : GL_RGB;
+    return blueFirst ? GL_BGRA : GL_RGBA;
 }
 
 GLint internalFormatFor(int channels) {
@@ -69,7 +71,18 @@ void ofTexture::clear() {
 }
 
 bool ofTexture::allocate(const unsigned char* pixels, int width, int height, int channels) {
-    if (width <= 0 || height <= 0 || (channels != 1 && channels != 3 && channels != 4)) return false;
+    ofPixelRows rows;
+    rows.top = pixels;
+    rows.stride = long(width) * channels;
+    rows.width = width;
+    rows.height = height;
+    rows.channels = channels;
+    return allocate(rows);
+}
+
+bool ofTexture::allocate(const ofPixelRows& rows) {
+    const int width = rows.width, height = rows.height, channels = rows.channels;
+    if (width <= 0 || height <= 0 || (channels != 1 && channels != 3 && channels != 4) || !rows.top) return false;
     const bool rectangle = usingRectangleTextures();
     const int limit = maxTextureSize();
     ofTextureData next;
@@ -106,13 +119,17 @@ bool ofTexture::allocate(const unsigned char* pixels, int width, int height, int
     glTexParameteri(next.textureTarget, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(next.textureTarget, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(next.textureTarget, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const GLenum format = formatFor(channels);
-    if (rectangle) {
-        glTexImage2D(next.textureTarget, 0, next.glInternalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    // Storage first, then the rows into it: one upload when they lie top
+    // down and packed, else one per row (GL takes no negative stride, and
+    // turning a bottom-up bitmap over would cost a pass over its memory).
+    const GLenum format = formatFor(channels, rows.blueFirst);
+    glTexImage2D(next.textureTarget, 0, next.glInternalFormat, next.paddedWidth, next.paddedHeight, 0, format,
+                 GL_UNSIGNED_BYTE, nullptr);
+    if (rows.stride == long(width) * channels) {
+        glTexSubImage2D(next.textureTarget, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, rows.top);
     } else {
-        glTexImage2D(next.textureTarget, 0, next.glInternalFormat, next.paddedWidth, next.paddedHeight, 0, format,
-                     GL_UNSIGNED_BYTE, nullptr);
-        glTexSubImage2D(next.textureTarget, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+        for (int y = 0; y < height; ++y)
+            glTexSubImage2D(next.textureTarget, 0, 0, y, width, 1, format, GL_UNSIGNED_BYTE, rows.top + rows.stride * y);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
     glBindTexture(next.textureTarget, GLuint(previousBinding));

@@ -6,6 +6,16 @@
 #pragma once
 #include "ofBaseDraws.h"
 
+/// Rows of 8-bit pixels wherever they lie: row y (counted from the top) at
+/// top + y * stride; a negative stride walks a bottom-up bitmap. With
+/// `blueFirst` the colour bytes are blue, green, red (, alpha).
+struct ofPixelRows {
+    const unsigned char* top = nullptr;
+    long stride = 0;
+    int width = 0, height = 0, channels = 0;
+    bool blueFirst = false;
+};
+
 struct ofTextureData {
     unsigned int textureID = 0;     ///< 0 when nothing is allocated
     unsigned int textureTarget = 0; ///< GL_TEXTURE_RECTANGLE_ARB or GL_TEXTURE_2D
@@ -28,6 +38,10 @@ public:
     /// Uploads `pixels` (rows top down, red first, tightly packed) with 1, 3
     /// or 4 channels. Returns false, leaving nothing allocated, on failure.
     bool allocate(const unsigned char* pixels, int width, int height, int channels);
+    /// Uploads `rows` (1, 3 or 4 channels) straight from where they lie,
+    /// without a copy of our own. Returns false, leaving the texture as it
+    /// was, on failure.
+    bool allocate(const ofPixelRows& rows);
     void clear();
     bool bAllocated() const { return data.bAllocated; }
 
