@@ -12,8 +12,13 @@
 
 bool ofImage::load(const std::string& path) {
     if (path.empty()) return false;
+    // The texture's storage is made while the pixels decode: on a software
+    // renderer that costs as much as the upload itself.
+    ofTexture next;
     ofDecodedBitmap decoded;
-    if (!ofDecodeBitmap(ofToDataPath(path), ofTexture::maxTextureSize(), decoded)) return false;
+    auto readyTexture = [&](int w, int h, int c) { next.allocate(w, h, c); };
+    if (!ofDecodeBitmap(ofToDataPath(path), ofTexture::maxTextureSize(), decoded, ofMaxDecodedBytes, readyTexture))
+        return false;
     ofPixelRows rows;
     rows.top = decoded.topRow();
     rows.stride = decoded.rowStride();
@@ -21,8 +26,10 @@ bool ofImage::load(const std::string& path) {
     rows.height = decoded.height();
     rows.channels = decoded.channels();
     rows.blueFirst = ofDecodedBitmap::blueFirst();
-    ofTexture next;
-    if (!next.allocate(rows)) return false;
+    if (!next.loadRows(rows)) {  // not readied, or not as the header promised
+        next.clear();
+        if (!next.allocate(rows)) return false;
+    }
     decoded.reset();  // freed as soon as it is uploaded
     texture = std::move(next);
     width = rows.width;

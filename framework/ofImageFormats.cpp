@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -521,7 +523,8 @@ void ofDecodedBitmap::reset() {
 // Decoding
 // ---------------------------------------------------------------------------
 
-bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, uint64_t maxBytes) {
+bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, uint64_t maxBytes,
+                    const ofWhileDecoding& whileDecoding) {
     if (path.empty() || maxSide <= 0) return false;
     quietDecoders();
     dibPtr standard;
@@ -537,6 +540,7 @@ bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, 
         // Refuse pictures the card cannot hold, or that would take more
         // memory than the budget, before decoding their pixels, where the
         // reader can tell the size and depth from the header alone.
+        int promisedWidth = 0, promisedHeight = 0, promisedChannels = 0;
         if (FreeImage_FIFSupportsNoPixels(format)) {
             if (!file.rewind()) return false;
             dibPtr header(
@@ -546,11 +550,37 @@ bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, 
             if (expected.channels == 0 ||
                 loadBytes(header.get(), expected, accepted->rotatedCopy, file.heldBytes()) > maxBytes)
                 return false;
+            promisedWidth = int(FreeImage_GetWidth(header.get()));
+            promisedHeight = int(FreeImage_GetHeight(header.get()));
+            promisedChannels = expected.channels;
         }
 
         if (!file.rewind()) return false;
         decoderMessages = 0;
-        dibPtr decoded(FreeImage_LoadFromHandle(format, file.io(), file.handle(), accepted->loadFlags));
+        dibPtr decoded;
+        auto decodePixels = [&] {
+            decoded.reset(FreeImage_LoadFromHandle(format, file.io(), file.handle(), accepted->loadFlags));
+        };
+        if (whileDecoding && promisedChannels > 0) {
+            // The decoder touches nothing the calling thread uses meanwhile
+            // (the file, the bitmap and the message count are its own until
+            // the join), and FreeImage is called from one thread at a time.
+            std::thread decoder;
+            try {
+                decoder = std::thread(decodePixels);
+            } catch (const std::system_error&) {
+                decodePixels();
+            }
+            struct joiner {
+                std::thread& thread;
+                ~joiner() {
+                    if (thread.joinable()) thread.join();
+                }
+            } joinAtLast{decoder};
+            whileDecoding(promisedWidth, promisedHeight, promisedChannels);
+        } else {
+            decodePixels();
+        }
         if (!decoded || !FreeImage_HasPixels(decoded.get())) return false;
         const bool ranOutOfFile = file.readNothing || (file.readShort && !accepted->readsAhead);
         const bool patchedDamage = decoderMessages > 0 && !accepted->warnsOnSoundFiles;

@@ -9,6 +9,7 @@
 // Decoding needs no OpenGL context, so the mutation tool can run it alone.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,16 @@ class ofDecodedBitmap;
 /// leaving `out` untouched, for anything but a regular, readable, complete
 /// file of an accepted format whose sides are 1 to `maxSide` pixels and
 /// whose load holds at most `maxBytes` (see ofMaxDecodedBytes).
+///
+/// With `whileDecoding`, where the header tells the picture's size before
+/// its pixels are decoded, the pixels are decoded on a helper thread while
+/// `whileDecoding`(width, height, channels) runs on the calling thread with
+/// what the header promises (the picture may still turn out otherwise, or
+/// fail), so that the caller can ready the picture's texture meanwhile. The
+/// call returns only once both are done.
+using ofWhileDecoding = std::function<void(int width, int height, int channels)>;
 bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out,
-                    uint64_t maxBytes = ofMaxDecodedBytes);
+                    uint64_t maxBytes = ofMaxDecodedBytes, const ofWhileDecoding& whileDecoding = {});
 
 /// The same decode, copied into top-down, red-first, tightly packed rows.
 bool ofDecodeImage(const std::string& path, int maxSide, ofDecodedImage& out,
@@ -76,7 +85,7 @@ public:
     void reset();
 
 private:
-    friend bool ofDecodeBitmap(const std::string&, int, ofDecodedBitmap&, uint64_t);
+    friend bool ofDecodeBitmap(const std::string&, int, ofDecodedBitmap&, uint64_t, const ofWhileDecoding&);
     FIBITMAP* dib = nullptr;
     int channelCount = 0;
 };

@@ -81,8 +81,14 @@ bool ofTexture::allocate(const unsigned char* pixels, int width, int height, int
 }
 
 bool ofTexture::allocate(const ofPixelRows& rows) {
-    const int width = rows.width, height = rows.height, channels = rows.channels;
-    if (width <= 0 || height <= 0 || (channels != 1 && channels != 3 && channels != 4) || !rows.top) return false;
+    ofTexture next;
+    if (!next.allocate(rows.width, rows.height, rows.channels) || !next.loadRows(rows)) return false;
+    *this = std::move(next);
+    return true;
+}
+
+bool ofTexture::allocate(int width, int height, int channels) {
+    if (width <= 0 || height <= 0 || (channels != 1 && channels != 3 && channels != 4)) return false;
     const bool rectangle = usingRectangleTextures();
     const int limit = maxTextureSize();
     ofTextureData next;
@@ -106,32 +112,19 @@ bool ofTexture::allocate(const ofPixelRows& rows) {
         next.tex_u1 = float(height) / next.paddedHeight - 1.0f / next.paddedHeight;
     }
 
-    // The upload must not disturb what the caller has bound or set.
+    // Neither this nor the upload may disturb what the caller has bound.
     drainGlErrors();
-    GLint previousBinding = 0, previousAlignment = 4;
+    GLint previousBinding = 0;
     glGetIntegerv(bindingQueryFor(next.textureTarget), &previousBinding);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(next.textureTarget, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexParameteri(next.textureTarget, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(next.textureTarget, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(next.textureTarget, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(next.textureTarget, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Storage first, then the rows into it: one upload when they lie top
-    // down and packed, else one per row (GL takes no negative stride, and
-    // turning a bottom-up bitmap over would cost a pass over its memory).
-    const GLenum format = formatFor(channels, rows.blueFirst);
-    glTexImage2D(next.textureTarget, 0, next.glInternalFormat, next.paddedWidth, next.paddedHeight, 0, format,
-                 GL_UNSIGNED_BYTE, nullptr);
-    if (rows.stride == long(width) * channels) {
-        glTexSubImage2D(next.textureTarget, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, rows.top);
-    } else {
-        for (int y = 0; y < height; ++y)
-            glTexSubImage2D(next.textureTarget, 0, 0, y, width, 1, format, GL_UNSIGNED_BYTE, rows.top + rows.stride * y);
-    }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+    glTexImage2D(next.textureTarget, 0, next.glInternalFormat, next.paddedWidth, next.paddedHeight, 0,
+                 formatFor(channels, false), GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(next.textureTarget, GLuint(previousBinding));
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &id);
@@ -142,6 +135,32 @@ bool ofTexture::allocate(const ofPixelRows& rows) {
     clear();
     data = next;
     return true;
+}
+
+bool ofTexture::loadRows(const ofPixelRows& rows) {
+    if (!data.bAllocated || !rows.top || rows.width != data.width || rows.height != data.height ||
+        internalFormatFor(rows.channels) != data.glInternalFormat)
+        return false;
+    drainGlErrors();
+    GLint previousBinding = 0, previousAlignment = 4;
+    glGetIntegerv(bindingQueryFor(data.textureTarget), &previousBinding);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+    glBindTexture(data.textureTarget, data.textureID);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // One upload when the rows lie top down and packed, else one per row:
+    // GL takes no negative stride, and turning a bottom-up bitmap over would
+    // cost a pass over its memory.
+    const GLenum format = formatFor(rows.channels, rows.blueFirst);
+    if (rows.stride == long(rows.width) * rows.channels) {
+        glTexSubImage2D(data.textureTarget, 0, 0, 0, rows.width, rows.height, format, GL_UNSIGNED_BYTE, rows.top);
+    } else {
+        for (int y = 0; y < rows.height; ++y)
+            glTexSubImage2D(data.textureTarget, 0, 0, y, rows.width, 1, format, GL_UNSIGNED_BYTE,
+                            rows.top + rows.stride * y);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+    glBindTexture(data.textureTarget, GLuint(previousBinding));
+    return glGetError() == GL_NO_ERROR;
 }
 
 const ofTextureData& ofTexture::getTextureData() const {

@@ -42,6 +42,13 @@ public:
     /// without a copy of our own. Returns false, leaving the texture as it
     /// was, on failure.
     bool allocate(const ofPixelRows& rows);
+    /// Storage for a picture of this size and kind, its texels not yet set
+    /// (to be filled by loadRows). Returns false, leaving the texture as it
+    /// was, on failure.
+    bool allocate(int width, int height, int channels);
+    /// Fills the allocated texture with `rows` of its own size and kind;
+    /// false when they do not match or the upload fails.
+    bool loadRows(const ofPixelRows& rows);
     void clear();
     bool bAllocated() const { return data.bAllocated; }
 
