@@ -2,8 +2,6 @@
 // drawing and the container's part of the mouse chain.
 #include "ofxControlPanel.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 
 #include "guiEventGroup.h"
@@ -166,7 +164,21 @@ void ofxControlPanel::draw() {
     if (hidden) return;
     ofPushStyle();
     ofEnableAlphaBlending();
+    drawBox();
+    drawButtons();
+    drawTitle();
+    if (!minimized) {
+        // The tab strip and the tab are clipped to the box, from headerHeight
+        // - 2 above its top to as far above its bottom.
+        ofPushClip(boundsRect.x, boundsRect.y - (headerHeight - 2), boundsRect.width - sideMargin, boundsRect.height);
+        drawTabBoxes();
+        drawSelectedTab();
+        ofPopClip();
+    }
+    ofPopStyle();
+}
 
+void ofxControlPanel::drawBox() {
     float h = minimized ? titleBar.height : boundsRect.height;
     ofPushMatrix();
     ofTranslate(boundsRect.x, boundsRect.y);
@@ -178,51 +190,44 @@ void ofxControlPanel::draw() {
     ofRect(0, 0, boundsRect.width, h);
     ofLine(0, titleBar.height, boundsRect.width, titleBar.height);
     ofPopMatrix();
+}
 
+void ofxControlPanel::drawButtons() {
+    // The minimise button is outlined in the colour the box's frame left.
     ofRect(minimizeButton.x, minimizeButton.y, minimizeButton.width, minimizeButton.height);
-
     drawButton(saveButton, "save", savePressed);
     drawButton(restoreButton, "restore", restorePressed);
+}
 
+void ofxControlPanel::drawTitle() {
     ofPushMatrix();
     ofTranslate(2, 0);
     renderLabel();
     ofPopMatrix();
+}
 
-    if (!minimized) {
-        // OpenGL counts scissor rows from the bottom of the window.
-        int windowHeight = ofGetHeight();
-        GLint left = static_cast<GLint>(boundsRect.x);
-        GLint bottom = static_cast<GLint>(static_cast<float>(windowHeight) -
-                                          (boundsRect.y + boundsRect.height - (headerHeight - 2)));
-        GLsizei width = static_cast<GLsizei>(boundsRect.width - sideMargin);
-        GLsizei height = static_cast<GLsizei>(boundsRect.height);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(left, bottom, std::max(width, 0), std::max(height, 0));
-
-        for (size_t i = 0; i < tabBoxes.size(); ++i) {
-            const ofRectangle& box = tabBoxes[i];
-            if (static_cast<int>(i) == selectedTab) {
-                ofPushStyle();
-                ofFill();
-                setColor(foregroundColor.selected);
-                ofRect(box.x, box.y, box.width, box.height);
-                ofPopStyle();
-            }
-            ofNoFill();
-            setColor(outlineColor.currentColor());
+void ofxControlPanel::drawTabBoxes() {
+    for (size_t i = 0; i < tabBoxes.size(); ++i) {
+        const ofRectangle& box = tabBoxes[i];
+        if (static_cast<int>(i) == selectedTab) {
+            ofPushStyle();
+            ofFill();
+            setColor(foregroundColor.selected);
             ofRect(box.x, box.y, box.width, box.height);
+            ofPopStyle();
         }
-
-        if (hasTab(selectedTab)) {
-            ofPushMatrix();
-            ofTranslate(hitRect.x, hitRect.y);
-            tabs[static_cast<size_t>(selectedTab)]->render();
-            ofPopMatrix();
-        }
-        glDisable(GL_SCISSOR_TEST);
+        ofNoFill();
+        setColor(outlineColor.currentColor());
+        ofRect(box.x, box.y, box.width, box.height);
     }
-    ofPopStyle();
+}
+
+void ofxControlPanel::drawSelectedTab() {
+    if (!hasTab(selectedTab)) return;
+    ofPushMatrix();
+    ofTranslate(hitRect.x, hitRect.y);
+    tabs[static_cast<size_t>(selectedTab)]->render();
+    ofPopMatrix();
 }
 
 // --- Mouse --------------------------------------------------------------------

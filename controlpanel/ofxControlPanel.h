@@ -199,5 +199,11 @@ private:
     void adoptElement(guiBaseObject* element, bool saved);
     bool hasTab(int index) const;
     ofRectangle visibleBox() const;
+    // The steps of draw, in order.
+    void drawBox();
+    void drawButtons();
+    void drawTitle();
+    void drawTabBoxes();
+    void drawSelectedTab();
     void drawButton(const ofRectangle& button, const std::string& caption, bool highlighted);
 };

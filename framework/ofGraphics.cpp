@@ -3,8 +3,11 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "ofAppRunner.h"
 
 namespace {
 
@@ -18,6 +21,24 @@ struct Style {
 Style current;
 std::vector<Style> styleStack;
 float background[3] = {0.5f, 0.5f, 0.5f};
+
+// A clip: the scissor box in OpenGL's terms (rows from the window's bottom),
+// or none.
+struct Clip {
+    bool on = false;
+    GLint box[4] = {0, 0, 0, 0};
+};
+std::vector<Clip> clipStack;
+Clip currentClip;
+
+void applyClip(const Clip& clip) {
+    if (!clip.on) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(clip.box[0], clip.box[1], clip.box[2], clip.box[3]);
+}
 
 void applyColor() { glColor4fv(current.color); }
 
@@ -48,6 +69,24 @@ void ofSetColorf(float r, float g, float b, float a) {
     current.color[2] = b;
     current.color[3] = a;
     applyColor();
+}
+
+void ofPushClip(float x, float y, float w, float h) {
+    clipStack.push_back(currentClip);
+    const float windowHeight = static_cast<float>(ofGetHeight());
+    currentClip.on = true;
+    currentClip.box[0] = static_cast<GLint>(x);
+    currentClip.box[1] = static_cast<GLint>(windowHeight - (y + h));
+    currentClip.box[2] = std::max(static_cast<GLint>(w), 0);
+    currentClip.box[3] = std::max(static_cast<GLint>(h), 0);
+    applyClip(currentClip);
+}
+
+void ofPopClip() {
+    if (clipStack.empty()) return;
+    currentClip = clipStack.back();
+    clipStack.pop_back();
+    applyClip(currentClip);
 }
 
 void ofSetLineWidth(float width) {
@@ -137,6 +176,9 @@ void ofBackground(int r, int g, int b) {
 }
 
 void ofBeginFrame(int width, int height) {
+    clipStack.clear();
+    currentClip = Clip();
+    applyClip(currentClip);
     glViewport(0, 0, width, height);
     glClearColor(background[0], background[1], background[2], 1.0f);
     glClearDepth(1.0);

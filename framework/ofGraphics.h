@@ -27,6 +27,15 @@ void ofPushMatrix();
 void ofPopMatrix();
 void ofTranslate(float x, float y, float z = 0);
 
+// --- Clipping ---------------------------------------------------------------
+/// Draws only inside the rectangle from here until the matching ofPopClip.
+/// (x, y) is its top-left corner in window pixels; the edges are truncated
+/// toward zero as the window's bottom-up rows are counted, and a negative
+/// size clips everything away.
+void ofPushClip(float x, float y, float w, float h);
+/// Back to the clipping before the matching ofPushClip (none at the start).
+void ofPopClip();
+
 // --- Shapes -----------------------------------------------------------------
 void ofLine(float x1, float y1, float x2, float y2);
 /// Filled or outlined as the fill flag says.
