@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "ofxXmlSettings.h"
+#include "panelApply.h"
 
 namespace {
 
@@ -73,5 +74,5 @@ std::string settingsRoundTrip(const std::string& bytes) {
         if (!same(read, throughText(written[k])))
             return std::string("value at ") + settingsPaths[k] + " did not survive:\n" + printed;
     }
-    return std::string();
+    return settingsAppliedToPanel(bytes);
 }
