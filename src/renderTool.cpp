@@ -133,7 +133,10 @@ options parseArguments(int argc, char** argv) {
         } else if (arg == "--gallery") {
             o.gallery = true;
         } else if (arg == "--cell-width") {
-            o.cellWidth = int(parseNumber(arg, value(), 1, largestCellWidth));
+            const std::string text = value();
+            if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+                usageError("--cell-width takes a whole number of pixels, not '" + text + "'");
+            o.cellWidth = int(parseNumber(arg, text, 1, largestCellWidth));
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
             usageError("unknown option " + arg);
         } else {
@@ -190,6 +193,9 @@ int main(int argc, char** argv) {
         o.shaders = root + "/data/shaders";
     }
 
+    // What the user named is checked before anything else can fail.
+    checkReadable(o.baseName, o.base);
+    checkReadable(o.blendName, o.blend);
     std::string error;
     if (!ofSetupHeadless(1, 1, error)) fail("no OpenGL: " + error);
     ofImage base, blend;
