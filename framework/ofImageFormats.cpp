@@ -215,8 +215,8 @@ bool prepareGif(trackedFile& file, int maxSide, uint64_t maxBytes) {
 // expanded here into the plain TGA that FreeImage reads safely, and only from
 // a file that holds all of them, ending exactly at the last pixel. Plain
 // files are measured: FreeImage takes a short last read of a pixel row for a
-// whole one. The file and its expanded copy are charged to the budget before
-// either is allocated; the expanded copy stays charged while it is decoded.
+// whole one. The file, its expanded copy and the decoded picture are charged
+// to the budget before any of them is allocated.
 bool prepareTga(trackedFile& file, int maxSide, uint64_t maxBytes) {
     unsigned char header[18];
     if (!file.readAt(0, header, sizeof header)) return false;
@@ -231,7 +231,11 @@ bool prepareTga(trackedFile& file, int maxSide, uint64_t maxBytes) {
     const size_t dataStart = sizeof header + header[0] + colourMapBytes;
     const size_t pixels = size_t(width) * height, fileSize = size_t(file.size());
     if (plain) return dataStart + pixels * pixelBytes <= fileSize;
-    if (uint64_t(fileSize) + dataStart + uint64_t(pixels) * pixelBytes > maxBytes) return false;
+    const uint64_t expandedBytes = dataStart + uint64_t(pixels) * pixelBytes;
+    if (fileSize + expandedBytes + bitmapBytes(width, height, unsigned(pixelBytes) * 8) +
+            uint64_t(pixels) * worstAddedBytesPerPixel >
+        maxBytes)
+        return false;
 
     std::vector<unsigned char> packed, expanded;
     try {

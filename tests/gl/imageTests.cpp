@@ -1,7 +1,8 @@
 // ofImage and ofTexture on screen: the pixels an image covers at native size
 // and stretched, with rectangle and power-of-two textures; the colours that
 // every file layout decodes to; failed loads (silent, the previous picture
-// still drawn); the texture accessor's messages.
+// still drawn), the budget of a load among them; the texture accessor's
+// messages.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -210,6 +211,51 @@ bool writeGreyAlphaPng(const std::string& path, int depth, const uint16_t (&grey
     putBigEndian(header, pictureSide, 4);
     putBigEndian(header, pictureSide, 4);
     header += {char(depth), 4, 0, 0, 0};
+    std::string png = "\x89PNG\r\n\x1a\n";
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", zlib);
+    putChunk(png, "IEND", "");
+    return writeBytes(path, png);
+}
+
+// A complete, black RGB PNG of w x h whose pixel data is one deflate block
+// of fixed codes: a zero, then copies of 258 zeros from one byte back (13
+// bits each), then the rest as zeros. 16384 x 16384 pixels take 5 MB.
+bool writeBlackPng(const std::string& path, uint32_t w, uint32_t h) {
+    const uint64_t raw = uint64_t(h) * (1 + uint64_t(w) * 3);  // a filter byte per row, then the pixels
+    std::string zlib = "\x78\x01";
+    uint64_t bitBuffer = 0;
+    int bitCount = 0;
+    auto bits = [&](uint32_t value, int count) {  // least significant bit first
+        bitBuffer |= uint64_t(value) << bitCount;
+        bitCount += count;
+        while (bitCount >= 8) {
+            zlib.push_back(char(bitBuffer & 0xFF));
+            bitBuffer >>= 8;
+            bitCount -= 8;
+        }
+    };
+    auto code = [&](uint32_t value, int count) {  // Huffman codes go most significant bit first
+        for (int i = count - 1; i >= 0; --i) bits((value >> i) & 1, 1);
+    };
+    bits(1, 1);  // the final block
+    bits(1, 2);  // fixed codes
+    const uint32_t zero = 0x30, copy258 = 0xC5;  // literal 0 (8 bits), length 258 (8 bits), distance 1 (5 bits)
+    code(zero, 8);
+    uint64_t left = raw - 1;
+    for (; left >= 258; left -= 258) {
+        code(copy258, 8);
+        code(0, 5);
+    }
+    for (; left > 0; --left) code(zero, 8);
+    code(0, 7);  // end of block
+    if (bitCount > 0) bits(0, 8 - bitCount);
+    putBigEndian(zlib, uint32_t((raw % 65521) << 16 | 1), 4);  // Adler-32 of zeros
+
+    std::string header;
+    putBigEndian(header, w, 4);
+    putBigEndian(header, h, 4);
+    header += {8, 2, 0, 0, 0};
     std::string png = "\x89PNG\r\n\x1a\n";
     putChunk(png, "IHDR", header);
     putChunk(png, "IDAT", zlib);
@@ -708,6 +754,38 @@ TEST_F(ImageGl, FailedLoadIsSilentAndKeepsThePreviousPicture) {
         EXPECT_EQ(readPixel(224, 118), grey127) << c.name << ": just outside the previous picture";
         EXPECT_EQ(readPixel(410, 110), grey127) << c.name << ": the empty image draws nothing";
     }
+}
+
+// The budget of a load (ofMaxDecodedBytes) with the viewer's own limits: a
+// complete 16384 x 16384 PNG of 5 MB (1.9 GB to load) is refused, silently,
+// the previous picture kept; an 8000 x 8000 one (a large scan) loads.
+TEST_F(ImageGl, PictureOverTheBudgetIsRefusedAndALargeScanLoads) {
+    ASSERT_GE(ofTexture::maxTextureSize(), 16384) << "the side limit would refuse the picture first";
+    const Rgba previousColour{30, 160, 220, 255};
+    ASSERT_TRUE(writeSolidPicture(dir + "/previous.png", 24, 18, previousColour));
+    ASSERT_TRUE(writeBlackPng(dir + "/huge.png", 16384, 16384));
+    ASSERT_TRUE(writeBlackPng(dir + "/scan.png", 8000, 8000));
+
+    ofImage image;
+    ASSERT_TRUE(image.load(dir + "/previous.png"));
+    CapturedOutput log;
+    EXPECT_FALSE(image.load(dir + "/huge.png"));
+    EXPECT_EQ(log.all(), "");
+    EXPECT_EQ(image.getWidth(), 24);
+    beginTestFrame(127);
+    ofSetColor(255, 255, 255);
+    image.draw(200, 100);
+    EXPECT_EQ(readPixel(200, 100), previousColour);
+    EXPECT_EQ(readPixel(223, 117), previousColour);
+    EXPECT_EQ(readPixel(224, 118), grey127);
+
+    ASSERT_TRUE(image.load(dir + "/scan.png"));
+    EXPECT_EQ(image.getWidth(), 8000);
+    EXPECT_EQ(image.getHeight(), 8000);
+    beginTestFrame(127);
+    image.draw(200, 100, 100, 100);
+    EXPECT_EQ(readPixel(210, 110), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(readPixel(299, 199), (Rgba{0, 0, 0, 255}));
 }
 
 // 16000 rows of one grey in 125 runs: fewer bytes of runs than rows, which
