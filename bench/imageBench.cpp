@@ -4,15 +4,27 @@
 // files in the same run, and ofDecodeImage (everything but the upload) in
 // between. Each load ends with glFinish, so the upload is done, not queued.
 //
+// pick/*: the same load and FreeImage's decode alone timed side by side in
+// each iteration, with their ratio (the load's target is 1.3 at most).
+// peak/*: the memory a pick takes, in a fresh process of its own (this
+// program started again): the peak resident size during the load less the
+// resident size before, against the decoded picture plus its texture (4
+// bytes per texel on a software renderer, where the texture lives in system
+// memory).
+//
 // The pictures are written once, at start, into a fresh folder below /tmp.
 // Needs a display (DISPLAY) for the OpenGL context.
 #include <benchmark/benchmark.h>
 #include <FreeImage.h>
 #include <GL/glew.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -93,9 +105,79 @@ void imageLoad(benchmark::State& state, std::string path) {
     }
 }
 
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void pickAgainstDecode(benchmark::State& state, std::string path, fileKind kind) {
+    ofImage image;
+    double decodeTotal = 0, loadTotal = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        FIBITMAP* dib = FreeImage_Load(kind.format, path.c_str(), kind.loadFlags);
+        if (dib) FreeImage_Unload(dib);
+        decodeTotal += seconds(start);
+        start = std::chrono::steady_clock::now();
+        const bool loaded = image.load(path);
+        glFinish();
+        const double load = seconds(start);
+        if (!dib || !loaded) {
+            state.SkipWithError("decode or load failed");
+            break;
+        }
+        loadTotal += load;
+        state.SetIterationTime(load);
+    }
+    state.counters["freeImageMs"] = benchmark::Counter(decodeTotal * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["loadVsFreeImage"] = decodeTotal > 0 ? loadTotal / decodeTotal : 0;
+}
+
+// kB of a /proc/self/status line.
+long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, std::strlen(field), field) == 0) return std::atol(line.c_str() + std::strlen(field) + 1);
+    return -1;
+}
+
+// In the fresh process: one load, then "<resident before> <peak after>" in kB.
+int measurePeak(const char* path) {
+    if (!ofSetupOpenGL(1280, 720)) return 1;
+    glFinish();
+    const long before = statusKb("VmRSS");
+    ofImage image;
+    const bool loaded = image.load(path);
+    glFinish();
+    const long peak = statusKb("VmHWM");
+    if (!loaded) return 1;
+    std::printf("%ld %ld %d %d\n", before, peak, int(image.getWidth()), int(image.getHeight()));
+    return 0;
+}
+
+void pickPeak(benchmark::State& state, std::string path) {
+    long before = 0, peak = 0;
+    int w = 0, h = 0;
+    for (auto _ : state) {
+        const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --measurePeak '" + path + "'";
+        FILE* child = popen(command.c_str(), "r");
+        const bool ok = child && std::fscanf(child, "%ld %ld %d %d", &before, &peak, &w, &h) == 4;
+        if (child) pclose(child);
+        if (!ok) {
+            state.SkipWithError("the measuring process failed");
+            return;
+        }
+    }
+    const double decodedAndTexture = double(w) * h * (3 + 4) / 1e6;  // RGB bitmap, RGBX texture
+    state.counters["peakMB"] = double(peak - before) * 1024 / 1e6;
+    state.counters["decodedPlusTextureMB"] = decodedAndTexture;
+    state.counters["peakVsDecodedPlusTexture"] = double(peak - before) * 1024 / 1e6 / decodedAndTexture;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--measurePeak") == 0) return measurePeak(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!ofSetupOpenGL(1280, 720)) {
@@ -127,6 +209,14 @@ int main(int argc, char** argv) {
                 ->UseRealTime();
             benchmark::RegisterBenchmark(("ofImageLoad" + suffix).c_str(), imageLoad, path)
                 ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            if (p.width * p.height < 20000000) continue;
+            benchmark::RegisterBenchmark(("pick" + suffix).c_str(), pickAgainstDecode, path, kind)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark(("peak" + suffix).c_str(), pickPeak, path)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
                 ->UseRealTime();
         }
     }
