@@ -3,120 +3,41 @@
 // standard output, its exit status and screenshots are checked.
 #include <gtest/gtest.h>
 
-#include <FreeImage.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <functional>
+#include <cstdio>
 
-#include "e2eSupport.h"
+#include "viewerSession.h"
 
 namespace {
 
-constexpr const char* windowTitle = "Quorvane by Telmari";
 constexpr int baseX = 650, baseY = 10;
 // Grey 127 under the container's black at alpha 200, and under the darkened
 // overlay's black at alpha 128.
 constexpr int boxGrey = 27, dimmedGrey = 63;
 
-bool near(const Rgba& p, int r, int g, int b, int tolerance = 2) {
-    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
-}
-
-std::string describe(const Rgba& p) {
-    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
-}
-
-// Pixels of a picture file, rows from the top.
-std::vector<Rgba> readPicture(const std::string& path, int& w, int& h) {
-    std::vector<Rgba> pixels;
-    FIBITMAP* dib = FreeImage_Load(FreeImage_GetFileType(path.c_str()), path.c_str());
-    if (!dib) return pixels;
-    FIBITMAP* rgb = FreeImage_ConvertTo24Bits(dib);
-    w = int(FreeImage_GetWidth(rgb));
-    h = int(FreeImage_GetHeight(rgb));
-    for (int y = 0; y < h; ++y) {
-        const BYTE* line = FreeImage_GetScanLine(rgb, h - 1 - y);
-        for (int x = 0; x < w; ++x)
-            pixels.push_back(Rgba{line[x * 3 + FI_RGBA_RED], line[x * 3 + FI_RGBA_GREEN], line[x * 3 + FI_RGBA_BLUE], 255});
-    }
-    FreeImage_Unload(rgb);
-    FreeImage_Unload(dib);
-    return pixels;
-}
-
-// One run of the viewer in a fresh copy of a data folder.
-class Viewer : public ::testing::Test {
+// One run of the viewer in a fresh copy of a data folder, each input followed
+// by a few frames (30 per second).
+class Viewer : public ViewerTest {
 protected:
-    VirtualDisplay display;
-    std::string workDir = makeTempDir();
-    std::unique_ptr<AppProcess> app;
-    std::string window;
-    Screenshot shot;
+    Viewer() { settleMs = 200; }
 
     /// Copies the bundled data (or only its shaders and readme, when the test
     /// brings its own pictures) and starts the viewer there.
     void start(bool bundledImages = true) {
-        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-        ASSERT_TRUE(copyTree(sourceDir() + "/data", workDir + "/data"));
-        if (!bundledImages) {
-            ASSERT_EQ(std::system(("rm -rf '" + workDir + "/data/images' && mkdir '" + workDir + "/data/images'").c_str()), 0);
-        }
-        launch();
+        ASSERT_NO_FATAL_FAILURE(copyData(bundledImages));
+        relaunch();
     }
-
-    void launch() {
-        app = std::make_unique<AppProcess>(binaryPath("quorvane"), workDir, display);
-        ASSERT_TRUE(app->started());
-        window = app->waitForWindow(windowTitle);
-        ASSERT_FALSE(window.empty()) << "no window titled \"" << windowTitle << "\"";
+    /// Starts the viewer (again) and lets its first frames pass.
+    void relaunch() {
+        ASSERT_NO_FATAL_FAILURE(launch());
         waitFrames();
     }
-
-    // Lets a few frames (30 per second) pass.
     void waitFrames(int ms = 400) { pauseMs(ms); }
 
-    /// Waits until the screen shows the state `reached` looks for, at most
-    /// 10 s, and keeps that screenshot as name.png.
-    void grab(const std::string& name, const std::function<bool()>& reached = [] { return true; }) {
-        shot = display.screenshotWhen([&](const Screenshot& candidate) {
-            shot = candidate;
-            return reached();
-        });
-        ASSERT_FALSE(shot.pixels.empty());
-        display.saveScreenshot(workDir + "/" + name + ".png");
-    }
-    Rgba at(int x, int y) const { return shot.at(x, y); }
-
-    void key(const std::string& name) {
-        display.xdotool("windowfocus --sync " + window);
-        display.xdotool("key " + name);
-        waitFrames(200);
-    }
-    void click(int x, int y) {
-        display.xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-        waitFrames(200);
-    }
-    void drag(int x0, int y0, int x1, int y1) {
-        display.xdotool("mousemove --window " + window + " " + std::to_string(x0) + " " + std::to_string(y0));
-        pauseMs(100);
-        display.xdotool("mousedown 1");
-        pauseMs(100);
-        for (int step = 1; step <= 4; ++step) {
-            display.xdotool("mousemove --window " + window + " " + std::to_string(x0 + (x1 - x0) * step / 4) + " " +
-                            std::to_string(y0 + (y1 - y0) * step / 4));
-            pauseMs(80);
-        }
-        display.xdotool("mouseup 1");
-        waitFrames(300);
-    }
-
-    void writePicture(const std::string& name, int w, int h, uint8_t r0, uint8_t g0, uint8_t b0) {
-        std::vector<uint8_t> pixels;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) pixels.insert(pixels.end(), {uint8_t(r0 + x), uint8_t(g0 + y), b0});
-        ASSERT_TRUE(writeImageFile(workDir + "/data/images/" + name, pixels, w, h, 3));
+    /// A picture whose channels rise from (r0, g0) by one per column and row.
+    void writeGradient(const std::string& name, int w, int h, uint8_t r0, uint8_t g0, uint8_t b0) {
+        writePicture(name, w, h, [=](int x, int y) { return Rgba{uint8_t(r0 + x), uint8_t(g0 + y), b0, 255}; });
     }
 };
 
@@ -140,8 +61,7 @@ TEST_F(Viewer, StartsWithTheWarningShowsTheReadmeOverTheDarkenedWindowAndAnyKeyH
     key("b");
     grab("after-second-key");
     EXPECT_TRUE(near(at(1200, 650), 127, 127, 127, 0));
-    display.xdotool("key Escape");
-    EXPECT_EQ(app->waitForExit(), 0);
+    quit();
 }
 
 TEST_F(Viewer, DrawsTheFirstListedPictureAtItsPlaceBlendedWithTheSecond) {
@@ -149,20 +69,20 @@ TEST_F(Viewer, DrawsTheFirstListedPictureAtItsPlaceBlendedWithTheSecond) {
     key("space");
     grab("bundled", [&] { return near(at(1200, 650), 127, 127, 127, 0); });
     // The bundled pictures listed first and second, in name order.
-    int w = 0, h = 0, bw = 0, bh = 0;
-    auto base = readPicture(sourceDir() + "/data/images/aurora.png", w, h);
-    auto blend = readPicture(sourceDir() + "/data/images/bands.png", bw, bh);
-    ASSERT_FALSE(base.empty());
-    ASSERT_FALSE(blend.empty());
-    ASSERT_EQ(w, bw);
-    ASSERT_EQ(h, bh);
+    const RgbaPicture base = readPictureFile(sourceDir() + "/data/images/aurora.png");
+    const RgbaPicture blend = readPictureFile(sourceDir() + "/data/images/bands.png");
+    ASSERT_FALSE(base.pixels.empty());
+    ASSERT_FALSE(blend.pixels.empty());
+    ASSERT_EQ(base.width, blend.width);
+    ASSERT_EQ(base.height, blend.height);
+    const int w = base.width, h = base.height;
     // At the start values ("Normal", contrast 1, brightness 0, full mix) the
     // base's area shows the blend picture itself.
     int bad = 0;
     std::string firstBad;
     for (int y = 0; y < h; y += 3)
         for (int x = 0; x < w; x += 3) {
-            Rgba want = blend[size_t(y) * w + x], got = at(baseX + x, baseY + y);
+            Rgba want = blend.at(x, y), got = at(baseX + x, baseY + y);
             if (!near(got, want.r, want.g, want.b)) {
                 if (bad++ == 0) firstBad = "(" + std::to_string(x) + ", " + std::to_string(y) + ") " + describe(got);
             }
@@ -178,10 +98,9 @@ TEST_F(Viewer, DrawsTheFirstListedPictureAtItsPlaceBlendedWithTheSecond) {
 TEST_F(Viewer, ABlendPictureSmallerThanTheBaseIsALayerOverItsTopLeftCornerClampedAtItsEdges) {
     start(false);
     // "a.png" (the base) is 120 x 90, "b.png" (the blend) 40 x 30.
-    writePicture("a.png", 120, 90, 0, 0, 200);
-    writePicture("b.png", 40, 30, 100, 50, 10);
-    app.reset();
-    launch();
+    writeGradient("a.png", 120, 90, 0, 0, 200);
+    writeGradient("b.png", 40, 30, 100, 50, 10);
+    relaunch();
     key("space");
     grab("layer", [&] { return near(at(baseX + 120, baseY + 7), 127, 127, 127, 0); });
     // Normal shows b over the whole base quad; beyond b's edge its edge texel.
@@ -199,15 +118,14 @@ class ViewerFragmentShader : public Viewer, public ::testing::WithParamInterface
 
 TEST_P(ViewerFragmentShader, CannotBeOpenedSoTheBaseIsDrawnUnblendedAndTheErrorIsPrinted) {
     start(false);
-    writePicture("a.png", 60, 40, 0, 0, 200);
-    writePicture("b.png", 60, 40, 100, 50, 10);
+    writeGradient("a.png", 60, 40, 0, 0, 200);
+    writeGradient("b.png", 60, 40, 100, 50, 10);
     const std::string frag = workDir + "/data/shaders/myShader.frag";
     ASSERT_EQ(std::remove(frag.c_str()), 0);
     if (std::string(GetParam()) == "pipe") {
         ASSERT_EQ(mkfifo(frag.c_str(), 0600), 0);
     }
-    app.reset();
-    launch();
+    relaunch();
     app->waitForLines(3);
     auto lines = app->stdoutLines();
     ASSERT_GE(lines.size(), 3u);
@@ -217,22 +135,19 @@ TEST_P(ViewerFragmentShader, CannotBeOpenedSoTheBaseIsDrawnUnblendedAndTheErrorI
     key("space");
     grab("unblended", [&] { return near(at(baseX + 10, baseY + 20), 10, 20, 200, 1); });
     EXPECT_TRUE(near(at(baseX + 10, baseY + 20), 10, 20, 200, 1)) << describe(at(baseX + 10, baseY + 20));
-    display.xdotool("key Escape");
-    EXPECT_EQ(app->waitForExit(), 0);
+    quit();
 }
 
 INSTANTIATE_TEST_SUITE_P(MissingOrPipe, ViewerFragmentShader, ::testing::Values("missing", "pipe"));
 
 TEST_F(Viewer, AnEmptyImagesFolderDrawsNothingThereAndKeepsRunning) {
     start(false);
-    app.reset();
-    launch();
+    relaunch();
     key("space");
     grab("empty", [&] { return near(at(baseX + 10, baseY + 10), 127, 127, 127, 0); });
     EXPECT_TRUE(app->running());
     EXPECT_TRUE(near(at(baseX + 10, baseY + 10), 127, 127, 127, 0));
-    display.xdotool("key Escape");
-    EXPECT_EQ(app->waitForExit(), 0);
+    quit();
 }
 
 // --- The control panel ----------------------------------------------------------

@@ -5,62 +5,38 @@
 // the current folder's.
 #include <gtest/gtest.h>
 
-#include <FreeImage.h>
-
+#include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <memory>
 
-#include "e2eSupport.h"
+#include "viewerSession.h"
 
 namespace {
 
-constexpr const char* windowTitle = "Quorvane by Telmari";
 constexpr int baseX = 650, baseY = 10;
-
-bool same(const Rgba& a, const Rgba& b) {
-    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
-}
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
 // Pixel (1, 1) of the bundled blend picture (the second in name order),
 // which the viewer shows there at its start values.
 Rgba bundledBlendCorner() {
-    const std::string path = sourceDir() + "/data/images/bands.png";
-    FIBITMAP* dib = FreeImage_Load(FIF_PNG, path.c_str());
-    if (!dib) return Rgba{};
-    RGBQUAD c;
-    FreeImage_GetPixelColor(dib, 1, FreeImage_GetHeight(dib) - 2, &c);
-    FreeImage_Unload(dib);
-    return Rgba{c.rgbRed, c.rgbGreen, c.rgbBlue, 255};
+    const RgbaPicture picture = readPictureFile(sourceDir() + "/data/images/bands.png");
+    return picture.pixels.empty() ? Rgba{} : picture.at(1, 1);
 }
 
-class DataLocation : public ::testing::Test {
+class DataLocation : public ViewerTest {
 protected:
-    VirtualDisplay display;
-    std::string workDir = makeTempDir();
-    std::unique_ptr<AppProcess> app;
-
     /// Starts `binary` as it is (no copy) with `cwd` as its working folder
-    /// and waits for its first frames with the overlay hidden.
+    /// and hides the overlay.
     void startIn(const std::string& binary, const std::string& cwd) {
-        ASSERT_TRUE(display.ok());
-        app = std::make_unique<AppProcess>(binary, cwd, display, false);
-        std::string window = app->waitForWindow(windowTitle);
-        ASSERT_FALSE(window.empty()) << "no window";
-        display.xdotool("windowfocus --sync " + window);
-        display.xdotool("key space");
+        ASSERT_NO_FATAL_FAILURE(launch(binary, cwd, false));
+        key("space");
     }
 
     /// Whether the blended picture's pixel (1, 1) comes to show `wanted`,
     /// with the overlay hidden, within the harness's wait.
     bool shows(const Rgba& wanted) {
-        Screenshot shot = display.screenshotWhen([&](const Screenshot& s) {
-            return same(s.at(1200, 700), Rgba{127, 127, 127, 255}) && same(s.at(baseX + 1, baseY + 1), wanted);
-        });
-        display.saveScreenshot(workDir + "/shown.png");
-        return same(shot.at(baseX + 1, baseY + 1), wanted);
+        grab("shown", [&] { return near(at(1200, 700), Rgba{127, 127, 127, 255}) && near(at(baseX + 1, baseY + 1), wanted); });
+        return !shot.pixels.empty() && near(at(baseX + 1, baseY + 1), wanted);
     }
 
     /// A data folder at `root`/data whose two pictures are flat `colour`
@@ -69,10 +45,9 @@ protected:
         ASSERT_EQ(run("mkdir -p '" + root + "/data/images' && cp -r '" + sourceDir() + "/data/shaders' '" + root +
                       "/data/'"),
                   0);
-        std::vector<uint8_t> pixels;
-        for (int i = 0; i < 40 * 30; ++i) pixels.insert(pixels.end(), {r, g, b});
-        ASSERT_TRUE(writeImageFile(root + "/data/images/a.png", pixels, 40, 30, 3));
-        ASSERT_TRUE(writeImageFile(root + "/data/images/b.png", pixels, 40, 30, 3));
+        const auto flat = [=](int, int) { return Rgba{r, g, b, 255}; };
+        ASSERT_TRUE(writePictureFile(root + "/data/images/a.png", 40, 30, flat));
+        ASSERT_TRUE(writePictureFile(root + "/data/images/b.png", 40, 30, flat));
     }
 };
 

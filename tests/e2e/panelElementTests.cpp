@@ -9,15 +9,13 @@
 // 18 below its top. Columns at x 40, 206 and 372.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 
-#include "e2eSupport.h"
+#include "viewerSession.h"
 
 namespace {
-
-constexpr const char* windowTitle = "Quorvane by Telmari";
 
 // Grey of the tab (black alpha 50 over the container's black alpha 200 over
 // grey 127), of an element's background over it (white alpha 10) and of the
@@ -34,15 +32,7 @@ constexpr int dropX = 372, dropY = 238, dropW = 180, rowH = 15, dropRows = 25;
 constexpr int baseThumbX = 40, blendThumbX = 206, thumbY = 106, thumbSide = 150;
 constexpr int blendListX = 206, listY = 290, listH = 300, rowsX = blendListX + 25, rowsW = 120;
 
-bool near(const Rgba& p, int r, int g, int b, int tolerance = 2) {
-    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
-}
-bool grey(const Rgba& p, int value, int tolerance = 2) { return near(p, value, value, value, tolerance); }
 bool pink(const Rgba& p) { return p.r > 150 && p.g < 80 && p.b > 60 && p.b < 200; }  // the label colour 255, 0, 128
-
-std::string describe(const Rgba& p) {
-    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
-}
 
 // Where a list of pixels of the label colour lies inside a rectangle, as a
 // mask relative to its corner: a text's shape, whatever its background.
@@ -58,66 +48,15 @@ int countOf(const std::vector<bool>& mask) {
     return n;
 }
 
-class PanelElements : public ::testing::Test {
+class PanelElements : public ViewerTest {
 protected:
-    VirtualDisplay display;
-    std::string workDir = makeTempDir();
-    std::unique_ptr<AppProcess> app;
-    std::string window;
-    Screenshot shot;
-
-    void TearDown() override { RecordProperty("screenshots", workDir); }
-
     /// Copies the bundled data, with `pictures` instead of the bundled images
     /// when given, starts the viewer and dismisses the readme overlay.
     void start(const std::function<void()>& pictures = nullptr) {
-        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-        ASSERT_TRUE(copyTree(sourceDir() + "/data", workDir + "/data"));
-        if (pictures) {
-            ASSERT_EQ(std::system(("rm -rf '" + workDir + "/data/images' && mkdir '" + workDir + "/data/images'").c_str()), 0);
-            pictures();
-        }
-        app = std::make_unique<AppProcess>(binaryPath("quorvane"), workDir, display);
-        ASSERT_TRUE(app->started());
-        window = app->waitForWindow(windowTitle);
-        ASSERT_FALSE(window.empty()) << "no window titled \"" << windowTitle << "\"";
-        // The overlay darkens the window; a key hides it.
-        grab("overlay", [&] { return grey(at(1200, 650), 63); });
-        display.xdotool("windowfocus --sync " + window);
-        display.xdotool("key space");
-        grab("start", [&] { return grey(at(1200, 650), 127, 0) && grey(at(300, 650), tabGrey); });
-        ASSERT_TRUE(grey(at(300, 650), tabGrey)) << "no panel: " << describe(at(300, 650));
-    }
-
-    /// Takes screenshots until `reached` holds (at most 10 s) and keeps the
-    /// last as name.png in the test's folder.
-    void grab(const std::string& name, const std::function<bool()>& reached = [] { return true; }) {
-        shot = display.screenshotWhen([&](const Screenshot& candidate) {
-            shot = candidate;
-            return reached();
-        });
-        ASSERT_FALSE(shot.pixels.empty());
-        display.saveScreenshot(workDir + "/" + name + ".png");
-    }
-    Rgba at(int x, int y) const { return shot.at(x, y); }
-
-    void move(int x, int y) {
-        display.xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
-    }
-    void click(int x, int y) {
-        display.xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-    }
-    /// A drag with the first button through absolute positions.
-    void drag(int x0, int y0, int x1, int y1, int steps = 6) {
-        move(x0, y0);
-        pauseMs(60);
-        display.xdotool("mousedown 1");
-        pauseMs(60);
-        for (int step = 1; step <= steps; ++step) {
-            move(x0 + (x1 - x0) * step / steps, y0 + (y1 - y0) * step / steps);
-            pauseMs(40);
-        }
-        display.xdotool("mouseup 1");
+        ASSERT_NO_FATAL_FAILURE(copyData(!pictures));
+        if (pictures) pictures();
+        ASSERT_NO_FATAL_FAILURE(launch());
+        ASSERT_NO_FATAL_FAILURE(hideOverlay());
     }
 
     // --- The contrast slider -------------------------------------------------
@@ -125,16 +64,16 @@ protected:
     /// grey, the rest of the bar the element's background); barX when empty.
     int fillEnd() const {
         int x = barX + 1;
-        while (x < barX + barW - 1 && grey(at(x, barMidY), foregroundGrey)) ++x;
+        while (x < barX + barW - 1 && isGrey(at(x, barMidY), foregroundGrey)) ++x;
         return x == barX + 1 ? barX : x;
     }
     bool fillEndsAt(int wanted, int tolerance = 1) const { return std::abs(fillEnd() - wanted) <= tolerance; }
 
     // --- The drop-down -------------------------------------------------------
     /// Open: the list below the box covers the tab with its rows.
-    bool dropDownOpen() const { return grey(at(500, dropY + (dropRows - 1) * rowH + 7), 40, 3); }
+    bool dropDownOpen() const { return isGrey(at(500, dropY + (dropRows - 1) * rowH + 7), 40, 3); }
     bool dropDownClosed() const {
-        return grey(at(500, dropY + (dropRows - 1) * rowH + 7), tabGrey) && grey(at(500, dropY + rowH + 7), tabGrey);
+        return isGrey(at(500, dropY + (dropRows - 1) * rowH + 7), tabGrey) && isGrey(at(500, dropY + rowH + 7), tabGrey);
     }
     /// The text in row `row` of the open list (row 0: the closed box).
     std::vector<bool> rowText(int row) const { return textMask(shot, dropX + 2, dropY + row * rowH + 1, dropW - 12, rowH - 2); }
@@ -142,24 +81,15 @@ protected:
 
     // --- The "Blend Chooser" ---------------------------------------------------
     int rowMiddle(int row) const { return listY + 4 + row * rowH + 7; }  // rows are drawn 4 below their click band
-    bool rowFilled(int row) const { return grey(at(rowsX + rowsW - 8, rowMiddle(row)), foregroundGrey); }
+    bool rowFilled(int row) const { return isGrey(at(rowsX + rowsW - 8, rowMiddle(row)), foregroundGrey); }
     /// Pixels of the outline grey on the frame of a row (a single click's mark).
     int rowOutline(int row) const {
         int n = 0;
         for (int y = listY + 4 + row * rowH - 2; y <= listY + 4 + (row + 1) * rowH + 1; ++y)
-            for (int x = rowsX - 2; x <= rowsX + rowsW; ++x) n += grey(at(x, y), outlineGrey, 4);  // left of the frame
+            for (int x = rowsX - 2; x <= rowsX + rowsW; ++x) n += isGrey(at(x, y), outlineGrey, 4);  // left of the frame
         return n;
     }
 
-    void writePicture(const std::string& name, int w, int h, const std::function<Rgba(int, int)>& colour) {
-        std::vector<uint8_t> pixels;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                Rgba c = colour(x, y);
-                pixels.insert(pixels.end(), {c.r, c.g, c.b});
-            }
-        ASSERT_TRUE(writeImageFile(workDir + "/data/images/" + name, pixels, w, h, 3));
-    }
     /// Thirty pictures: first a 300 x 150 one, left half red and right half
     /// blue, then a 150 x 300 one, top half green and bottom half yellow,
     /// then 28 small grey ones.
@@ -183,7 +113,7 @@ TEST_F(PanelElements, AClickOnTheContrastBarMovesItsFillThereAndADragPastTheLeft
     start();
     // Contrast 1 of 0..5: a fifth of the 180-pixel bar.
     EXPECT_TRUE(fillEndsAt(barX + 36)) << fillEnd();
-    EXPECT_TRUE(grey(at(barX + 100, barMidY), elementGrey)) << describe(at(barX + 100, barMidY));
+    EXPECT_TRUE(isGrey(at(barX + 100, barMidY), elementGrey)) << describe(at(barX + 100, barMidY));
 
     click(barX + 90, barMidY);
     grab("slider-clicked-middle", [&] { return fillEndsAt(barX + 90); });
@@ -197,7 +127,7 @@ TEST_F(PanelElements, AClickOnTheContrastBarMovesItsFillThereAndADragPastTheLeft
     grab("slider-pinned-left", [&] { return fillEnd() == barX; });
     EXPECT_EQ(fillEnd(), barX) << "the fill should be gone";
     for (int x = barX + 2; x < barX + barW - 2; x += 10)
-        EXPECT_TRUE(grey(at(x, barMidY), elementGrey)) << x << " " << describe(at(x, barMidY));
+        EXPECT_TRUE(isGrey(at(x, barMidY), elementGrey)) << x << " " << describe(at(x, barMidY));
 }
 
 TEST_F(PanelElements, AFineDragWithTheRightButtonMovesTheContrastFillAFiftiethAsFar) {
@@ -226,10 +156,10 @@ TEST_F(PanelElements, TheBlendmodeDropDownOpensOnAClickChoosesARowAndFoldsWithou
     grab("dropdown-open", [&] { return dropDownOpen(); });
     ASSERT_TRUE(dropDownOpen()) << describe(at(500, dropY + (dropRows - 1) * rowH + 7));
     // 375 pixels of rows: the last one ends at y 613, the tab shows below.
-    EXPECT_TRUE(grey(at(500, dropY + dropRows * rowH + 5), tabGrey)) << describe(at(500, dropY + dropRows * rowH + 5));
+    EXPECT_TRUE(isGrey(at(500, dropY + dropRows * rowH + 5), tabGrey)) << describe(at(500, dropY + dropRows * rowH + 5));
     // The chosen row is filled with the foreground, the others not.
-    EXPECT_TRUE(grey(at(dropX + dropW - 20, dropY + 7), foregroundGrey)) << describe(at(dropX + dropW - 20, dropY + 7));
-    EXPECT_FALSE(grey(at(dropX + dropW - 20, dropY + 3 * rowH + 7), foregroundGrey));
+    EXPECT_TRUE(isGrey(at(dropX + dropW - 20, dropY + 7), foregroundGrey)) << describe(at(dropX + dropW - 20, dropY + 7));
+    EXPECT_FALSE(isGrey(at(dropX + dropW - 20, dropY + 3 * rowH + 7), foregroundGrey));
     std::vector<bool> multiplyText = rowText(3);
     ASSERT_GT(countOf(multiplyText), 20) << "\"Multiply\" in row 3";
     ASSERT_NE(multiplyText, normalText);
@@ -246,7 +176,7 @@ TEST_F(PanelElements, TheBlendmodeDropDownOpensOnAClickChoosesARowAndFoldsWithou
     click(500, dropY + 7);
     grab("dropdown-open-again", [&] { return dropDownOpen(); });
     ASSERT_TRUE(dropDownOpen());
-    EXPECT_TRUE(grey(at(dropX + dropW - 20, dropY + 3 * rowH + 7), foregroundGrey)) << "row 3 is the chosen one";
+    EXPECT_TRUE(isGrey(at(dropX + dropW - 20, dropY + 3 * rowH + 7), foregroundGrey)) << "row 3 is the chosen one";
     click(500, 650);
     grab("dropdown-folded", [&] { return dropDownClosed(); });
     EXPECT_TRUE(dropDownClosed());
@@ -276,7 +206,7 @@ TEST_F(PanelElements, ASingleClickOnABlendChooserRowOnlyOutlinesItAndADoubleClic
     bool selected = false;
     for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
         pauseMs(700);
-        doubleClick(display, window, rowsX + 60, listY + 2 * rowH + 7, 120);
+        doubleClick(rowsX + 60, listY + 2 * rowH + 7, 120);
         grab("lister-double-click", [&] { return rowFilled(2); });
         selected = rowFilled(2);
     }
@@ -287,7 +217,7 @@ TEST_F(PanelElements, ASingleClickOnABlendChooserRowOnlyOutlinesItAndADoubleClic
 
 TEST_F(PanelElements, WithThirtyFilesTheBlendChooserScrollBarDragsToTheLastRow) {
     start([&] { thirtyPictures(); });
-    auto handleAt = [&](int y) { return grey(at(blendListX + 10, y), foregroundGrey); };
+    auto handleAt = [&](int y) { return isGrey(at(blendListX + 10, y), foregroundGrey); };
     int rowPixelsBelowTheFirst = countOf(textMask(shot, rowsX, listY + 20, rowsW, listH - 20));
     std::vector<bool> firstRow = textMask(shot, rowsX, listY + 1, rowsW, rowH + 3);
     // 20 rows shown, the handle (5 high) at the top of the strip.
@@ -349,6 +279,6 @@ TEST_F(PanelElements, TheThumbnailsShowTheFirstTwoPicturesStretchedTo150By150) {
     };
     for (const Case& c : outside) {
         Rgba p = at(c.x, c.y);
-        EXPECT_TRUE(grey(p, tabGrey, 12) || pink(p)) << c.what << ": " << describe(p);
+        EXPECT_TRUE(isGrey(p, tabGrey, 12) || pink(p)) << c.what << ": " << describe(p);
     }
 }

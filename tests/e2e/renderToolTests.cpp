@@ -5,7 +5,6 @@
 // left behind; its gallery for size, layout and labels.
 #include <gtest/gtest.h>
 
-#include <FreeImage.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,16 +15,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <memory>
 #include <set>
 #include <sstream>
 
-#include "e2eSupport.h"
+#include "viewerSession.h"
 
 namespace {
 
-constexpr const char* windowTitle = "Quorvane by Telmari";
 constexpr int baseX = 650, baseY = 10;
 constexpr int labelBand = 18, glyphWidth = 8, labelInset = 4;
 
@@ -34,18 +30,6 @@ const char* const modeNames[25] = {
     "Difference", "Negation",    "Exclusion",   "Screen",     "Overlay",     "SoftLight",  "HardLight",
     "ColorDodge", "ColorBurn",   "LinearDodge", "LinearBurn", "LinearLight", "VividLight", "PinLight",
     "HardMix",    "Reflect",     "Glow",        "Phoenix"};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 bool exists(const std::string& path) {
     struct stat info;
@@ -112,29 +96,6 @@ std::string describe(const ToolRun& run) {
     return "status " + std::to_string(run.status) + ", stdout \"" + run.out + "\", stderr \"" + run.err + "\"";
 }
 
-struct Picture {
-    std::vector<Rgba> pixels;  ///< rows from the top
-    int width = 0, height = 0;
-    Rgba at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-Picture readPicture(const std::string& path) {
-    Picture p;
-    FIBITMAP* dib = FreeImage_Load(FreeImage_GetFileType(path.c_str()), path.c_str());
-    if (!dib) return p;
-    FIBITMAP* rgb = FreeImage_ConvertTo24Bits(dib);
-    p.width = int(FreeImage_GetWidth(rgb));
-    p.height = int(FreeImage_GetHeight(rgb));
-    for (int y = 0; y < p.height; ++y) {
-        const BYTE* line = FreeImage_GetScanLine(rgb, p.height - 1 - y);
-        for (int x = 0; x < p.width; ++x)
-            p.pixels.push_back(Rgba{line[x * 3 + FI_RGBA_RED], line[x * 3 + FI_RGBA_GREEN], line[x * 3 + FI_RGBA_BLUE], 255});
-    }
-    FreeImage_Unload(rgb);
-    FreeImage_Unload(dib);
-    return p;
-}
-
 // Gradients that run through the whole 0-255 range in every channel, across
 // each other, with a band of pure 0 and 255 texels, so that every mode's
 // branches (the ends, the halves, the divisions) get values to work on.
@@ -168,7 +129,7 @@ struct Difference {
 };
 
 // The screenshot's pixels at (x0, y0) over the picture's extent against it.
-Difference compare(const Picture& tool, const Screenshot& shot, int x0, int y0) {
+Difference compare(const RgbaPicture& tool, const Screenshot& shot, int x0, int y0) {
     Difference d;
     for (int y = 0; y < tool.height; ++y)
         for (int x = 0; x < tool.width; ++x) {
@@ -234,20 +195,21 @@ TEST_F(RenderTool, WritesWhatTheViewerShowsAtTheBasesExtent) {
         {"Screen over a base that fades to clear", true, 1, 0, 0.8f, 10, {"--mode", "Screen", "--mix", "0.8"}, true},
     };
 
-    VirtualDisplay display;
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    ViewerSession viewer;
+    ASSERT_TRUE(viewer.display.ok()) << "Xvfb did not start";
     for (const ViewerCase& c : cases) {
         SCOPED_TRACE(c.name);
         // A data folder of the viewer's own shaders and readme with two
         // pictures of ours: "a" is listed first, so it is the base.
-        const std::string caseDir = makeTempDir();
-        ASSERT_TRUE(copyTree(sourceDir() + "/data", caseDir + "/data"));
-        ASSERT_EQ(std::system(("rm -rf '" + caseDir + "/data/images' && mkdir '" + caseDir + "/data/images'").c_str()), 0);
+        viewer.workDir = makeTempDir();
+        const std::string& caseDir = viewer.workDir;
+        ASSERT_NO_FATAL_FAILURE(viewer.copyData(false));
         const std::string base = caseDir + "/data/images/a.png", blend = caseDir + "/data/images/b.png";
         writeGradient(base, baseW, baseH, 0, c.baseWithAlpha);
         writeGradient(blend, blendW, blendH, 1);
         if (c.settingsFile)
-            writeFile(caseDir + "/data/controlPanelSettings.xml", settingsXml(c.contrast, c.brightness, c.mix, c.mode));
+            ASSERT_TRUE(writeFile(caseDir + "/data/controlPanelSettings.xml",
+                                  settingsXml(c.contrast, c.brightness, c.mix, c.mode)));
 
         std::vector<std::string> args = c.toolOptions;
         args.insert(args.end(), {base, blend, caseDir + "/tool.png"});
@@ -255,24 +217,18 @@ TEST_F(RenderTool, WritesWhatTheViewerShowsAtTheBasesExtent) {
         ASSERT_EQ(run.status, 0) << describe(run);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
-        Picture tool = readPicture(caseDir + "/tool.png");
+        RgbaPicture tool = readPictureFile(caseDir + "/tool.png");
         ASSERT_EQ(tool.width, baseW);
         ASSERT_EQ(tool.height, baseH);
 
-        AppProcess app(binaryPath("quorvane"), caseDir, display);
-        ASSERT_TRUE(app.started());
-        const std::string window = app.waitForWindow(windowTitle);
-        ASSERT_FALSE(window.empty()) << "no window titled \"" << windowTitle << "\"";
-        pauseMs(400);
-        display.xdotool("windowfocus --sync " + window);
-        display.xdotool("key space");
+        ASSERT_NO_FATAL_FAILURE(viewer.launch());
+        ASSERT_NO_FATAL_FAILURE(viewer.hideOverlay());
         // The viewer draws at its own pace: wait until the overlay is gone
         // and the picture agrees, then measure that last screenshot.
-        Screenshot shot = display.screenshotWhen([&](const Screenshot& s) {
-            return s.at(1200, 650) == Rgba{127, 127, 127, 255} && compare(tool, s, baseX, baseY).differing == 0;
+        const Screenshot& shot = viewer.shot;
+        viewer.grab("viewer", [&] {
+            return shot.at(1200, 650) == Rgba{127, 127, 127, 255} && compare(tool, shot, baseX, baseY).differing == 0;
         });
-        ASSERT_FALSE(shot.pixels.empty());
-        display.saveScreenshot(caseDir + "/viewer.png");
         Difference d = compare(tool, shot, baseX, baseY);
         // Both draw the same shader with the same values on the same software
         // rasteriser, so the bits agree; even a 1/255 allowance would let a
@@ -285,8 +241,7 @@ TEST_F(RenderTool, WritesWhatTheViewerShowsAtTheBasesExtent) {
         EXPECT_EQ(shot.at(baseX + baseW, baseY + baseH / 2), grey);
         EXPECT_EQ(shot.at(baseX + baseW / 2, baseY + baseH), grey);
         EXPECT_EQ(shot.at(baseX - 1, baseY + baseH / 2), grey);
-        display.xdotool("key Escape");
-        EXPECT_EQ(app.waitForExit(), 0);
+        viewer.quit();
     }
 }
 
@@ -326,7 +281,7 @@ TEST_F(RenderTool, FailsWithOneLineAndLeavesNoOutputBehind) {
     ASSERT_EQ(mkdir(inputs.c_str(), 0755), 0);
     writeGradient(inputs + "/base.png", 40, 30, 0);
     writeGradient(inputs + "/blend.png", 20, 20, 1);
-    writeFile(inputs + "/notes.png", "these are notes, not a picture\n");
+    ASSERT_TRUE(writeFile(inputs + "/notes.png", "these are notes, not a picture\n"));
     ASSERT_EQ(mkdir((inputs + "/folder").c_str(), 0755), 0);
 
     // Each case twice: into an empty folder (nothing may appear there) and
@@ -336,7 +291,7 @@ TEST_F(RenderTool, FailsWithOneLineAndLeavesNoOutputBehind) {
         for (bool outExists : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (outExists ? ", OUT.png there before" : ""));
             const std::string outDir = makeTempDir(), out = outDir + "/OUT.png";
-            if (outExists) writeFile(out, earlier);
+            if (outExists) ASSERT_TRUE(writeFile(out, earlier));
             std::vector<std::string> args;
             for (const std::string& a : c.args) {
                 if (a == "BASE") args.push_back(inputs + "/base.png");
@@ -430,7 +385,7 @@ TEST_F(RenderTool, HelpPrintsTheUsageAndSucceeds) {
 
 // The label band below cell (column, row): black, with the name in white
 // starting 4 px in, 8 px a letter.
-void expectLabel(const Picture& gallery, int cellW, int cellH, int mode) {
+void expectLabel(const RgbaPicture& gallery, int cellW, int cellH, int mode) {
     SCOPED_TRACE(modeNames[mode]);
     const int x0 = (mode % 5) * cellW, y0 = (mode / 5) * (cellH + labelBand) + cellH;
     int white = 0, other = 0, left = cellW, right = -1;
@@ -462,7 +417,7 @@ TEST_F(RenderTool, GalleryHasFiveByFiveLabelledCellsAtTheDefaultCellSize) {
     ASSERT_EQ(run.status, 0) << describe(run);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    Picture gallery = readPicture(out);
+    RgbaPicture gallery = readPictureFile(out);
     // 256 wide (the default), 171 high (200/300 of it, rounded), 18 for the name.
     const int cellW = 256, cellH = 171;
     ASSERT_EQ(gallery.width, cellW * 5);
@@ -482,7 +437,7 @@ TEST_F(RenderTool, GalleryHasFiveByFiveLabelledCellsAtTheDefaultCellSize) {
     writeGradient(small, 120, 60, 0);
     run = runTool({"--gallery", small, blend, out}, workDir);
     ASSERT_EQ(run.status, 0) << describe(run);
-    gallery = readPicture(out);
+    gallery = readPictureFile(out);
     EXPECT_EQ(gallery.width, 120 * 5);
     EXPECT_EQ(gallery.height, (60 + labelBand) * 5);
 }
@@ -499,7 +454,7 @@ TEST_F(RenderTool, EachGalleryCellIsTheSingleRenderOfItsMode) {
     args.insert(args.end(), {base, blend, out});
     ToolRun run = runTool(args, workDir);
     ASSERT_EQ(run.status, 0) << describe(run);
-    Picture gallery = readPicture(out);
+    RgbaPicture gallery = readPictureFile(out);
     ASSERT_EQ(gallery.width, 1000);
     ASSERT_EQ(gallery.height, (100 + labelBand) * 5);
     for (int mode = 0; mode < 25; ++mode) {
@@ -510,7 +465,7 @@ TEST_F(RenderTool, EachGalleryCellIsTheSingleRenderOfItsMode) {
         args.insert(args.end(), {base, blend, single});
         run = runTool(args, workDir);
         ASSERT_EQ(run.status, 0) << describe(run);
-        Picture one = readPicture(single);
+        RgbaPicture one = readPictureFile(single);
         ASSERT_EQ(one.width, 200);
         ASSERT_EQ(one.height, 100);
         int differing = 0;

@@ -17,18 +17,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
-#include <sstream>
 
-#include "e2eSupport.h"
+#include "viewerSession.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* windowTitle = "Quorvane by Telmari";
 constexpr const char* startWarning = "WARNING: this program may take a while to load";
 constexpr const char* groupLine = "creating PANEL_EVENT_0";
 constexpr const char* loadError = "OF_ERROR: Could not load controlPanelSettings.xml.";
@@ -80,13 +76,7 @@ double expectedChannel(const Params& p, int base, int blend, double contrastSlac
     return std::clamp((c - 0.5) * p.contrast + 0.5 + p.brightness, 0.0, 1.0) * 255.0;
 }
 
-std::string describe(const Rgba& p) {
-    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
-}
-bool near(const Rgba& p, const Colour& c, int tolerance = 3) {
-    return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance;
-}
-bool grey(const Rgba& p, int value, int tolerance = 2) { return near(p, {value, value, value}, tolerance); }
+bool nearColour(const Rgba& p, const Colour& c, int tolerance = 3) { return near(p, c.r, c.g, c.b, tolerance); }
 
 // --- The settings file -------------------------------------------------------------
 
@@ -100,18 +90,6 @@ std::string settingsText(const std::string& contrast, const std::string& brightn
            element("SHADER_BLENDMIX", blendMix) + element("SHADER_BLENDMODE", mode);
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-bool writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return bool(out);
-}
-
 /// The number in `name`'s val_0 of a settings file's text; NaN when absent.
 double savedValue(const std::string& text, const std::string& name) {
     size_t at = text.find("<" + name + ">");
@@ -123,62 +101,26 @@ double savedValue(const std::string& text, const std::string& name) {
 
 // --- The fixture -------------------------------------------------------------------
 
-class Settings : public ::testing::Test {
+class Settings : public ViewerTest {
 protected:
-    VirtualDisplay display;
-    std::string workDir = makeTempDir();
     std::string settingsPath = workDir + "/data/controlPanelSettings.xml";
-    std::unique_ptr<AppProcess> app;
-    std::string window;
-    Screenshot shot;
-
-    void TearDown() override { RecordProperty("screenshots", workDir); }
 
     /// The bundled shaders and readme with the three test pictures instead
     /// of the bundled ones.
     void prepareData() {
-        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-        ASSERT_TRUE(copyTree(sourceDir() + "/data", workDir + "/data"));
-        fs::remove_all(workDir + "/data/images");
-        fs::create_directory(workDir + "/data/images");
+        ASSERT_NO_FATAL_FAILURE(copyData(false));
         for (const Picture* p : {&pictureA, &pictureB, &pictureC}) {
-            std::vector<uint8_t> pixels;
-            for (int y = 0; y < pictureH; ++y)
-                for (int x = 0; x < pictureW; ++x) {
-                    const Colour& c = x < pictureW / 2 ? p->left : p->right;
-                    pixels.insert(pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
-                }
-            ASSERT_TRUE(writeImageFile(workDir + "/data/images/" + p->file, pixels, pictureW, pictureH, 3));
+            writePicture(p->file, pictureW, pictureH, [p](int x, int) {
+                const Colour& c = x < pictureW / 2 ? p->left : p->right;
+                return Rgba{uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255};
+            });
         }
     }
 
     /// Starts the viewer in the prepared folder and hides the readme overlay.
-    void launch() {
-        app = std::make_unique<AppProcess>(binaryPath("quorvane"), workDir, display);
-        ASSERT_TRUE(app->started());
-        window = app->waitForWindow(windowTitle);
-        ASSERT_FALSE(window.empty()) << "no window titled \"" << windowTitle << "\"";
-        grab("overlay", [&] { return grey(at(1200, 650), 63); });
-        display.xdotool("windowfocus --sync " + window);
-        display.xdotool("key space");
-        grab("start", [&] { return grey(at(1200, 650), 127, 0) && grey(at(300, 650), tabGrey); });
-        ASSERT_TRUE(grey(at(300, 650), tabGrey)) << "no panel: " << describe(at(300, 650));
-    }
-
-    /// Takes screenshots until `reached` holds (at most 10 s) and keeps the
-    /// last as name.png in the test's folder.
-    void grab(const std::string& name, const std::function<bool()>& reached = [] { return true; }) {
-        shot = display.screenshotWhen([&](const Screenshot& candidate) {
-            shot = candidate;
-            return reached();
-        });
-        ASSERT_FALSE(shot.pixels.empty());
-        display.saveScreenshot(workDir + "/" + name + ".png");
-    }
-    Rgba at(int x, int y) const { return shot.at(x, y); }
-
-    void click(int x, int y) {
-        display.xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    void start() {
+        ASSERT_NO_FATAL_FAILURE(launch());
+        ASSERT_NO_FATAL_FAILURE(hideOverlay());
     }
 
     /// Empty when the blended picture shows `base` and `blend` blended by
@@ -210,7 +152,7 @@ protected:
     /// Empty when the thumbnail at `x0` shows `picture` stretched to 150 x 150.
     std::string thumbnailMismatch(int x0, const Picture& picture) const {
         Rgba left = at(x0 + thumbSide / 4, thumbY + thumbSide / 2), right = at(x0 + thumbSide * 3 / 4, thumbY + thumbSide / 2);
-        if (near(left, picture.left) && near(right, picture.right)) return "";
+        if (nearColour(left, picture.left) && nearColour(right, picture.right)) return "";
         return std::string(picture.file) + " wanted, the halves show " + describe(left) + " and " + describe(right);
     }
 
@@ -229,7 +171,7 @@ protected:
     void pickBlend(int row, const Picture& picture) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (attempt > 0) pauseMs(700);
-            doubleClick(display, window, blendRowsX + 60, listY + row * rowH + 7, 120);
+            doubleClick(blendRowsX + 60, listY + row * rowH + 7, 120);
             grab("blend-picked", [&] { return thumbnailMismatch(blendThumbX, picture).empty(); });
             if (thumbnailMismatch(blendThumbX, picture).empty()) return;
         }
@@ -241,13 +183,6 @@ protected:
     static double contrastAt(int x) { return 5.0 * (x - barX) / barW; }
     /// How far that may be off: one pixel of the bar.
     static constexpr double clickSlack = 5.0 / barW;
-
-    /// Escape (the overlay is gone) ends the program with status 0.
-    void quit() {
-        display.xdotool("windowfocus --sync " + window);
-        display.xdotool("key Escape");
-        EXPECT_EQ(app->waitForExit(), 0);
-    }
 
     /// Once the picture shows, waits a few more frames and compares all of
     /// standard output with `expected`.
@@ -263,7 +198,7 @@ protected:
 
 TEST_F(Settings, AStartWithEveryDataFileInPlacePrintsExactlyTheWarningAndTheEventGroupLine) {
     prepareData();
-    launch();
+    start();
     expectPicture("start-picture", Params{}, pictureA, pictureB);
     EXPECT_EQ(thumbnailMismatch(baseThumbX, pictureA), "");
     EXPECT_EQ(thumbnailMismatch(blendThumbX, pictureB), "");
@@ -273,7 +208,7 @@ TEST_F(Settings, AStartWithEveryDataFileInPlacePrintsExactlyTheWarningAndTheEven
 
 TEST_F(Settings, ADoubleClickInTheBlendChooserPutsThatPictureInTheThumbnailAndTheBlend) {
     prepareData();
-    launch();
+    start();
     expectPicture("start-picture", Params{}, pictureA, pictureB);
     pickBlend(2, pictureC);
     // Normal at full mix: the base's area shows the picked picture.
@@ -287,7 +222,7 @@ TEST_F(Settings, ADoubleClickInTheBlendChooserPutsThatPictureInTheThumbnailAndTh
 
 TEST_F(Settings, AClickOnTheContrastBarChangesThePictureAsTheFormulaSays) {
     prepareData();
-    launch();
+    start();
     expectPicture("start-picture", Params{}, pictureA, pictureB);
     struct Case {
         int x;
@@ -303,23 +238,23 @@ TEST_F(Settings, AClickOnTheContrastBarChangesThePictureAsTheFormulaSays) {
 
 TEST_F(Settings, ChoosingMultiplyInTheBlendmodeListShowsTheMultiplyBlend) {
     prepareData();
-    launch();
+    start();
     expectPicture("start-picture", Params{}, pictureA, pictureB);
     click(500, dropY + 7);
     // Open: the rows reach down over the tab.
-    grab("dropdown-open", [&] { return !grey(at(500, dropY + 24 * rowH + 7), tabGrey); });
+    grab("dropdown-open", [&] { return !isGrey(at(500, dropY + 24 * rowH + 7), tabGrey); });
     click(500, dropY + 3 * rowH + 7);
     Params multiply;
     multiply.mode = 3;
     expectPicture("multiply", multiply, pictureA, pictureB);
-    EXPECT_TRUE(grey(at(500, dropY + 24 * rowH + 7), tabGrey)) << "the list folds after the choice";
+    EXPECT_TRUE(isGrey(at(500, dropY + 24 * rowH + 7), tabGrey)) << "the list folds after the choice";
 }
 
 // --- Save, restore and restart -------------------------------------------------------
 
 TEST_F(Settings, SaveWritesTheExactFileAndRestoreBringsTheSavedValueAndPictureBack) {
     prepareData();
-    launch();
+    start();
     ASSERT_FALSE(fs::exists(settingsPath));
     click(saveX, buttonY);
     for (int i = 0; i < 100 && !fs::exists(settingsPath); ++i) pauseMs(50);
@@ -332,8 +267,8 @@ TEST_F(Settings, SaveWritesTheExactFileAndRestoreBringsTheSavedValueAndPictureBa
     click(restoreX, buttonY);
     expectPicture("restored", Params{}, pictureA, pictureB);
     // The slider's fill is back at a fifth of the bar.
-    EXPECT_TRUE(grey(at(barX + 34, barMidY), 64)) << describe(at(barX + 34, barMidY));
-    EXPECT_FALSE(grey(at(barX + 40, barMidY), 64)) << describe(at(barX + 40, barMidY));
+    EXPECT_TRUE(isGrey(at(barX + 34, barMidY), 64)) << describe(at(barX + 34, barMidY));
+    EXPECT_FALSE(isGrey(at(barX + 40, barMidY), 64)) << describe(at(barX + 40, barMidY));
     EXPECT_EQ(readFile(settingsPath), settingsText("1.000000")) << "restore does not write";
     expectOutput({startWarning, groupLine});
 }
@@ -341,7 +276,7 @@ TEST_F(Settings, SaveWritesTheExactFileAndRestoreBringsTheSavedValueAndPictureBa
 TEST_F(Settings, AStartWithBlendmodeThreeInTheFileShowsMultiply) {
     prepareData();
     ASSERT_TRUE(writeFile(settingsPath, settingsText("1.000000", "0.000000", "1.000000", "3.000000")));
-    launch();
+    start();
     Params multiply;
     multiply.mode = 3;
     expectPicture("multiply-from-file", multiply, pictureA, pictureB);
@@ -355,9 +290,9 @@ TEST_F(Settings, AStartWithBlendmodeThreeInTheFileShowsMultiply) {
     };
     const std::vector<Rgba> fromFile = labelAndBox();
     click(500, dropY + 7);
-    grab("dropdown-open", [&] { return !grey(at(500, dropY + 24 * rowH + 7), tabGrey); });
+    grab("dropdown-open", [&] { return !isGrey(at(500, dropY + 24 * rowH + 7), tabGrey); });
     click(500, dropY + 3 * rowH + 7);
-    grab("multiply-chosen", [&] { return grey(at(500, dropY + 24 * rowH + 7), tabGrey); });
+    grab("multiply-chosen", [&] { return isGrey(at(500, dropY + 24 * rowH + 7), tabGrey); });
     EXPECT_TRUE(fromFile == labelAndBox()) << "\"Blendmode 3\" and \"Multiply\" should show from the start";
     EXPECT_EQ(pictureMismatch(multiply, pictureA, pictureB), "");
     expectOutput({startWarning, groupLine});
@@ -365,7 +300,7 @@ TEST_F(Settings, AStartWithBlendmodeThreeInTheFileShowsMultiply) {
 
 TEST_F(Settings, ARestartKeepsTheSavedSliderValuesButShowsThePicturesOfRowsZeroAndOne) {
     prepareData();
-    launch();
+    start();
     pickBlend(2, pictureC);
     click(barX + 72, barMidY);
     Params changed;
@@ -377,7 +312,7 @@ TEST_F(Settings, ARestartKeepsTheSavedSliderValuesButShowsThePicturesOfRowsZeroA
     EXPECT_NEAR(saved, changed.contrast, clickSlack);
     quit();
 
-    launch();
+    start();
     Params restarted;
     restarted.contrast = saved;
     expectPicture("after-restart", restarted, pictureA, pictureB);
@@ -390,7 +325,7 @@ TEST_F(Settings, ASaveWithAFolderInTheFilesPlaceReportsTheErrorAndKeepsRunning) 
     prepareData();
     ASSERT_TRUE(fs::create_directory(settingsPath));
     ASSERT_TRUE(writeFile(settingsPath + "/keep.txt", "mine"));
-    launch();
+    start();
     expectPicture("start-picture", Params{}, pictureA, pictureB);
     click(saveX, buttonY);
     EXPECT_TRUE(app->waitForLine(saveError, 5000));
@@ -492,7 +427,7 @@ TEST_P(BadSettingsFile, NeitherStopsNorStallsTheProgramAndKeepsEveryValueInRange
     const BadFile& c = GetParam();
     prepareData();
     c.make(settingsPath);
-    launch();
+    start();
     expectPicture("start", c.atStart, pictureA, pictureB);
     expectOutput({startWarning, groupLine});
 

@@ -8,11 +8,7 @@
 #include <string>
 #include <vector>
 
-struct Rgba {
-    uint8_t r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-std::ostream& operator<<(std::ostream& out, const Rgba& c);
+#include "pictureFiles.h"  // Rgba, writeImageFile
 
 /// Width and height of the test window.
 constexpr int testWindowWidth = 1280, testWindowHeight = 720;
@@ -32,12 +28,9 @@ Rgba readPixel(int x, int y);
 /// Saves the whole current frame as a PNG, to look at when a test fails.
 void saveFrame(const std::string& pngPath);
 
-/// A fresh empty folder below the system's temporary folder.
+/// A fresh empty folder below the system's temporary folder (declared with
+/// the other folder helpers in tempFolder.h).
 std::string makeTempDir();
-
-/// Writes `pixels` (rows top down, `channels` bytes per pixel, red first) as
-/// a file through FreeImage in the format that `path`'s extension names.
-bool writeImageFile(const std::string& path, const std::vector<uint8_t>& pixels, int w, int h, int channels);
 
 /// Every test that draws derives from this; it fails (never skips) when no
 /// context can be had.

@@ -1,0 +1,73 @@
+// The viewer as the end-to-end tests drive it: a private virtual display, a
+// working folder with a copy of the source tree's data (the test's own
+// pictures in it, if it brings some), the real binary started there, input
+// through xdotool, and screenshots taken until the state a test waits for
+// shows, each kept as a PNG in the working folder for a person to look at.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "colourChecks.h"
+#include "e2eSupport.h"
+#include "pictureFiles.h"
+#include "tempFolder.h"
+
+/// The title of the viewer's window.
+constexpr const char* viewerWindowTitle = "Quorvane by Telmari";
+
+class ViewerSession {
+public:
+    VirtualDisplay display;
+    std::string workDir = makeTempDir();
+    std::unique_ptr<AppProcess> app;
+    std::string window;  ///< the running program's X window id
+    Screenshot shot;     ///< the last one grab() took
+    /// How long each key, click and drag waits afterwards for the frames it
+    /// causes (the viewer draws 30 a second). None by default: most tests
+    /// wait for the state they expect instead.
+    int settleMs = 0;
+
+    /// Copies the source tree's data/ into the working folder; unless
+    /// `bundledImages`, with an empty data/images/ instead of its pictures.
+    void copyData(bool bundledImages = true);
+    /// Writes an opaque picture into the working folder's data/images/.
+    void writePicture(const std::string& name, int w, int h, const std::function<Rgba(int x, int y)>& colour);
+
+    /// Ends the program started before, if any, and starts `binary` (the
+    /// viewer by default) with `cwd` (the working folder by default) as its
+    /// working folder: as a copy placed there, or where it is when `asCopy`
+    /// is false. Waits until its window shows.
+    void launch(const std::string& binary = "", const std::string& cwd = "", bool asCopy = true);
+    /// Waits until the readme overlay darkens the window, hides it with a
+    /// key, and waits until the window shows the panel without it.
+    void hideOverlay();
+    /// Escape (with the overlay gone) ends the program with status 0.
+    void quit();
+
+    /// Takes screenshots until `reached` holds for `shot` (at most 10 s) and
+    /// keeps the last as name.png in the working folder.
+    void grab(const std::string& name, const std::function<bool()>& reached = [] { return true; });
+    Rgba at(int x, int y) const { return shot.at(x, y); }
+
+    /// A key by its xdotool name, sent to the focused window.
+    void key(const std::string& name);
+    /// Moves the pointer to (x, y) in window coordinates.
+    void move(int x, int y);
+    /// A click of the first button at (x, y).
+    void click(int x, int y);
+    /// A drag with the first button from (x0, y0) to (x1, y1) through
+    /// `steps` absolute positions.
+    void drag(int x0, int y0, int x1, int y1, int steps = 6);
+    /// Two clicks of the first button at (x, y), `gapMs` apart.
+    void doubleClick(int x, int y, int gapMs);
+};
+
+/// A fixture whose tests each run the viewer in a session of their own; the
+/// working folder (with the screenshots) is recorded in the test's result.
+class ViewerTest : public ::testing::Test, public ViewerSession {
+protected:
+    void TearDown() override { RecordProperty("screenshots", workDir); }
+};
