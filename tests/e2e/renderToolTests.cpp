@@ -207,9 +207,10 @@ TEST_F(RenderTool, WritesWhatTheViewerShowsAtTheBasesExtent) {
         const std::string base = caseDir + "/data/images/a.png", blend = caseDir + "/data/images/b.png";
         writeGradient(base, baseW, baseH, 0, c.baseWithAlpha);
         writeGradient(blend, blendW, blendH, 1);
-        if (c.settingsFile)
+        if (c.settingsFile) {
             ASSERT_TRUE(writeFile(caseDir + "/data/controlPanelSettings.xml",
                                   settingsXml(c.contrast, c.brightness, c.mix, c.mode)));
+        }
 
         std::vector<std::string> args = c.toolOptions;
         args.insert(args.end(), {base, blend, caseDir + "/tool.png"});
@@ -291,7 +292,9 @@ TEST_F(RenderTool, FailsWithOneLineAndLeavesNoOutputBehind) {
         for (bool outExists : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (outExists ? ", OUT.png there before" : ""));
             const std::string outDir = makeTempDir(), out = outDir + "/OUT.png";
-            if (outExists) ASSERT_TRUE(writeFile(out, earlier));
+            if (outExists) {
+                ASSERT_TRUE(writeFile(out, earlier));
+            }
             std::vector<std::string> args;
             for (const std::string& a : c.args) {
                 if (a == "BASE") args.push_back(inputs + "/base.png");

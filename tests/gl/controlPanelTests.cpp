@@ -4,18 +4,19 @@
 // controls with their start values, and the mouse hooks reaching it; and the
 // clipping of tab content, on a container of the same place and colours.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "colourChecks.h"
 #include "glTestSupport.h"
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofxControlPanel.h"
+#include "tempFolder.h"
 #include "testApp.h"
 
 namespace {
@@ -73,19 +74,14 @@ struct picture {
 // drop-down's box 372..552 by 238..253.
 std::unique_ptr<testApp> buildTheApplicationsPanel(const std::vector<picture>& pictures = {}) {
     const std::string dir = makeTempDir();
-    EXPECT_EQ(mkdir((dir + "/data").c_str(), 0700), 0);
-    EXPECT_EQ(mkdir((dir + "/data/images").c_str(), 0700), 0);
+    EXPECT_TRUE(std::filesystem::create_directories(dir + "/data/images"));
     for (const picture& p : pictures) {
-        std::vector<uint8_t> pixels;
-        for (int i = 0; i < p.width * p.height; ++i) pixels.insert(pixels.end(), {p.r, p.g, p.b});
-        EXPECT_TRUE(writeImageFile(dir + "/data/images/" + p.name, pixels, p.width, p.height, 3));
+        const Rgba colour{p.r, p.g, p.b, 255};
+        EXPECT_TRUE(writePictureFile(dir + "/data/images/" + p.name, p.width, p.height, [&](int, int) { return colour; }));
     }
-    char old[4096];
-    EXPECT_NE(getcwd(old, sizeof old), nullptr);
-    EXPECT_EQ(chdir(dir.c_str()), 0);
+    WorkingDirectory inside(dir);
     auto app = std::make_unique<testApp>();
     app->buildPanel();  // lists and loads the pictures relative to the working directory
-    EXPECT_EQ(chdir(old), 0);
     return app;
 }
 
@@ -94,10 +90,6 @@ void drawFrame(ofxControlPanel& panel, const std::string& png) {
     beginTestFrame(127);
     panel.draw();
     saveFrame(png);
-}
-
-bool near(const Rgba& p, int r, int g, int b, int tolerance = 2) {
-    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
 }
 
 int countPixels(int x, int y, int w, int h, int r, int g, int b) {

@@ -5,12 +5,11 @@
 // rest and on the turn right after each input.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "glTestSupport.h"
 #include "ofGraphics.h"
 #include "ofTime.h"
+#include "tempFolder.h"
 #include "testApp.h"
 
 namespace fs = std::filesystem;
@@ -26,8 +26,9 @@ namespace {
 
 class FrameCache : public GlTest {
 protected:
-    std::string previous = fs::current_path().string();
-    std::string root = makeTempDir();
+    TempFolder folder;
+    const std::string& root = folder.root;
+    std::optional<WorkingDirectory> inRoot;
     uint64_t now = 1000;
     std::unique_ptr<testApp> cached, fresh;
 
@@ -35,7 +36,8 @@ protected:
         GlTest::SetUp();
         fs::copy(std::string(QUORVANE_SOURCE_DIR) + "/data", root + "/data", fs::copy_options::recursive);
         fs::remove(root + "/data/controlPanelSettings.xml");
-        ASSERT_EQ(chdir(root.c_str()), 0);
+        inRoot.emplace(root);
+        ASSERT_TRUE(inRoot->entered());
         ofSetClockForTesting([this] { return now; });
         CapturedOutput quiet;
         cached = std::make_unique<testApp>();
@@ -48,9 +50,7 @@ protected:
     }
     void TearDown() override {
         ofSetClockForTesting(nullptr);
-        EXPECT_EQ(chdir(previous.c_str()), 0);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        inRoot.reset();
     }
 
     // One turn of the main loop; the frame it drew.

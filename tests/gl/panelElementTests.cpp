@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "blendModeNames.h"
+#include "colourChecks.h"
 #include "glTestSupport.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
@@ -32,10 +33,6 @@ const int boxFill = over(127, 255, 10);                // 132
 const int outlineOnBox = over(boxFill, 255, 180);      // 219
 const int foreground = 64;
 
-bool near(const Rgba& p, int r, int g, int b, int tolerance = 2) {
-    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
-}
-bool nearGrey(const Rgba& p, int grey) { return near(p, grey, grey, grey); }
 
 // Pixels of the label colour in a block.
 int pinkPixels(int x, int y, int w, int h) {
@@ -49,7 +46,7 @@ int pinkPixels(int x, int y, int w, int h) {
 // band across them, whichever pixel row or column the rasteriser lit.
 bool greyIn(int x, int y, int w, int h, int grey) {
     for (const Rgba& p : readPixels(x, y, w, h))
-        if (nearGrey(p, grey)) return true;
+        if (isGrey(p, grey)) return true;
     return false;
 }
 
@@ -68,7 +65,7 @@ struct Spot {
 template <size_t N>
 void expectGreys(const Spot (&spots)[N]) {
     for (const Spot& s : spots)
-        EXPECT_TRUE(nearGrey(readPixel(s.x, s.y), s.grey))
+        EXPECT_TRUE(isGrey(readPixel(s.x, s.y), s.grey))
             << s.name << " at (" << s.x << ", " << s.y << "): " << readPixel(s.x, s.y) << ", want " << s.grey;
 }
 
@@ -147,8 +144,8 @@ TEST_F(PanelElementsGl, SliderFillsItsValueAndFramesTheBar) {
     drawAlone(*slider, "/tmp/quorvane-slider-pressed.png");
     EXPECT_TRUE(greyIn(x + 120, y - 1, 1, 3, 255)) << "frame while pressed";
     EXPECT_FALSE(greyIn(x + 120, y - 1, 1, 3, outlineOnBox)) << "frame while pressed";
-    EXPECT_TRUE(nearGrey(readPixel(x + 30, y + 5), foreground));
-    EXPECT_TRUE(nearGrey(readPixel(x + 170, y + 5), boxFill));
+    EXPECT_TRUE(isGrey(readPixel(x + 30, y + 5), foreground));
+    EXPECT_TRUE(isGrey(readPixel(x + 170, y + 5), boxFill));
 }
 
 // --- Text drop-down -----------------------------------------------------------
@@ -249,8 +246,8 @@ TEST_F(PanelElementsGl, ListerDrawsTheSelectedFillTheLastClickOutlineAndTheHandl
     drawAlone(*lister, "/tmp/quorvane-lister-scrolled.png");
     EXPECT_EQ(lister->firstRow, 14);
     EXPECT_EQ(lister->endRow, 30);
-    EXPECT_TRUE(nearGrey(readPixel(x + 10, y + 150), foreground)) << "handle at (300 - 5) / 2";
-    EXPECT_TRUE(nearGrey(readPixel(x + 10, y + 2), boxFill)) << "no handle at the top";
+    EXPECT_TRUE(isGrey(readPixel(x + 10, y + 150), foreground)) << "handle at (300 - 5) / 2";
+    EXPECT_TRUE(isGrey(readPixel(x + 10, y + 2), boxFill)) << "no handle at the top";
     EXPECT_GT(pinkPixels(x + 25, y + 4 + 15 * 15, 60, 12), 20) << "row 29's name";
     EXPECT_EQ(pinkPixels(x + 25, y + 4 + 16 * 15 + 2, 120, 300 - (4 + 16 * 15 + 2)), 0) << "nothing below row 29";
 
@@ -258,7 +255,7 @@ TEST_F(PanelElementsGl, ListerDrawsTheSelectedFillTheLastClickOutlineAndTheHandl
     drawAlone(*lister, "/tmp/quorvane-lister-end.png");
     EXPECT_EQ(lister->firstRow, 29);
     EXPECT_EQ(lister->endRow, 30);
-    EXPECT_TRUE(nearGrey(readPixel(x + 10, y + 297), foreground)) << "handle at the bottom";
+    EXPECT_TRUE(isGrey(readPixel(x + 10, y + 297), foreground)) << "handle at the bottom";
 }
 
 TEST_F(PanelElementsGl, ListerCutsNamesToTheFifteenCharactersThatFit) {

@@ -3,17 +3,15 @@
 // the mouse chain from the container through a tab to an element, and the
 // application's own panel as testApp::buildPanel makes it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "blendModeNames.h"
-#include "glTestSupport.h"
 #include "guiTypePanel.h"
 #include "ofxControlPanel.h"
+#include "tempFolder.h"
 #include "testApp.h"
 
 namespace {
@@ -590,20 +588,18 @@ namespace {
 // takes no presses: the GL tests check the box and the mouse in the real
 // window.
 struct ApplicationPanel : ControlPanel {
+    AppDataFolder folder;
     std::unique_ptr<testApp> app;
     guiTypePanel* tab = nullptr;
 
     void SetUp() override {
         ControlPanel::SetUp();
-        const std::string dir = makeTempDir();
-        ASSERT_EQ(mkdir((dir + "/data").c_str(), 0700), 0);
-        ASSERT_EQ(mkdir((dir + "/data/images").c_str(), 0700), 0);
-        char old[4096];
-        ASSERT_NE(getcwd(old, sizeof old), nullptr);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        app = std::make_unique<testApp>();
-        app->buildPanel();
-        ASSERT_EQ(chdir(old), 0);
+        {
+            WorkingDirectory inFolder(folder.root);
+            ASSERT_TRUE(inFolder.entered());
+            app = std::make_unique<testApp>();
+            app->buildPanel();
+        }
         ASSERT_EQ(app->panel.tabs.size(), 1u);
         tab = app->panel.tabs[0];
         app->panel.update();

@@ -15,37 +15,11 @@
 #include "glTestSupport.h"
 #include "ofLog.h"
 #include "ofxDirList.h"
+#include "tempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A temporary folder removed with the object. Entries ending in "/" are made
-// as sub-folders, the others as small files.
-struct TempFolder {
-    std::string root = makeTempDir();
-    explicit TempFolder(const std::vector<std::string>& entries = {}, const std::string& sub = "") {
-        fs::create_directories(root + "/" + sub);
-        for (const std::string& e : entries) {
-            const std::string p = root + "/" + sub + "/" + e;
-            if (!e.empty() && e.back() == '/')
-                fs::create_directories(p);
-            else
-                std::ofstream(p) << "not really a picture";
-        }
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-};
-
-// Changes the working directory for one test and always changes it back.
-struct WorkingDirectory {
-    std::string previous = fs::current_path().string();
-    explicit WorkingDirectory(const std::string& dir) { EXPECT_EQ(chdir(dir.c_str()), 0) << dir; }
-    ~WorkingDirectory() { EXPECT_EQ(chdir(previous.c_str()), 0) << previous; }
-};
 
 std::vector<std::string> namesOf(const dirFileList& list) {
     std::vector<std::string> names;

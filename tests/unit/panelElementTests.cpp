@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "blendModeNames.h"
-#include "glTestSupport.h"
 #include "ofTime.h"
 #include "ofxControlPanel.h"
+#include "tempFolder.h"
 
 namespace {
 

@@ -3,12 +3,10 @@
 // groups, the enabled gate, group and tab lookups, value lookups by XML name,
 // and the application's listener and per-frame pull of its parameters.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "glTestSupport.h"
 #include "guiEventGroup.h"
 #include "ofxControlPanel.h"
+#include "tempFolder.h"
 #include "testApp.h"
 
 namespace {
@@ -60,19 +59,16 @@ std::string missingWarning(const std::string& name) {
 // kept.
 class AppPanel : public ::testing::Test {
 protected:
-    std::string dir;
-    std::string previousDir;
+    AppDataFolder folder;
+    std::optional<WorkingDirectory> inFolder;
     std::unique_ptr<testApp> app;
     std::vector<std::string> buildOutput;
     guiTypePanel* tab = nullptr;
 
     void SetUp() override {
         setBuiltInDefaultColors();
-        dir = makeTempDir();
-        ASSERT_EQ(mkdir((dir + "/data").c_str(), 0700), 0);
-        ASSERT_EQ(mkdir((dir + "/data/images").c_str(), 0700), 0);
-        previousDir = std::filesystem::current_path().string();
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        inFolder.emplace(folder.root);
+        ASSERT_TRUE(inFolder->entered());
         app = std::make_unique<testApp>();
         {
             CapturedOutput out;
@@ -85,10 +81,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        if (!previousDir.empty()) {
-            EXPECT_EQ(chdir(previousDir.c_str()), 0);
-        }
-        if (!dir.empty()) std::filesystem::remove_all(dir);
+        inFolder.reset();
         setBuiltInDefaultColors();
     }
     guiBaseObject* child(const std::string& name) {

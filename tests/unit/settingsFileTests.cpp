@@ -11,11 +11,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,8 +22,8 @@
 
 #include "blendModeNames.h"
 #include "capturedOutput.h"
-#include "glTestSupport.h"
 #include "ofxControlPanel.h"
+#include "tempFolder.h"
 #include "testApp.h"
 
 namespace {
@@ -50,16 +49,8 @@ std::string allFour(const std::string& text) {
            element("SHADER_BLENDMODE", text);
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// Puts exactly `bytes` at `path`.
+void putFile(const std::string& path, const std::string& bytes) { ASSERT_TRUE(writeFile(path, bytes)) << path; }
 
 // Runs `work`; should it still be running after a generous while (it is
 // stuck in the open or a read of the FIFO at `fifo`), a writer comes and
@@ -94,8 +85,8 @@ bool finishesWithoutStalling(const std::function<void()>& work, const std::strin
 // something else, at data/controlPanelSettings.xml.
 class SettingsFile : public ::testing::Test {
 protected:
-    std::string dir;
-    std::string previousDir;
+    std::optional<AppDataFolder> folder;
+    std::optional<WorkingDirectory> inFolder;
     std::unique_ptr<testApp> app;
     std::string buildOutput;
 
@@ -105,21 +96,15 @@ protected:
     // Also used to start over between the cases of a table.
     void enterFreshFolder() {
         setBuiltInDefaultColors();
-        dir = makeTempDir();
-        ASSERT_EQ(mkdir((dir + "/data").c_str(), 0700), 0);
-        ASSERT_EQ(mkdir((dir + "/data/images").c_str(), 0700), 0);
-        previousDir = std::filesystem::current_path().string();
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        folder.emplace();
+        inFolder.emplace(folder->root);
+        ASSERT_TRUE(inFolder->entered());
         app = std::make_unique<testApp>();
     }
     void leaveFolder() {
         app.reset();
-        if (!previousDir.empty()) {
-            EXPECT_EQ(chdir(previousDir.c_str()), 0);
-        }
-        if (!dir.empty()) std::filesystem::remove_all(dir);
-        dir.clear();
-        previousDir.clear();
+        inFolder.reset();
+        folder.reset();
         setBuiltInDefaultColors();
     }
 
@@ -200,7 +185,7 @@ std::vector<Case> settingsCases() {
 void putInPlace(const Case& c) {
     std::filesystem::remove_all(settingsPath);
     switch (c.place) {
-        case Place::file: writeFile(settingsPath, c.bytes); break;
+        case Place::file: putFile(settingsPath, c.bytes); break;
         case Place::missing: break;
         case Place::folder: ASSERT_EQ(mkdir(settingsPath, 0700), 0); break;
         case Place::fifo: ASSERT_EQ(mkfifo(settingsPath, 0600), 0); break;
@@ -239,7 +224,7 @@ TEST_F(SettingsFile, OnRestoreBadFilesAreReportedAndChangeNothingAndGoodOnesClam
 }
 
 TEST_F(SettingsFile, BlendModeThreeSelectsMultiplyAtStart) {
-    writeFile(settingsPath, element("SHADER_BLENDMODE", "3.000000"));
+    putFile(settingsPath, element("SHADER_BLENDMODE", "3.000000"));
     build();
     EXPECT_EQ(app->panel.lookupInt("SHADER_BLENDMODE", 0), 3);
     EXPECT_EQ(blendModeNames[3], "Multiply");
@@ -270,7 +255,7 @@ TEST_F(SettingsFile, SaveOfTheStartValuesWritesExactlyTheFourElements) {
 }
 
 TEST_F(SettingsFile, ElementsThePanelDoesNotKnowKeepTheirPlaceThroughSaves) {
-    writeFile(settingsPath, "<EXTRA>\n    <keep>yes</keep>\n</EXTRA>\n" + element("SHADER_BRIGHTNESS", "0.5") +
+    putFile(settingsPath, "<EXTRA>\n    <keep>yes</keep>\n</EXTRA>\n" + element("SHADER_BRIGHTNESS", "0.5") +
                                 "<OTHER version=\"2\">note</OTHER>\n");
     build();
     for (float contrast : {2.0f, 3.0f, 4.5f}) {
@@ -287,9 +272,9 @@ TEST_F(SettingsFile, ElementsThePanelDoesNotKnowKeepTheirPlaceThroughSaves) {
 
 TEST_F(SettingsFile, AFailedRestoreKeepsTheUnknownElementsForTheNextSave) {
     const std::string extra = "<EXTRA>\n    <keep>yes</keep>\n</EXTRA>\n";
-    writeFile(settingsPath, extra + allFour("0.5"));
+    putFile(settingsPath, extra + allFour("0.5"));
     build();
-    writeFile(settingsPath, "<SHADER_CONTRAST>\n    <val_0>3");  // broken by another program
+    putFile(settingsPath, "<SHADER_CONTRAST>\n    <val_0>3");  // broken by another program
     {
         CapturedOutput out;
         app->panel.restoreSettings();
@@ -310,7 +295,7 @@ TEST_F(SettingsFile, RestoreBringsBackTheLastSaveAndAnnouncesOnlyAfterStartUp) {
     // Listening before the panel exists: the values read at start must not
     // be announced, since the events are connected only afterwards.
     ofAddListener(app->panel.elementEvent, &panelWide, &recorder::onEvent);
-    writeFile(settingsPath, allFour("0.5"));
+    putFile(settingsPath, allFour("0.5"));
     build();
     EXPECT_EQ(values(), (values4{0.5f, 0.5f, 0.5f, 0.5f}));
     EXPECT_TRUE(panelWide.received.empty()) << "announced at start-up";

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "capturedOutput.h"
-#include "glTestSupport.h"
 #include "ofxXmlSettings.h"
+#include "tempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -37,17 +37,6 @@ const std::string startValuesText =
 
 const char* const fourPaths[] = {"SHADER_CONTRAST:val_0", "SHADER_BRIGHTNESS:val_0", "SHADER_BLENDMIX:val_0",
                                  "SHADER_BLENDMODE:val_0"};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 ofxXmlSettings storeWith(const std::string& text) {
     ofxXmlSettings store;
