@@ -2,3 +2,5 @@
 quorvane_test(shaderGlTests gl
   SOURCES gl/shaderProgramTests.cpp gl/blendModeTests.cpp gl/blendReference.cpp
   LIBS app)
+# Reading the shader files, which needs no context.
+quorvane_test(shaderUnitTests unit SOURCES unit/shaderFileTests.cpp LIBS app)

@@ -1,123 +1,26 @@
-// The start-up message overlay: how readme.txt becomes lines, and what the
-// box, its border, the dimmed window, the text and the prompt look like on
-// screen in the 1280 by 720 test window, read back pixel by pixel.
+// The start-up message overlay on screen: what the box, its border, the
+// dimmed window, the text and the prompt look like in the 1280 by 720 test
+// window, read back pixel by pixel. How readme.txt becomes lines is tested
+// without a window in the unit tests.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "colourChecks.h"
 #include "glTestSupport.h"
 #include "messageOverlay.h"
 #include "ofGraphics.h"
-
-namespace fs = std::filesystem;
+#include "overlayFromReadme.h"
 
 namespace {
-
-// Sets up an overlay from a data/readme.txt holding `content` (no file at
-// all when there is none) in a fresh working directory, then restores the
-// caller's working directory.
-messageOverlay overlayFrom(const std::optional<std::string>& content, bool readmeIsAFolder = false) {
-    const std::string root = makeTempDir();
-    fs::create_directories(root + "/data");
-    if (readmeIsAFolder) fs::create_directories(root + "/data/readme.txt");
-    if (content) std::ofstream(root + "/data/readme.txt", std::ios::binary) << *content;
-    const std::string previous = fs::current_path().string();
-    EXPECT_EQ(chdir(root.c_str()), 0);
-    messageOverlay overlay;
-    overlay.setup();
-    EXPECT_EQ(chdir(previous.c_str()), 0);
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-    return overlay;
-}
 
 struct Box {
     int x0, y0, x1, y1;  // inclusive-exclusive
     bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
-bool near(int value, int expected, int tolerance = 2) { return std::abs(value - expected) <= tolerance; }
-bool isGrey(const Rgba& p, int level, int tolerance = 2) {
-    return near(p.r, level, tolerance) && near(p.g, level, tolerance) && near(p.b, level, tolerance);
-}
-
 }  // namespace
-
-TEST(MessageOverlayReading, OneLinePerLineFeedPlusTheEmptyLastRead) {
-    struct Case {
-        const char* what;
-        std::string content;
-        std::vector<std::string> lines;
-    } cases[] = {
-        {"two lines ending with a line feed", "first\nsecond\n", {"first", "second", ""}},
-        {"two lines without the last line feed", "first\nsecond", {"first", "second", ""}},
-        {"carriage return before each line feed", "first\r\nsecond\r\n", {"first", "second", ""}},
-        {"carriage return elsewhere kept", "a\rb\n", {"a\rb", ""}},
-        {"empty file", "", {""}},
-        {"blank lines and tabs kept", "\n\tx\n\n", {"", "\tx", "", ""}},
-    };
-    for (const Case& c : cases) {
-        messageOverlay overlay = overlayFrom(c.content);
-        EXPECT_EQ(overlay.lines, c.lines) << c.what;
-        EXPECT_FALSE(overlay.hidden) << c.what;
-    }
-}
-
-TEST(MessageOverlayReading, NoReadableFileLeavesItHiddenAndEmpty) {
-    struct Case {
-        const char* what;
-        bool folder;
-    } cases[] = {{"missing readme.txt", false}, {"readme.txt is a folder", true}};
-    // A named pipe nobody writes to: a plain open would wait for ever.
-    {
-        const std::string root = makeTempDir();
-        fs::create_directories(root + "/data");
-        ASSERT_EQ(mkfifo((root + "/data/readme.txt").c_str(), 0600), 0);
-        const std::string previous = fs::current_path().string();
-        ASSERT_EQ(chdir(root.c_str()), 0);
-        messageOverlay overlay;
-        overlay.setup();
-        ASSERT_EQ(chdir(previous.c_str()), 0);
-        EXPECT_TRUE(overlay.lines.empty()) << "readme.txt is a named pipe";
-        EXPECT_TRUE(overlay.hidden) << "readme.txt is a named pipe";
-    }
-    for (const Case& c : cases) {
-        messageOverlay overlay = overlayFrom(std::nullopt, c.folder);
-        EXPECT_TRUE(overlay.lines.empty()) << c.what;
-        EXPECT_TRUE(overlay.hidden) << c.what;
-    }
-}
-
-TEST(MessageOverlayReading, OnlyWhatTheBoxCanShowIsRead) {
-    // One 10 MB line keeps its first 81 characters (the box's width).
-    messageOverlay wide = overlayFrom(std::string(10 * 1024 * 1024, 'w'));
-    ASSERT_EQ(wide.lines.size(), 1u);
-    EXPECT_EQ(wide.lines[0], std::string(81, 'w'));
-
-    // A long line is cut after 81 drawn characters; bytes the font skips
-    // (a tab) do not count, since they take no room in the box.
-    const std::string drawn82 = "\t" + std::string(82, 'a');
-    messageOverlay cut = overlayFrom(drawn82 + "\nshort\n");
-    ASSERT_EQ(cut.lines.size(), 3u);
-    EXPECT_EQ(cut.lines[0], "\t" + std::string(81, 'a'));
-    EXPECT_EQ(cut.lines[1], "short");
-
-    // 126 000 lines: only the first few hundred are kept.
-    std::string many;
-    for (int i = 0; i < 126000; ++i) many += "line " + std::to_string(i) + "\n";
-    messageOverlay tall = overlayFrom(many);
-    EXPECT_EQ(tall.lines.size(), messageOverlay::maxLines);
-    EXPECT_EQ(tall.lines.front(), "line 0");
-    EXPECT_FALSE(tall.hidden);
-}
 
 class MessageOverlayGl : public GlTest {};
 

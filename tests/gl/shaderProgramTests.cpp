@@ -1,15 +1,13 @@
-// shaderProgram: reading the source files, the log lines of every failure
-// path, the capability message, objects of failed builds deleted, the
-// uniform setters, texture binding, and no OpenGL call at all while unloaded.
+// shaderProgram in a real context: the log lines of every failure path, the
+// capability message, objects of failed builds deleted, the uniform setters,
+// texture binding, and no OpenGL call at all while unloaded. Reading the
+// source files needs no context and is tested with the unit tests.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,24 +16,12 @@
 #include "glTestSupport.h"
 #include "ofMain.h"
 #include "shaderProgram.h"
+#include "tempFolder.h"
 
 namespace {
 
 const char* const plainVertex = "#version 120\nvoid main() { gl_Position = ftransform(); }\n";
 const char* const plainFragment = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
-
-bool writeText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return bool(out);
-}
-
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void drainGlErrors() {
     while (glGetError() != GL_NO_ERROR) {}
@@ -75,71 +61,12 @@ struct testPicture {
     }
 };
 
-// Restores the working directory when it goes out of scope.
-struct workingDirectory {
-    std::string saved;
-    explicit workingDirectory(const std::string& dir) {
-        char buffer[PATH_MAX];
-        if (getcwd(buffer, sizeof buffer)) saved = buffer;
-        ok = chdir(dir.c_str()) == 0;
-    }
-    ~workingDirectory() {
-        if (!saved.empty() && chdir(saved.c_str()) != 0) ADD_FAILURE() << "could not return to " << saved;
-    }
-    bool ok = false;
-};
-
 // Pretends the driver lacks the shader objects extension while it lives.
 struct withoutShaderObjects {
     GLboolean saved = __GLEW_ARB_shader_objects;
     withoutShaderObjects() { __GLEW_ARB_shader_objects = GL_FALSE; }
     ~withoutShaderObjects() { __GLEW_ARB_shader_objects = saved; }
 };
-
-// ---------------------------------------------------------------------------
-// Reading the source files (no context needed).
-
-TEST(ShaderProgramReadTextFile, EveryLineEndsWithALineFeedIncludingTheOneAtTheEnd) {
-    const std::string dir = makeTempDir();
-    ASSERT_FALSE(dir.empty());
-    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0700), 0);
-    // A pipe nobody writes to would block a plain open for ever.
-    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
-    ASSERT_EQ(symlink("/dev/zero", (dir + "/device").c_str()), 0);
-    ASSERT_TRUE(writeText(dir + "/huge.txt", std::string(1024 * 1024 + 1, 'x')));
-    struct Case {
-        const char* name;
-        const char* file;     // below the temporary folder
-        const char* content;  // null: no file is written
-        const char* text;     // what readTextFile returns
-        bool error;           // "Could not open" expected
-    };
-    const Case cases[] = {
-        {"ending in a line feed gets one more", "lf.txt", "one\ntwo\n", "one\ntwo\n\n", false},
-        {"without a final line feed gets one", "nolf.txt", "one\ntwo", "one\ntwo\n", false},
-        {"an empty file gives one line feed", "empty.txt", "", "\n", false},
-        {"blank lines stay", "blank.txt", "\n\nx\n", "\n\nx\n\n", false},
-        {"a missing file gives nothing", "missing.txt", nullptr, "", true},
-        {"a folder gives nothing and ends", "folder", nullptr, "", true},
-        {"a named pipe gives nothing at once", "pipe", nullptr, "", true},
-        {"a device gives nothing", "device", nullptr, "", true},
-        {"a file over a megabyte gives nothing", "huge.txt", nullptr, "", true},
-    };
-    for (const Case& c : cases) {
-        const std::string path = dir + "/" + c.file;
-        if (c.content) {
-            ASSERT_TRUE(writeText(path, c.content)) << c.name;
-        }
-        shaderProgram shader;
-        CapturedOutput log;
-        EXPECT_EQ(shader.readTextFile(path), c.text) << c.name;
-        // The "Loaded ..." line is verbose and so never printed.
-        EXPECT_EQ(log.all(), c.error ? "OF_ERROR: Could not open " + path + "\n" : "") << c.name;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Building and its failure paths.
 
 class ShaderProgramTest : public GlTest {
 protected:
@@ -159,7 +86,7 @@ TEST_F(ShaderProgramTest, MissingFragmentFileIsReportedFirstAndTheBaseIsDrawnPla
     const std::string dir = makeTempDir();
     ASSERT_EQ(mkdir((dir + "/data").c_str(), 0700), 0);
     ASSERT_EQ(mkdir((dir + "/data/shaders").c_str(), 0700), 0);
-    ASSERT_TRUE(writeText(dir + "/data/shaders/myShader.vert", readWhole(viewerShaders() + ".vert")));
+    ASSERT_TRUE(writeFile(dir + "/data/shaders/myShader.vert", readFile(viewerShaders() + ".vert")));
     testPicture base, blend;
     ASSERT_TRUE(base.make(dir + "/base.png", 64, 32, 1));
     ASSERT_TRUE(blend.make(dir + "/blend.png", 64, 32, 90));
@@ -167,8 +94,8 @@ TEST_F(ShaderProgramTest, MissingFragmentFileIsReportedFirstAndTheBaseIsDrawnPla
     shaderProgram shader;
     CapturedOutput log;
     {
-        workingDirectory inside(dir);
-        ASSERT_TRUE(inside.ok);
+        WorkingDirectory inside(dir);
+        ASSERT_TRUE(inside.entered());
         shader.load("shaders/myShader");
     }
     ASSERT_FALSE(log.lines.empty());
