@@ -16,6 +16,10 @@
 #include "ofGraphics.h"
 #include "ofWindowState.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -105,6 +109,13 @@ bool ofSetupOpenGL(int width, int height) {
     char name[] = "quorvane";
     char* argv[] = {name, nullptr};
     glutInit(&argc, argv);
+#if defined(__SANITIZE_ADDRESS__)
+    // GLUT closes its display at exit, and the GL driver is unloaded with
+    // it. Exit handlers run last registered first, so in a sanitized build
+    // this leak check runs before that, while the driver's frames still carry
+    // its library's name for the suppression file to match.
+    std::atexit(__lsan_do_leak_check);
+#endif
     // Closed only now: an X server that resets when its last client leaves
     // (Xvfb does by default) would otherwise refuse GLUT's connection while
     // it resets after the probe's.

@@ -46,3 +46,12 @@ build_release() {
     -DBUILD_TESTING=$with_tests -DQUORVANE_BENCHMARKS=$with_tests >/dev/null &&
     cmake --build build -j"$(nproc)" "${target[@]}"
 }
+
+# Configures and builds the tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/ (no benchmarks: their figures
+# would mean nothing there).
+build_sanitized() {
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DQUORVANE_SANITIZE=ON \
+    -DBUILD_TESTING=ON -DQUORVANE_BENCHMARKS=OFF >/dev/null &&
+    cmake --build build-asan -j"$(nproc)"
+}

@@ -1,5 +1,7 @@
 #include "e2eSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -159,8 +161,9 @@ Screenshot VirtualDisplay::screenshotWhen(const std::function<bool(const Screens
 AppProcess::AppProcess(const std::string& binary, const std::string& workingDir, const VirtualDisplay& display,
                        bool asCopy) {
     outputFile = workingDir + "/stdout.txt";
+    errorFile = workingDir + "/stderr.txt";
     int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open((workingDir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // A copy in the working folder sits beside that folder's data/, the way
     // an installed program sits beside its data.
     std::string program = binary;
@@ -177,6 +180,14 @@ AppProcess::~AppProcess() {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+    // In a sanitized build an error ends the program with a report on its
+    // standard error; a test that only waits for a window or a picture would
+    // see a time-out at most, or nothing if the error came at exit.
+    std::ifstream in(errorFile);
+    std::stringstream errors;
+    errors << in.rdbuf();
+    if (errors.str().find("Sanitizer") != std::string::npos)
+        ADD_FAILURE() << "The program reported a sanitizer error (" << errorFile << "):\n" << errors.str();
 }
 
 std::string AppProcess::waitForWindow(const std::string& title, int timeoutMs) {

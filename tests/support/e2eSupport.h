@@ -44,7 +44,8 @@ private:
 /// A program started on a display in a working folder, its standard output
 /// collected in a file. By default it runs as a copy placed in that folder,
 /// so that it finds the folder's data/ beside itself; with `asCopy` false the
-/// binary runs where it is.
+/// binary runs where it is. Its standard error goes to stderr.txt there; a
+/// sanitizer report in it fails the running test when this goes away.
 class AppProcess {
 public:
     AppProcess(const std::string& binary, const std::string& workingDir, const VirtualDisplay& display,
@@ -69,6 +70,7 @@ public:
 private:
     int pid = -1;
     std::string outputFile;
+    std::string errorFile;
     std::string displayName;
     int exitStatus = -2;
 };
