@@ -186,8 +186,9 @@ AppProcess::~AppProcess() {
     std::ifstream in(errorFile);
     std::stringstream errors;
     errors << in.rdbuf();
-    if (errors.str().find("Sanitizer") != std::string::npos)
-        ADD_FAILURE() << "The program reported a sanitizer error (" << errorFile << "):\n" << errors.str();
+    const std::string text = errors.str();
+    if (text.find("Sanitizer") != std::string::npos || text.find("runtime error:") != std::string::npos)
+        ADD_FAILURE() << "The program reported a sanitizer error (" << errorFile << "):\n" << text;
 }
 
 std::string AppProcess::waitForWindow(const std::string& title, int timeoutMs) {
