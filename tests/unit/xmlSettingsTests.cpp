@@ -383,7 +383,7 @@ TEST(XmlSettingsLoad, nestingBeyondTheLimitIsRefusedHoweverItHides) {
         {"<?xml version='1.0'?>", "<a>\xE0</a>", true},
         {"<?xml encoding='latin-1'?>", "<a>\xE0</a>", false},
         {"", "<a x='\xE0'>\xC3</a>", false},
-        {"\xEF\xBB\xBF<x>\xC3", std::string("\0<a>", 4), false},  // nothing after a NUL counts
+        {"\xEF\xBB\xBF<x>\xC3\xA9", std::string("\0<a>", 4), false},  // nothing after a NUL counts
         {"<!-- <a> -->", "<b></b>", false},
     };
     for (const Case& c : cases) {
@@ -401,6 +401,39 @@ TEST(XmlSettingsLoad, nestingBeyondTheLimitIsRefusedHoweverItHides) {
             EXPECT_NE(store.document.FirstChild(), nullptr) << c.prefix << c.unit;
             EXPECT_LE(depth, ofxXmlSettings::maxNestingDepth + 1) << c.prefix << c.unit;
         }
+    }
+}
+
+TEST(XmlSettingsLoad, aFileThatWouldNotPrintBackLoadableIsRefusedAndNothingOfItKept) {
+    // Read as UTF-8, a stray lead byte takes the quote or "<" after it once
+    // the document is printed again with other content after it.
+    struct Case {
+        const char* what;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"UTF-8 by declaration, a stray lead byte in a value",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<A x=\"\xE0\"><v>1</v></A>\n", false},
+        {"UTF-8 by byte-order mark, a cut sequence in text", "\xEF\xBB\xBF<A><v>1\xC3</v></A>\n", false},
+        {"UTF-8, an overlong form", "\xEF\xBB\xBF<A><v>\xC0\xAF</v></A>\n", false},
+        {"UTF-8, well formed characters", "\xEF\xBB\xBF<A x=\"\xC3\xA9\"><v>1 \xE2\x82\xAC</v></A>\n", true},
+        {"a declared single-byte encoding keeps its high bytes", "<?xml version=\"1.0\" encoding=\"latin-1\" ?>\n<A x=\"\xE0\"><v>1</v></A>\n", true},
+        {"no declaration: bytes read one by one", "<A x=\"\xE0\"><v>1</v></A>\n", true},
+        {"a parse error after such bytes", "\xEF\xBB\xBF<A x=\"\xE0\xDF\"><v>1</v></A><B", false},
+    };
+    for (const Case& c : cases) {
+        ofxXmlSettings store;
+        EXPECT_EQ(store.loadFromBytes(c.text), c.loads) << c.what;
+        if (!c.loads) {
+            EXPECT_EQ(store.document.FirstChild(), nullptr) << "something was kept: " << c.what;
+            continue;
+        }
+        // Whatever loads saves as a file that loads again, after a write too.
+        store.writeNumber("A:v", 2.5, 0);
+        store.writeNumber("B:val_0", 1, 0);
+        ofxXmlSettings again;
+        EXPECT_TRUE(again.loadFromBytes(store.printDocument())) << c.what;
+        EXPECT_EQ(again.readNumber("A:v", 0, 0), 2.5) << c.what;
     }
 }
 

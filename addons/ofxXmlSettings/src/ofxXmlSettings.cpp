@@ -257,6 +257,54 @@ bool readSettingsFile(const std::string& path, std::size_t maxBytes, std::string
 
 }  // namespace
 
+namespace {
+
+// Whether the parser read the document as UTF-8: it does after a byte-order
+// mark, and after a first declaration that names UTF-8 or no encoding.
+bool readAsUtf8(const TiXmlDocument& document, const std::string& text) {
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return true;
+    for (const TiXmlNode* node = document.FirstChild(); node; node = node->NextSibling()) {
+        if (const TiXmlDeclaration* declaration = node->ToDeclaration()) {
+            std::string encoding = declaration->Encoding();
+            for (char& c : encoding) c = char(std::toupper((unsigned char)c));
+            return encoding.empty() || encoding == "UTF-8" || encoding == "UTF8";
+        }
+    }
+    return false;
+}
+
+// Well-formed UTF-8: every lead byte followed by as many continuation bytes
+// as it announces, no overlong forms, nothing beyond U+10FFFF.
+bool isValidUtf8(const std::string& text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        unsigned char c = text[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > n) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        unsigned char second = text[i + 1];
+        if ((c == 0xE0 && second < 0xA0) || (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F)) return false;
+        i += length;
+    }
+    return true;
+}
+
+// Whether printed bytes parse again.
+bool parsesAgain(std::string printed) {
+    printed.append(4, '\0');
+    TiXmlDocument reread;
+    reread.Parse(printed.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    return !reread.Error();
+}
+
+}  // namespace
+
 bool ofxXmlSettings::loadFromBytes(const std::string& bytes) {
     currentLevel = TiXmlHandle(&document);
     levelDepth = 0;
@@ -284,7 +332,20 @@ bool ofxXmlSettings::loadFromBytes(const std::string& bytes) {
     text.append(4, '\0');
     document.Clear();
     document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    return !document.Error();
+    const bool parsed = !document.Error();
+    // What was read, whole or up to a parse error, is what a later save
+    // writes. TinyXML takes in some markup it cannot print back in a form
+    // it reads again, so such a document is refused and nothing of it kept:
+    // a save must never write a file that no later start could load. Read
+    // as UTF-8, a lead byte takes the bytes after it along whatever they
+    // are, so in a file that is not UTF-8 a printed quote or "<" can be
+    // swallowed as soon as other content follows it.
+    text.resize(text.size() - 4);
+    if ((readAsUtf8(document, text) && !isValidUtf8(text)) || !parsesAgain(printDocument())) {
+        document.Clear();
+        return false;
+    }
+    return parsed;
 }
 
 bool ofxXmlSettings::loadDocument(const std::string& fileName) {

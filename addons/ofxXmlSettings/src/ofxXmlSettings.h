@@ -55,7 +55,10 @@ public:
     /// Loads the document from the bytes of a file, with the same rules as
     /// loadDocument once the file has been read: too large or too deeply
     /// nested bytes are refused and leave the document as it was. Line ends
-    /// CR LF and CR become LF, as TinyXML's file loading does.
+    /// CR LF and CR become LF, as TinyXML's file loading does. A document
+    /// whose printed form would not parse again is refused too, and the
+    /// document is left empty, so a save can never write a file that fails
+    /// to load.
     bool loadFromBytes(const std::string& bytes);
 
     /// Writes the document to the file (relative names are put below
