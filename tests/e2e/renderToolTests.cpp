@@ -272,6 +272,7 @@ TEST_F(RenderTool, FailsWithOneLineAndLeavesNoOutputBehind) {
         {"contrast 6", {"--contrast", "6", "BASE", "BLEND", "OUT"}, 2, {"--contrast", "6"}},
         {"brightness -1.5", {"--brightness", "-1.5", "BASE", "BLEND", "OUT"}, 2, {"--brightness"}},
         {"cell width 0", {"--gallery", "--cell-width", "0", "BASE", "BLEND", "OUT"}, 2, {"--cell-width"}},
+        {"cell width 1.5", {"--gallery", "--cell-width", "1.5", "BASE", "BLEND", "OUT"}, 2, {"--cell-width", "1.5"}},
         {"option without its value", {"BASE", "BLEND", "OUT", "--mode"}, 2, {"--mode"}},
         {"two file names", {"BASE", "BLEND"}, 2, {}},
         {"four file names", {"BASE", "BLEND", "OUT", "OUT"}, 2, {}},
