@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "guiStateColor.h"
+#include "childStarts.h"
 #include "ofMain.h"
 #include "testApp.h"
 
@@ -37,7 +38,6 @@ constexpr int windowWidth = 1280, windowHeight = 720;
 constexpr int extraFiles = 10000;
 const std::string bundledRoot = QUORVANE_SOURCE_DIR;
 
-std::string selfPath;
 
 // --- The large folder ---------------------------------------------------------
 
@@ -212,21 +212,7 @@ void startIn(benchmark::State& state, const std::string& root) {
         state.SkipWithError("the data folder could not be made");
         return;
     }
-    for (auto _ : state) {
-        pid_t child = fork();
-        if (child == 0) {
-            int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) dup2(devnull, 1);
-            execl(selfPath.c_str(), selfPath.c_str(), "--child", root.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the child process failed");
-            break;
-        }
-    }
+    timeChildStarts(state, root);
 }
 
 void BM_StartupBundledData(benchmark::State& state) { startIn(state, bundledRoot); }
@@ -248,9 +234,7 @@ BENCHMARK(BM_StartupTenThousandFiles)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0) runChild(argv[2]);
-    char resolved[4096];
-    ssize_t n = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
-    selfPath = n > 0 ? std::string(resolved, size_t(n)) : std::string(argv[0]);
+    rememberOwnExecutable(argv[0]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

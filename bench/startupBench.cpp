@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "childStarts.h"
 #include "ofMain.h"
 #include "testApp.h"
 
@@ -43,28 +44,8 @@ namespace {
     _exit(0);
 }
 
-std::string selfPath;
-
-void startOnce(benchmark::State& state, const char* what) {
-    for (auto _ : state) {
-        pid_t child = fork();
-        if (child == 0) {
-            int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) dup2(devnull, 1);
-            execl(selfPath.c_str(), selfPath.c_str(), "--child", what, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the child process failed");
-            break;
-        }
-    }
-}
-
-void BM_StartupToFirstFrame(benchmark::State& state) { startOnce(state, "app"); }
-void BM_FloorWindowAndTwoPictures(benchmark::State& state) { startOnce(state, "floor"); }
+void BM_StartupToFirstFrame(benchmark::State& state) { timeChildStarts(state, "app"); }
+void BM_FloorWindowAndTwoPictures(benchmark::State& state) { timeChildStarts(state, "floor"); }
 
 BENCHMARK(BM_FloorWindowAndTwoPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
@@ -73,9 +54,7 @@ BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0) runChild(argv[2]);
-    char resolved[4096];
-    ssize_t n = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
-    selfPath = n > 0 ? std::string(resolved, size_t(n)) : std::string(argv[0]);
+    rememberOwnExecutable(argv[0]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,6 @@
-// A frame drawn once and shown again: an offscreen RGBA framebuffer the size
-// of the window that keeps an exact copy of what was drawn there and puts it
-// back later. Copies, never draws: drawing into another pixel format could
+// A frame drawn once and shown again: an offscreen RGBA framebuffer (a
+// texture) the size of the window that keeps an exact copy of what was
+// drawn there and puts it back later. Copies, never draws: drawing into another pixel format could
 // round blended colours differently from the window.
 #pragma once
 
@@ -24,9 +24,6 @@ public:
     void copyToTarget();
 
 private:
-    enum class direction { fromTarget, toTarget };
-    void copy(direction which);
-
-    unsigned int framebuffer = 0, colorBuffer = 0;
+    unsigned int framebuffer = 0, colorTexture = 0;
     int width = 0, height = 0;
 };

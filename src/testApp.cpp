@@ -97,25 +97,30 @@ void testApp::update() {
     panel.update();
 }
 
-// A frame at rest shows what the last drawn one showed: a frame is drawn only
-// when something may have changed (an input event, new values for the
-// shader, the window's size) and then kept in the frame cache; at rest the
-// kept copy is put back instead. On a software renderer that is most of a
-// frame's work saved, and a copy shows exactly the pixels drawn.
+// A frame at rest shows what the last drawn one showed. Frames are drawn
+// while something may be changing (after an input event, or a change of the
+// shader's values or of the window's size); the first frame drawn at rest is
+// kept in the frame cache, and the turns after it put that copy back. On a
+// software renderer that is most of a frame's work saved, and a copy shows
+// exactly the pixels drawn. (Keeping the first copy only once the viewer is
+// at rest also keeps the driver's one-time set-up of copies out of the
+// start.)
 void testApp::draw() {
     const frameInputs inputs = currentInputs();
-    if (!frameCacheEnabled || !frameCache.allocate(ofGetWidth(), ofGetHeight())) {
+    const bool changing = framesToRedraw > 0 || !(inputs == cachedInputs);
+    if (!frameCacheEnabled || changing || !frameCached) {
         drawFrame();
+        frameCached = false;
+        cachedInputs = inputs;
+        if (framesToRedraw > 0) {
+            --framesToRedraw;
+        } else if (frameCacheEnabled && !changing && frameCache.allocate(ofGetWidth(), ofGetHeight())) {
+            frameCache.copyFromTarget();
+            frameCached = true;
+        }
         return;
     }
-    if (framesToRedraw > 0 || !(inputs == cachedInputs)) {
-        drawFrame();
-        frameCache.copyFromTarget();
-        cachedInputs = inputs;
-        if (framesToRedraw > 0) --framesToRedraw;
-    } else {
-        frameCache.copyToTarget();
-    }
+    frameCache.copyToTarget();
 }
 
 void testApp::drawFrame() {

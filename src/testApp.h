@@ -74,6 +74,7 @@ private:
 
     ofFrameBuffer frameCache;
     frameInputs cachedInputs;
+    bool frameCached = false;  ///< the cache holds the frame at rest
     int framesToRedraw = 2;
 
     /// Lists the images folder into `list`, selects `startIndex` and loads
