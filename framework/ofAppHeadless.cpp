@@ -7,6 +7,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include "ofFrameBuffer.h"
 #include "ofGraphics.h"
 #include "ofWindowState.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 EGLDisplay display = EGL_NO_DISPLAY;
 EGLContext context = EGL_NO_CONTEXT;
-GLuint framebuffer = 0, colorBuffer = 0;
+// Lives as long as the process: the context it belongs to is never torn down.
+ofFrameBuffer& surface = *new ofFrameBuffer();
 int surfaceWidth = 0, surfaceHeight = 0;
 
 bool fail(std::string& error, const std::string& why) {
@@ -55,19 +57,12 @@ bool loadEntryPoints(std::string& error) {
 bool ofResizeHeadless(int width, int height, std::string& error) {
     if (context == EGL_NO_CONTEXT) return fail(error, "no OpenGL context");
     GLint largest = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (width <= 0 || height <= 0 || width > largest || height > largest)
         return fail(error, "the driver draws at most " + std::to_string(largest) + " pixels a side");
-    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
-    if (colorBuffer) glDeleteRenderbuffers(1, &colorBuffer);
-    glGenRenderbuffers(1, &colorBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    if (!surface.allocate(width, height))
         return fail(error, "the driver made no framebuffer of " + std::to_string(width) + " x " + std::to_string(height));
+    surface.bindAsTarget();
     surfaceWidth = width;
     surfaceHeight = height;
     ofSetSurfaceSize(width, height);

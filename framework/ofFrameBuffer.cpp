@@ -1,4 +1,4 @@
-// The offscreen frame: a framebuffer object with one RGBA8 colour buffer.
+// The offscreen frame: a framebuffer object with one RGBA8 colour texture.
 #include "ofFrameBuffer.h"
 
 #include <GL/glew.h>
@@ -40,6 +40,10 @@ bool ofFrameBuffer::allocate(int w, int h) {
     width = w;
     height = h;
     return true;
+}
+
+void ofFrameBuffer::bindAsTarget() {
+    if (framebuffer) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
 // Taking the copy is a texture copy from the framebuffer being drawn (its

@@ -18,6 +18,8 @@ public:
     void release();
     bool isAllocated() const { return framebuffer != 0; }
 
+    /// Draws and reads go to it from now on (a surface without a window).
+    void bindAsTarget();
     /// Keeps a copy of the framebuffer that is bound for drawing now.
     void copyFromTarget();
     /// Copies its pixels back onto the framebuffer that is bound now.
