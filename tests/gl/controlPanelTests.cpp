@@ -1,8 +1,8 @@
 // The application's panel (testApp::buildPanel) drawn for real in its
 // window: its box, the tab's box and frame, the title, the save and restore
 // buttons, the lock icon in both states, the minimised box, the eight
-// controls with their start values, and the mouse hooks reaching it; and the
-// clipping of tab content, on a container of the same place and colours.
+// controls with their start values, the mouse hooks reaching it, and the
+// clipping of tab content.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,42 +21,19 @@
 
 namespace {
 
-// A block of opaque green over its hit area.
-struct swatchElement : guiBaseObject {
-    void render() override {
+// Opaque green wherever it is drawn, to show what the clip lets through.
+struct greenBlock : ofBaseDraws {
+    void draw(float x, float y) override { draw(x, y, 1, 1); }
+    void draw(float x, float y, float w, float h) override {
         ofPushStyle();
         ofFill();
         ofSetColor(0, 255, 0, 255);
-        ofRect(hitRect.x, hitRect.y, hitRect.width, hitRect.height);
+        ofRect(x, y, w, h);
         ofPopStyle();
     }
+    float getWidth() override { return 1; }
+    float getHeight() override { return 1; }
 };
-
-struct swatchPanel : ofxControlPanel {
-    swatchElement* addSwatch(int column, float width, float height) {
-        setTargetColumn(column);
-        return makeElement<swatchElement>(false, [&](swatchElement& swatch) {
-            swatch.setShowLabel(false);
-            swatch.setSize(width, height);
-        });
-    }
-};
-
-// A container at the application's place and size in its colours, with
-// one tab of three columns, made here so that swatches can be added (the
-// application's own panel has no room for them). Window pixels: box 10..580
-// by 10..708 once laid out, tab 20..570 by 50..688.
-void buildContainerInTheApplicationsColours(swatchPanel& panel) {
-    defaultBackground.setBothColors(0, 0, 0, 200);
-    defaultLabel.setBothColors(255, 0, 128, 255);
-    defaultForeground.setBothColors(64, 64, 64, 255);
-    panel.setup("Quorvane", 10, 10, 570, float(ofGetHeight() - 40));
-    defaultBackground.setBothColors(0, 0, 0, 50);
-    panel.addTab("Shader settings", 3, false);
-    defaultBackground.setBothColors(255, 255, 255, 10);
-    panel.setTargetTab(0);
-    panel.setTargetColumn(0);
-}
 
 // One opaque colour, for a picture in the images folder.
 struct picture {
@@ -202,28 +179,33 @@ TEST_F(ControlPanelGl, LockedTabShowsAClosedPadlockOnRed) {
 }
 
 TEST_F(ControlPanelGl, TabContentIsClippedToTheBox) {
-    swatchPanel panel;
-    buildContainerInTheApplicationsColours(panel);
-    // In tab coordinates, both at y 20 (window y 88): a tall one in column 1
-    // (window x 106..136) and a wide one in column 2 (window x 152..752).
-    ASSERT_NE(panel.addSwatch(1, 30, 700), nullptr);
-    ASSERT_NE(panel.addSwatch(2, 600, 20), nullptr);
+    std::unique_ptr<testApp> app = buildTheApplicationsPanel();
+    ofxControlPanel& panel = app->panel;
+    // Below the application's controls, green boxes too big for the tab: a
+    // tall one under "Blend Chooser" (column 1, window x 206..236, from y
+    // 624) and a wide one under "Blendmode" (column 2, window x 372..972, y
+    // 287..307).
+    greenBlock green;
+    panel.setTargetColumn(1);
+    ASSERT_NE(panel.addDrawableElement("", green, 30, 700), nullptr);
+    panel.setTargetColumn(2);
+    ASSERT_NE(panel.addDrawableElement("", green, 600, 20), nullptr);
     drawFrame(panel, "/tmp/quorvane-panel-clipped.png");
 
     const Spot spots[] = {
-        {"wide swatch inside the clip", 565, 98, 0, 255, 0},
-        {"wide swatch past the clip's right edge (box - 10)", 575, 98, boxGrey, boxGrey, boxGrey},
-        {"wide swatch past the box", 700, 98, 127, 127, 127},
-        {"tall swatch inside the clip", 120, 686, 0, 255, 0},
-        {"tall swatch past the clip's bottom (box bottom - 18)", 120, 695, boxGrey, boxGrey, boxGrey},
-        {"tall swatch below the box", 120, 714, 127, 127, 127},
+        {"wide box inside the clip", 565, 297, 0, 255, 0},
+        {"wide box past the clip's right edge (box - 10)", 575, 297, boxGrey, boxGrey, boxGrey},
+        {"wide box past the box", 700, 297, 127, 127, 127},
+        {"tall box inside the clip", 220, 686, 0, 255, 0},
+        {"tall box past the clip's bottom (box bottom - 18)", 220, 695, boxGrey, boxGrey, boxGrey},
+        {"tall box below the box", 220, 714, 127, 127, 127},
     };
     expectSpots(spots);
     // The clip's edges, to the pixel.
-    EXPECT_TRUE(near(readPixel(569, 98), 0, 255, 0)) << readPixel(569, 98);
-    EXPECT_FALSE(near(readPixel(570, 98), 0, 255, 0)) << readPixel(570, 98);
-    EXPECT_TRUE(near(readPixel(120, 689), 0, 255, 0)) << readPixel(120, 689);
-    EXPECT_FALSE(near(readPixel(120, 690), 0, 255, 0)) << readPixel(120, 690);
+    EXPECT_TRUE(near(readPixel(569, 297), 0, 255, 0)) << readPixel(569, 297);
+    EXPECT_FALSE(near(readPixel(570, 297), 0, 255, 0)) << readPixel(570, 297);
+    EXPECT_TRUE(near(readPixel(220, 689), 0, 255, 0)) << readPixel(220, 689);
+    EXPECT_FALSE(near(readPixel(220, 690), 0, 255, 0)) << readPixel(220, 690);
 }
 
 TEST_F(ControlPanelGl, MinimisedBoxDrawsOnlyItsTitleBar) {
