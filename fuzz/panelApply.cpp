@@ -1,6 +1,7 @@
-// The control panel over hostile settings files; see the header.
+// The application's panel over hostile settings files; see the header.
 #include "panelApply.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -9,98 +10,90 @@
 #include <vector>
 
 #include "ofLog.h"
-#include "ofxControlPanel.h"
+#include "testApp.h"
 
 namespace {
 
-// The viewer's saved controls with their ranges.
-struct savedControl {
-    const char* xmlName;
-    float min, max;
-};
-const savedControl controls[] = {
-    {"SHADER_CONTRAST", 0, 5},
-    {"SHADER_BRIGHTNESS", -1, 1},
-    {"SHADER_BLENDMIX", 0, 1},
-    {"SHADER_BLENDMODE", 0, 24},
-};
-
-std::unique_ptr<ofxControlPanel> makePanel() {
-    auto panel = std::make_unique<ofxControlPanel>();
-    panel->setup("Quorvane", 10, 10, 570, 680);
-    panel->addTab("Shader settings", 3, false);
-    panel->setTargetTab(0);
-    panel->addSliderElement("Contrast", "SHADER_CONTRAST", 1.0f, 0, 5, false);
-    panel->addSliderElement("Brightness", "SHADER_BRIGHTNESS", 0.0f, -1, 1, false);
-    panel->addSliderElement("Blend Mix", "SHADER_BLENDMIX", 1.0f, 0, 1, false);
-    std::vector<std::string> modes;
-    for (int i = 0; i < 25; ++i) modes.push_back("mode " + std::to_string(i));
-    panel->addDropDownElement("Blendmode", "SHADER_BLENDMODE", 0, modes);
-    panel->connectEvents();
-    return panel;
-}
-
-// A file of this process's own, rewritten for every input; in memory where
-// the system offers it, since every save flushes the file to disk.
+// A working folder of this process's own with an empty data/images, in
+// memory where the system offers it, since every save flushes to disk.
 struct scratch {
-    std::string path;
+    std::string root;
     scratch() {
-        path = access("/dev/shm", W_OK) == 0 ? "/dev/shm/quorvane-settings-XXXXXX" : "/tmp/quorvane-settings-XXXXXX";
-        int fd = mkstemp(&path[0]);
-        if (fd >= 0) close(fd);
+        root = access("/dev/shm", W_OK) == 0 ? "/dev/shm/quorvane-fuzz-XXXXXX" : "/tmp/quorvane-fuzz-XXXXXX";
+        if (!mkdtemp(&root[0])) root.clear();
+        if (!root.empty()) {
+            mkdir((root + "/data").c_str(), 0700);
+            mkdir((root + "/data/images").c_str(), 0700);
+        }
     }
-    ~scratch() { unlink(path.c_str()); }
+    ~scratch() {
+        if (root.empty()) return;
+        unlink((root + "/data/controlPanelSettings.xml").c_str());
+        rmdir((root + "/data/images").c_str());
+        rmdir((root + "/data").c_str());
+        rmdir(root.c_str());
+    }
 };
 
-const std::string& scratchFile() {
-    static const scratch file;
-    return file.path;
+const std::string& scratchRoot() {
+    static const scratch folder;
+    return folder.root;
 }
 
-bool writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return bool(out);
-}
-
+// Every saved value inside its element's range.
 std::string checkValues(ofxControlPanel& panel, const char* when) {
-    for (const savedControl& c : controls) {
-        float v = panel.lookupFloat(c.xmlName, 0);
-        if (std::isnan(v) || v < c.min || v > c.max)
-            return std::string(when) + ": " + c.xmlName + " left its range: " + std::to_string(v);
+    for (const savedValueEntry& entry : panel.savedValues) {
+        const guiValueSet& values = entry.element->values;
+        const float v = values.floatAt(0);
+        if (std::isnan(v) || v < values.minAt(0) || v > values.maxAt(0))
+            return std::string(when) + ": " + entry.xmlName + " left its range: " + std::to_string(v);
     }
     return "";
+}
+
+// The application with its panel built in the scratch folder, where the
+// settings file is data/controlPanelSettings.xml.
+std::unique_ptr<testApp> startedApplication() {
+    auto app = std::make_unique<testApp>();
+    app->buildPanel();
+    return app;
 }
 
 }  // namespace
 
 std::string settingsAppliedToPanel(const std::string& bytes) {
-    const std::string& path = scratchFile();
-    if (!writeFile(path, bytes)) return "";  // nothing to check without the file
-    ofSetLogSink([](const std::string&) {});
-    std::unique_ptr<ofxControlPanel> panel = makePanel();
-    std::string problem;
-    panel->loadSettings(path);
-    problem = checkValues(*panel, "at start");
-    if (problem.empty()) {
-        panel->restoreSettings();
-        problem = checkValues(*panel, "after restore");
+    const std::string& root = scratchRoot();
+    char previous[4096];
+    if (root.empty() || !getcwd(previous, sizeof previous) || chdir(root.c_str()) != 0) return "";
+    {
+        std::ofstream out("data/controlPanelSettings.xml", std::ios::binary | std::ios::trunc);
+        out << bytes;
     }
-    if (problem.empty()) {
-        // What the panel saves must load again and give back its values.
-        panel->saveSettings();
-        std::unique_ptr<ofxControlPanel> again = makePanel();
-        std::vector<float> saved;
-        for (const savedControl& c : controls) saved.push_back(panel->lookupFloat(c.xmlName, 0));
-        ofxXmlSettings check;
-        if (!check.loadDocument(path)) problem = "the saved file does not load";
-        again->loadSettings(path);
-        for (size_t i = 0; problem.empty() && i < saved.size(); ++i) {
-            float v = again->lookupFloat(controls[i].xmlName, 0);
-            if (std::fabs(v - saved[i]) > 1e-5f)
-                problem = std::string("saved ") + controls[i].xmlName + " came back as " + std::to_string(v);
+    ofSetLogSink([](const std::string&) {});
+    std::string problem;
+    {
+        std::unique_ptr<testApp> app = startedApplication();
+        problem = checkValues(app->panel, "at start");
+        if (problem.empty()) {
+            app->panel.restoreSettings();
+            problem = checkValues(app->panel, "after restore");
+        }
+        if (problem.empty()) {
+            // What the panel saves must load again and give back its values.
+            app->panel.saveSettings();
+            std::vector<float> saved;
+            for (const savedValueEntry& entry : app->panel.savedValues) saved.push_back(entry.element->values.floatAt(0));
+            ofxXmlSettings check;
+            if (!check.loadDocument("controlPanelSettings.xml")) problem = "the saved file does not load";
+            std::unique_ptr<testApp> again = startedApplication();
+            for (size_t i = 0; problem.empty() && i < saved.size(); ++i) {
+                const float v = again->panel.savedValues[i].element->values.floatAt(0);
+                if (std::fabs(v - saved[i]) > 1e-5f)
+                    problem = "saved " + again->panel.savedValues[i].xmlName + " came back as " + std::to_string(v);
+            }
         }
     }
     ofSetLogSink(nullptr);
+    if (chdir(previous) != 0) return "cannot return to the working folder";
     return problem;
 }

@@ -16,7 +16,6 @@ namespace {
 
 // 81 glyphs of the 8-pixel bitmap font; the message text is written to fit.
 constexpr float boxWidth = 648;
-constexpr size_t boxColumns = 81;
 
 const char* const prompt = "Press any key to hide this message";
 

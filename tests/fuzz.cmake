@@ -12,25 +12,29 @@ if(CLANGXX)
     ${PROJECT_SOURCE_DIR}/addons/ofxXmlSettings/src/ofxXmlSettings.cpp
     ${PROJECT_SOURCE_DIR}/addons/ofxDirList/src/ofxDirList.cpp
     ${PROJECT_SOURCE_DIR}/addons/ofxDirList/src/dirFileList.cpp
-    ${PROJECT_SOURCE_DIR}/framework/ofLog.cpp
-    ${PROJECT_SOURCE_DIR}/framework/ofUtils.cpp
-    ${PROJECT_SOURCE_DIR}/framework/ofTime.cpp
-    ${PROJECT_SOURCE_DIR}/framework/ofGraphics.cpp
-    ${PROJECT_SOURCE_DIR}/framework/ofBitmapFont.cpp
-    ${PROJECT_SOURCE_DIR}/framework/ofWindowState.cpp)
+    ${PROJECT_SOURCE_DIR}/src/testApp.cpp
+    ${PROJECT_SOURCE_DIR}/src/messageOverlay.cpp
+    ${PROJECT_SOURCE_DIR}/src/shaderProgram.cpp
+    ${PROJECT_SOURCE_DIR}/src/blendPass.cpp
+    ${PROJECT_SOURCE_DIR}/src/blendModeNames.cpp)
+  # The application's panel and all of the framework under it (its drawing
+  # and window code is linked but never runs: no window, no GL context).
   file(GLOB PANEL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/controlpanel/*.cpp)
-  list(APPEND SETTINGS_FUZZ_SOURCES ${PANEL_SOURCES})
+  file(GLOB FRAMEWORK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/framework/*.cpp)
+  list(REMOVE_ITEM FRAMEWORK_SOURCES ${PROJECT_SOURCE_DIR}/framework/ofAppHeadless.cpp)
+  list(APPEND SETTINGS_FUZZ_SOURCES ${PANEL_SOURCES} ${FRAMEWORK_SOURCES})
   set(SETTINGS_FUZZ_INCLUDES
     -I${PROJECT_SOURCE_DIR}/fuzz
+    -I${PROJECT_SOURCE_DIR}/src
     -I${PROJECT_SOURCE_DIR}/addons/ofxXmlSettings/src
     -I${PROJECT_SOURCE_DIR}/addons/ofxDirList/src
     -I${PROJECT_SOURCE_DIR}/controlpanel
-    -I${PROJECT_SOURCE_DIR}/framework)
-  # The panel's drawing code is linked but never runs: no GL context.
-  set(SETTINGS_FUZZ_LIBS -lGLEW -lGL)
+    -I${PROJECT_SOURCE_DIR}/framework
+    -I${FREEIMAGE_INCLUDE_DIR})
+  set(SETTINGS_FUZZ_LIBS -lglut -lGLEW -lGL -lX11 -lfreeimage -lpthread)
   file(GLOB SETTINGS_FUZZ_HEADERS CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/fuzz/*.h ${PROJECT_SOURCE_DIR}/addons/ofxXmlSettings/src/*.h
-    ${PROJECT_SOURCE_DIR}/controlpanel/*.h)
+    ${PROJECT_SOURCE_DIR}/controlpanel/*.h ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/framework/*.h)
   set(SETTINGS_FUZZ_BINARY ${PROJECT_BINARY_DIR}/fuzz/settingsFuzz)
   add_custom_command(OUTPUT ${SETTINGS_FUZZ_BINARY}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/fuzz

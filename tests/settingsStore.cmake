@@ -6,5 +6,5 @@ quorvane_test(xmlSettingsUnitTests unit SOURCES unit/xmlSettingsTests.cpp LIBS o
 quorvane_test(xmlSettingsReplayTests unit
   SOURCES unit/xmlSettingsReplayTests.cpp ${PROJECT_SOURCE_DIR}/fuzz/settingsRoundTrip.cpp
     ${PROJECT_SOURCE_DIR}/fuzz/panelApply.cpp
-  LIBS ofxXmlSettings controlpanel)
+  LIBS ofxXmlSettings app)
 target_include_directories(xmlSettingsReplayTests PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
