@@ -7,6 +7,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include "ofAppRunner.h"
 #include "ofFrameBuffer.h"
 #include "ofGraphics.h"
 #include "ofWindowState.h"
@@ -17,7 +18,6 @@ EGLDisplay display = EGL_NO_DISPLAY;
 EGLContext context = EGL_NO_CONTEXT;
 // Lives as long as the process: the context it belongs to is never torn down.
 ofFrameBuffer& surface = *new ofFrameBuffer();
-int surfaceWidth = 0, surfaceHeight = 0;
 
 bool fail(std::string& error, const std::string& why) {
     error = why;
@@ -63,8 +63,6 @@ bool ofResizeHeadless(int width, int height, std::string& error) {
     if (!surface.allocate(width, height))
         return fail(error, "the driver made no framebuffer of " + std::to_string(width) + " x " + std::to_string(height));
     surface.bindAsTarget();
-    surfaceWidth = width;
-    surfaceHeight = height;
     ofSetSurfaceSize(width, height);
     ofBeginFrame(width, height);
     return true;
@@ -76,6 +74,7 @@ bool ofSetupHeadless(int width, int height, std::string& error) {
 }
 
 std::vector<uint8_t> ofReadHeadlessPixels() {
+    const int surfaceWidth = ofGetWidth(), surfaceHeight = ofGetHeight();
     std::vector<uint8_t> pixels(size_t(surfaceWidth) * size_t(surfaceHeight) * 4);
     if (pixels.empty()) return pixels;
     glFinish();

@@ -79,8 +79,7 @@ void messageOverlay::setup() {
     // meets the end of the file. A file cut short by the byte limit ends
     // with what it has.
     size_t start = 0;
-    for (;;) {
-        if (lines.size() >= maxLines) return finishSetup();
+    while (lines.size() < maxLines) {
         size_t end = bytes.find('\n', start);
         const bool last = end == std::string::npos;
         std::string line = bytes.substr(start, last ? std::string::npos : end - start);
@@ -93,10 +92,6 @@ void messageOverlay::setup() {
         }
         start = end + 1;
     }
-    finishSetup();
-}
-
-void messageOverlay::finishSetup() {
     if (!lines.empty()) hidden = false;
 }
 

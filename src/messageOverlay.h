@@ -56,7 +56,6 @@ public:
     size_t linesThatFit(float windowHeight) const;
 
 private:
-    void finishSetup();
     void layOut(size_t shown);
 
     ofBitmapText text, promptText;

@@ -166,7 +166,6 @@ void checkReadable(const std::string& shown, const std::string& path) {
 }
 
 void loadPicture(ofImage& image, const std::string& shown, const std::string& path) {
-    checkReadable(shown, path);
     if (!image.load(path))
         fail(shown + " is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), "
                      "or it is damaged or too large");

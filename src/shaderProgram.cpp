@@ -73,10 +73,7 @@ std::string shaderProgram::readTextFile(const std::string& name) {
     // Line by line, each line followed by a line feed, the piece after the
     // last line feed included: so a file that ends in a line feed gets one
     // more at the end.
-    std::string text;
-    text.reserve(bytes.size() + 1);
-    text += bytes;
-    text += '\n';
+    const std::string text = bytes + '\n';
     ofLog(OF_LOG_VERBOSE, "Loaded " + name + ", " + ofToString(int(text.size())) + " characters.");
     return text;
 }

@@ -13,15 +13,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "capturedOutput.h"
 #include "glTestSupport.h"
+#include "tempFolder.h"
 #include "ofMain.h"
 
 namespace {
@@ -42,22 +41,11 @@ Rgba overGrey(const Rgba& c) {
     return {mix(c.r), mix(c.g), mix(c.b), 255};
 }
 
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    return bool(out);
-}
-
 // Keeps the first `fraction` of the file at `from`, less `dropped` bytes, as `to`.
 bool writeTruncated(const std::string& from, const std::string& to, double fraction, size_t dropped = 0) {
-    const std::string whole = readWhole(from);
+    const std::string whole = readFile(from);
     const size_t kept = size_t(double(whole.size()) * fraction);
-    return kept > dropped && writeBytes(to, whole.substr(0, kept - dropped));
+    return kept > dropped && writeFile(to, whole.substr(0, kept - dropped));
 }
 
 struct freeImageBitmap {
@@ -215,7 +203,7 @@ bool writeGreyAlphaPng(const std::string& path, int depth, const uint16_t (&grey
     putChunk(png, "IHDR", header);
     putChunk(png, "IDAT", zlib);
     putChunk(png, "IEND", "");
-    return writeBytes(path, png);
+    return writeFile(path, png);
 }
 
 // A complete, black RGB PNG of w x h whose pixel data is one deflate block
@@ -260,7 +248,7 @@ bool writeBlackPng(const std::string& path, uint32_t w, uint32_t h) {
     putChunk(png, "IHDR", header);
     putChunk(png, "IDAT", zlib);
     putChunk(png, "IEND", "");
-    return writeBytes(path, png);
+    return writeFile(path, png);
 }
 
 // 96 x 96 pixels of gradients, 24-bit.
@@ -336,7 +324,7 @@ std::string rawOutputOf(const std::function<void()>& action) {
     close(savedOut);
     close(savedErr);
     close(fd);
-    const std::string text = readWhole(path);
+    const std::string text = readFile(path);
     unlink(path);
     return text;
 }
@@ -529,7 +517,7 @@ TEST_F(ImageGl, EveryFileLayoutDecodesToItsColours) {
          greys(0, 255, 255, 0), 1, 0},
         // Written here: FreeImage's PBM writer stores palette indices, not
         // the format's 1 = black.
-        {"1-bit PBM", "bw.pbm", [&](const std::string& p) { return writeBytes(p, blackTopRightBottomLeftPbm()); },
+        {"1-bit PBM", "bw.pbm", [&](const std::string& p) { return writeFile(p, blackTopRightBottomLeftPbm()); },
          greys(255, 0, 0, 255), 1, 0},
         {"8-bit PGM", "grey.pgm", save([&] { return paletteBlocks(8, greyRamp(false), greyIndices); }),
          greys(0, 70, 180, 255), 1, 0},
@@ -672,7 +660,7 @@ TEST_F(ImageGl, FailedLoadIsSilentAndKeepsThePreviousPicture) {
         };
     };
     auto text = [&](const char* name, const std::string& content) {
-        return [=](std::string& path) { return at(name, path) && writeBytes(path, content); };
+        return [=](std::string& path) { return at(name, path) && writeFile(path, content); };
     };
     auto saved = [&](const char* name, std::function<FIBITMAP*()> make, const char* renamed) {
         return [=](std::string& path) {
@@ -792,7 +780,7 @@ TEST_F(ImageGl, PictureOverTheBudgetIsRefusedAndALargeScanLoads) {
 // FreeImage's own run-length reader cannot take without reading and writing
 // outside its buffers.
 TEST_F(ImageGl, RunLengthTgaWithFewerBytesThanRowsDecodes) {
-    ASSERT_TRUE(writeBytes(dir + "/tall.tga", greyRunLengthTga(1, 16000, runsOf(16000, 200))));
+    ASSERT_TRUE(writeFile(dir + "/tall.tga", greyRunLengthTga(1, 16000, runsOf(16000, 200))));
     ofImage image;
     ASSERT_TRUE(image.load(dir + "/tall.tga"));
     EXPECT_EQ(image.getWidth(), 1);

@@ -9,27 +9,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "glTestSupport.h"
+#include "tempFolder.h"
 #include "ofImageFormats.h"
 
 namespace {
-
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    return bool(out);
-}
 
 // A picture of w x h of gentle gradients, saved by FreeImage as `path`.
 bool savePicture(const std::string& path, int w, int h, int bpp, int flags = 0) {
@@ -176,9 +164,9 @@ TEST_F(ImageBudget, HugeHeaderIsRefusedBeforeDecodingInEveryFormat) {
             EXPECT_EQ(promised[0][0], 16) << c.name;
         }
 
-        std::string bytes = readWhole(path);
+        std::string bytes = readFile(path);
         ASSERT_TRUE(c.patch(bytes, c.side)) << c.name << ": header not found";
-        ASSERT_TRUE(writeBytes(path, bytes));
+        ASSERT_TRUE(writeFile(path, bytes));
         promised.clear();
         ofDecodedBitmap huge;
         EXPECT_FALSE(ofDecodeBitmap(path, maxSide, huge, ofMaxDecodedBytes, record)) << c.name;
@@ -219,7 +207,7 @@ TEST_F(ImageBudget, BudgetCountsEveryBufferOfTheLoad) {
         {"grey PGM: one byte each", "grey.pgm",
          [&](const std::string& path) {
              std::string pgm = "P5\n30 20\n255\n" + std::string(pixels, '\x80');
-             return writeBytes(path, pgm);
+             return writeFile(path, pgm);
          },
          [&](auto&) { return padded(w) + pixels; }},
         {"16-bit RGB PNG: bitmap, 8-bit copy, texture", "rgb16.png", sixteenBit(FIT_RGB16, "x.png"),
@@ -233,7 +221,7 @@ TEST_F(ImageBudget, BudgetCountsEveryBufferOfTheLoad) {
          [&](auto&) { return padded(w) + pixels * 8; }},
         // The file and its expanded copy, the bitmap, an RGBA copy and texture.
         {"run-length TGA", "rgbRle.tga", saved(24, TARGA_SAVE_RLE),
-         [&](const std::string& path) { return readWhole(path).size() + 18 + pixels * 3 + padded(w * 3) + pixels * 8; }},
+         [&](const std::string& path) { return readFile(path).size() + 18 + pixels * 3 + padded(w * 3) + pixels * 8; }},
     };
     for (const Case& c : cases) {
         const std::string path = dir + "/" + c.file;
