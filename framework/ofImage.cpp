@@ -1,12 +1,11 @@
-// Image loading: the file decoded to 8-bit grey, RGB or RGBA pixels by the
-// accepted formats' decoder, then uploaded as one texture straight from the
-// decoder's bitmap (no copy of the picture in between) and the bitmap freed.
-// Nothing is replaced until both steps have succeeded.
+// Image loading: the file decoded to 8-bit grey, RGB or RGBA pixels in the
+// decoder process, then uploaded as one texture straight from the shared
+// memory it hands back (no copy of the picture in between) and the memory
+// let go. Nothing is replaced until both steps have succeeded.
 #include "ofImage.h"
 
 #include <utility>
 
-#include "ofImageFormats.h"
 #include "ofLog.h"
 #include "ofUtils.h"
 
@@ -15,22 +14,26 @@ bool ofImage::load(const std::string& path) {
     // The texture's storage is made while the pixels decode: on a software
     // renderer that costs as much as the upload itself.
     ofTexture next;
-    ofDecodedBitmap decoded;
+    ofDecodedPicture picture;
     auto readyTexture = [&](int w, int h, int c) { next.allocate(w, h, c); };
-    if (!ofDecodeBitmap(ofToDataPath(path), ofTexture::maxTextureSize(), decoded, ofMaxDecodedBytes, readyTexture))
+    if (!ofSharedImageDecoder().decode(ofToDataPath(path), ofTexture::maxTextureSize(), ofMaxDecodedBytes, picture,
+                                       readyTexture))
         return false;
-    ofPixelRows rows;
-    rows.top = decoded.topRow();
-    rows.stride = decoded.rowStride();
-    rows.width = decoded.width();
-    rows.height = decoded.height();
-    rows.channels = decoded.channels();
-    rows.blueFirst = ofDecodedBitmap::blueFirst();
+    return adopt(picture, next);
+}
+
+bool ofImage::load(const ofDecodedPicture& picture) {
+    ofTexture next;
+    return adopt(picture, next);
+}
+
+bool ofImage::adopt(const ofDecodedPicture& picture, ofTexture& next) {
+    if (picture.empty()) return false;
+    const ofPixelRows& rows = picture.rows();
     if (!next.loadRows(rows)) {  // not readied, or not as the header promised
         next.clear();
         if (!next.allocate(rows)) return false;
     }
-    decoded.reset();  // freed as soon as it is uploaded
     texture = std::move(next);
     width = rows.width;
     height = rows.height;

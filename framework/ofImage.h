@@ -1,10 +1,13 @@
-// An image file decoded by FreeImage and held as a texture.
+// An image file decoded by FreeImage, in the decoder process, and held as a
+// texture.
 //
 // Only formats whose readers survive damaged input are decoded (see
-// ofImageFormats.h). Any failure leaves the image exactly as it was.
+// ofImageFormats.h), and only in the sandboxed decoder (ofImageDecoder.h).
+// Any failure leaves the image exactly as it was.
 #pragma once
 #include <string>
 #include "ofBaseDraws.h"
+#include "ofImageDecoder.h"
 #include "ofTexture.h"
 
 class ofImage : public ofBaseDraws {
@@ -14,6 +17,9 @@ public:
     /// file, a folder, no image of an accepted format, a side longer than
     /// the card takes) false, silently, and the previous picture stays.
     bool load(const std::string& path);
+    /// Uploads pixels decoded before (on any thread, by an ofImageDecoder of
+    /// its own); the same rule: false, and the previous picture stays.
+    bool load(const ofDecodedPicture& picture);
 
     /// At native size, top-left corner at (x, y); nothing while unloaded.
     void draw(float x, float y) override;
@@ -29,6 +35,8 @@ public:
     ofTexture& getTextureReference();
 
 private:
+    bool adopt(const ofDecodedPicture& picture, ofTexture& next);
+
     ofTexture texture;
     int width = 0, height = 0, channels = 0;
 };

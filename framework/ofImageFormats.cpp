@@ -1,6 +1,11 @@
 // The accepted image formats, how a file's format is recognised, and the
-// decode to 8-bit grey, RGB or RGBA pixels.
+// decode to 8-bit grey, RGB or RGBA pixels in two steps: the header (size,
+// layout and the bytes the load will hold, checked before anything big is
+// allocated), then the pixels.
 #include "ofImageFormats.h"
+
+#include "ofJpegHeader.h"
+#include "ofPictureFile.h"
 
 #include <FreeImage.h>
 #include <dlfcn.h>
@@ -63,10 +68,8 @@ void quietDecoders() {
 // of file. The content can be swapped for bytes prepared in memory.
 class trackedFile {
 public:
-    // Opened without waiting: a named pipe in the images folder would
-    // otherwise block the viewer until something writes to it.
-    explicit trackedFile(const std::string& path) {
-        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Takes `fd` over (closed with this); only a regular file is read.
+    explicit trackedFile(int fd) {
         if (fd < 0) return;
         struct stat info;
         if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -165,18 +168,70 @@ FREE_IMAGE_FORMAT detect(trackedFile& file, const std::string& path) {
 
 unsigned littleEndianWord(const unsigned char* at) { return unsigned(at[0] | at[1] << 8); }
 
-// ---------------------------------------------------------------------------
-// Checks and repairs before FreeImage reads a file
-// ---------------------------------------------------------------------------
 
-// Bytes per pixel that the conversion and the texture may add to the
-// decoder's own bitmap when the layout is not yet known: an RGBA copy and an
-// RGBA texture.
-constexpr uint64_t worstAddedBytesPerPixel = 4 + 4;
+// ---------------------------------------------------------------------------
+// The budget
+// ---------------------------------------------------------------------------
 
 uint64_t bitmapBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel) {
     return (width * bitsPerPixel + 31) / 32 * 4 * height;  // rows padded to 4 bytes, as FreeImage keeps them
 }
+
+// What a load holds, in the two stages where it holds most (see
+// ofMaxDecodedBytes): while decoding, the decoder's bitmap (twice while a
+// JPEG turns to its EXIF orientation), its converted copy and buffers of
+// our own; while handing over, the picture in its final layout and the copy
+// in shared memory that carries it to the viewer. The texture is held
+// through both.
+struct loadCost {
+    uint64_t ownBuffers = 0;
+    uint64_t decoded = 0;
+    bool turnedCopy = false;
+    uint64_t converted = 0;  ///< 0 when the decoded bitmap is already in the final layout
+    uint64_t texture = 0;
+
+    uint64_t total() const {
+        const uint64_t decoding = ownBuffers + decoded * (turnedCopy ? 2 : 1) + converted;
+        const uint64_t handingOver = 2 * (converted > 0 ? converted : decoded);
+        return std::max(decoding, handingOver) + texture;
+    }
+};
+
+// Drivers keep RGB textures padded to RGBX.
+uint64_t textureBytes(uint64_t width, uint64_t height, int channels) {
+    return width * height * (channels == 1 ? 1 : 4);
+}
+
+// A picture in the final layout of `channels`, when its decoded form is not
+// yet known: the dearest case, a bitmap of `decodedBits` converted to RGBA.
+loadCost worstCost(uint64_t width, uint64_t height, unsigned decodedBits) {
+    loadCost cost;
+    cost.decoded = bitmapBytes(width, height, decodedBits);
+    cost.converted = bitmapBytes(width, height, 32);
+    cost.texture = textureBytes(width, height, 4);
+    return cost;
+}
+
+// ---------------------------------------------------------------------------
+// Checks and repairs before FreeImage reads a file
+// ---------------------------------------------------------------------------
+
+struct decodeLimits {
+    int maxSide = 0;
+    uint64_t maxBytes = 0;
+    bool fits(uint64_t width, uint64_t height) const {
+        return width > 0 && height > 0 && width <= uint64_t(maxSide) && height <= uint64_t(maxSide);
+    }
+};
+
+// What a format's own check learnt of the picture: when `known`, the size
+// and layout the pixels will have, so that FreeImage's header read is not
+// needed (or not to be trusted).
+struct headerFacts {
+    bool known = false;
+    int width = 0, height = 0, channels = 0;
+    uint64_t loadBytes = 0;
+};
 
 // FreeImage allocates a GIF's first frame at its full size before decoding
 // a single pixel, and reads no header alone: a damaged file of 30 bytes can
@@ -184,11 +239,11 @@ uint64_t bitmapBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel) {
 // here instead (the screen descriptor, the colour table, extension blocks
 // skipped, then the image descriptor); the larger of the two is charged to
 // the budget as an 8-bit bitmap converted to RGBA.
-bool prepareGif(trackedFile& file, int maxSide, uint64_t maxBytes) {
+bool prepareGif(trackedFile& file, const decodeLimits& limits, headerFacts& facts) {
     unsigned char screen[13];
     if (!file.readAt(0, screen, sizeof screen)) return false;
     const unsigned screenWidth = littleEndianWord(screen + 6), screenHeight = littleEndianWord(screen + 8);
-    if (screenWidth > unsigned(maxSide) || screenHeight > unsigned(maxSide)) return false;
+    if (screenWidth > unsigned(limits.maxSide) || screenHeight > unsigned(limits.maxSide)) return false;
     long at = sizeof screen + ((screen[10] & 0x80) ? 3L << ((screen[10] & 7) + 1) : 0);
     for (unsigned char introducer = 0, size = 0;; ++at) {
         if (!file.readAt(at++, &introducer, 1)) return false;
@@ -196,11 +251,16 @@ bool prepareGif(trackedFile& file, int maxSide, uint64_t maxBytes) {
             unsigned char frame[9];  // left, top, width, height, flags
             if (!file.readAt(at, frame, sizeof frame)) return false;
             const unsigned width = littleEndianWord(frame + 4), height = littleEndianWord(frame + 6);
-            if (width > unsigned(maxSide) || height > unsigned(maxSide)) return false;
-            auto cost = [](unsigned w, unsigned h) {
-                return bitmapBytes(w, h, 8) + uint64_t(w) * h * worstAddedBytesPerPixel;
-            };
-            return std::max(cost(width, height), cost(screenWidth, screenHeight)) <= maxBytes;
+            if (!limits.fits(width, height)) return false;
+            facts.loadBytes = std::max(worstCost(width, height, 8).total(), worstCost(screenWidth, screenHeight, 8).total());
+            if (facts.loadBytes > limits.maxBytes) return false;
+            // The first frame is shown at its own size; it may turn out
+            // opaque (three channels).
+            facts.known = true;
+            facts.width = int(width);
+            facts.height = int(height);
+            facts.channels = 4;
+            return true;
         }
         if (introducer != '!') return false;  // the trailer, or junk, before any frame
         for (++at; file.readAt(at, &size, 1) && size > 0;) at += 1 + size;  // past the label, then the sub-blocks
@@ -217,14 +277,14 @@ bool prepareGif(trackedFile& file, int maxSide, uint64_t maxBytes) {
 // files are measured: FreeImage takes a short last read of a pixel row for a
 // whole one. The file, its expanded copy and the decoded picture are charged
 // to the budget before any of them is allocated.
-bool prepareTga(trackedFile& file, int maxSide, uint64_t maxBytes) {
+bool prepareTga(trackedFile& file, const decodeLimits& limits, headerFacts&) {
     unsigned char header[18];
     if (!file.readAt(0, header, sizeof header)) return false;
     const int imageType = header[2];
     const bool plain = imageType >= 1 && imageType <= 3, runLength = imageType >= 9 && imageType <= 11;
     if (!plain && !runLength) return true;  // no pixels, or a kind the reader refuses anyway
     const unsigned width = littleEndianWord(header + 12), height = littleEndianWord(header + 14);
-    if (width > unsigned(maxSide) || height > unsigned(maxSide)) return false;
+    if (width > unsigned(limits.maxSide) || height > unsigned(limits.maxSide)) return false;
     const size_t pixelBytes = (header[16] + 7u) / 8u;
     if (pixelBytes == 0 || pixelBytes > 4) return false;
     const size_t colourMapBytes = header[1] == 1 ? littleEndianWord(header + 5) * ((header[7] + 7u) / 8u) : 0;
@@ -232,10 +292,9 @@ bool prepareTga(trackedFile& file, int maxSide, uint64_t maxBytes) {
     const size_t pixels = size_t(width) * height, fileSize = size_t(file.size());
     if (plain) return dataStart + pixels * pixelBytes <= fileSize;
     const uint64_t expandedBytes = dataStart + uint64_t(pixels) * pixelBytes;
-    if (fileSize + expandedBytes + bitmapBytes(width, height, unsigned(pixelBytes) * 8) +
-            uint64_t(pixels) * worstAddedBytesPerPixel >
-        maxBytes)
-        return false;
+    loadCost cost = worstCost(width, height, unsigned(pixelBytes) * 8);
+    cost.ownBuffers = fileSize + expandedBytes;
+    if (cost.total() > limits.maxBytes) return false;
 
     std::vector<unsigned char> packed, expanded;
     try {
@@ -266,42 +325,91 @@ bool prepareTga(trackedFile& file, int maxSide, uint64_t maxBytes) {
     return true;
 }
 
+// The size comes from the frame header, read by us: FreeImage's own header
+// read of a progressive JPEG already allocates every coefficient. Grey stays
+// grey; colour and CMYK come out as RGB, turned to the EXIF orientation (a
+// second bitmap while it turns, charged whether or not it is needed).
+bool prepareJpeg(trackedFile& file, const decodeLimits& limits, headerFacts& facts) {
+    ofJpegHeader jpeg;
+    auto readAt = [&](uint64_t offset, void* buffer, size_t count) {
+        return offset <= uint64_t(file.size()) && file.readAt(long(offset), buffer, count);
+    };
+    if (!ofReadJpegHeader(readAt, jpeg) || !limits.fits(uint64_t(jpeg.width), uint64_t(jpeg.height))) return false;
+    const int channels = jpeg.components == 1 ? 1 : jpeg.components == 3 || jpeg.components == 4 ? 3 : 0;
+    if (channels == 0) return false;
+    const uint64_t w = uint64_t(jpeg.width), h = uint64_t(jpeg.height);
+    loadCost cost;
+    cost.ownBuffers = jpeg.coefficientBytes();
+    cost.decoded = bitmapBytes(w, h, jpeg.components == 4 ? 32 : unsigned(channels) * 8);
+    cost.turnedCopy = true;
+    cost.converted = jpeg.components == 4 ? bitmapBytes(w, h, 24) : 0;
+    cost.texture = textureBytes(w, h, channels);
+    facts.loadBytes = cost.total();
+    if (facts.loadBytes > limits.maxBytes) return false;
+    facts.known = true;
+    facts.width = jpeg.turnsSideways() ? jpeg.height : jpeg.width;
+    facts.height = jpeg.turnsSideways() ? jpeg.width : jpeg.height;
+    facts.channels = channels;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // The list
 // ---------------------------------------------------------------------------
 
 struct acceptedFormat {
-    FREE_IMAGE_FORMAT format;
-    int loadFlags;
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    int loadFlags = 0;
     // libjpeg fills a fixed-size buffer, so its last read of a complete
     // file comes back short; it runs out of file only when a read brings
     // nothing.
-    bool readsAhead;
+    bool readsAhead = false;
     // libjpeg warns about oddities it repairs that are common in complete,
     // sound camera files; other readers only complain about real damage.
-    bool warnsOnSoundFiles;
+    bool warnsOnSoundFiles = false;
     // Checks (and repairs) of our own where FreeImage's reader is not to be
     // trusted with the file as it is; false refuses the file.
-    bool (*prepare)(trackedFile& file, int maxSide, uint64_t maxBytes);
+    bool (*prepare)(trackedFile& file, const decodeLimits& limits, headerFacts& facts) = nullptr;
     // FreeImage turns a JPEG to its EXIF orientation into a second bitmap of
     // the same size before freeing the first.
-    bool rotatedCopy;
+    bool turnedCopy = false;
 };
 
+acceptedFormat readAsIs(FREE_IMAGE_FORMAT format) {
+    acceptedFormat accepted;
+    accepted.format = format;
+    return accepted;
+}
+
+acceptedFormat checkedFirst(FREE_IMAGE_FORMAT format, bool (*prepare)(trackedFile&, const decodeLimits&, headerFacts&)) {
+    acceptedFormat accepted = readAsIs(format);
+    accepted.prepare = prepare;
+    return accepted;
+}
+
+acceptedFormat jpegFormat() {
+    acceptedFormat jpeg = checkedFirst(FIF_JPEG, prepareJpeg);
+    jpeg.loadFlags = JPEG_EXIFROTATE;
+    jpeg.readsAhead = true;
+    jpeg.warnsOnSoundFiles = true;
+    jpeg.turnedCopy = true;
+    return jpeg;
+}
+
 const acceptedFormat acceptedFormats[] = {
-    {FIF_PNG, 0, false, false, nullptr, false},
-    {FIF_JPEG, JPEG_EXIFROTATE, true, true, nullptr, true},
-    {FIF_BMP, 0, false, false, nullptr, false},
-    {FIF_GIF, 0, false, false, prepareGif, false},
-    {FIF_TIFF, 0, false, false, nullptr, false},
-    {FIF_TARGA, 0, false, false, prepareTga, false},
-    {FIF_WEBP, 0, false, false, nullptr, false},
-    {FIF_PBM, 0, false, false, nullptr, false},
-    {FIF_PBMRAW, 0, false, false, nullptr, false},
-    {FIF_PGM, 0, false, false, nullptr, false},
-    {FIF_PGMRAW, 0, false, false, nullptr, false},
-    {FIF_PPM, 0, false, false, nullptr, false},
-    {FIF_PPMRAW, 0, false, false, nullptr, false},
+    readAsIs(FIF_PNG),
+    jpegFormat(),
+    readAsIs(FIF_BMP),
+    checkedFirst(FIF_GIF, prepareGif),
+    readAsIs(FIF_TIFF),
+    checkedFirst(FIF_TARGA, prepareTga),
+    readAsIs(FIF_WEBP),
+    readAsIs(FIF_PBM),
+    readAsIs(FIF_PBMRAW),
+    readAsIs(FIF_PGM),
+    readAsIs(FIF_PGMRAW),
+    readAsIs(FIF_PPM),
+    readAsIs(FIF_PPMRAW),
 };
 
 const acceptedFormat* findAccepted(int format) {
@@ -411,14 +519,18 @@ layoutPlan planLayout(FIBITMAP* dib, FREE_IMAGE_FORMAT format) {
     }
 }
 
+
 // Everything a load of `dib` holds at once, as ofMaxDecodedBytes counts it;
-// `extraBytes` are buffers of our own.
-uint64_t loadBytes(FIBITMAP* dib, const layoutPlan& plan, bool rotatedCopy, uint64_t extraBytes) {
+// `ownBytes` are buffers of our own.
+uint64_t loadBytes(FIBITMAP* dib, const layoutPlan& plan, bool turnedCopy, uint64_t ownBytes) {
     const uint64_t w = FreeImage_GetWidth(dib), h = FreeImage_GetHeight(dib);
-    const uint64_t decoded = uint64_t(FreeImage_GetPitch(dib)) * h;
-    const uint64_t converted = plan.converts ? bitmapBytes(w, h, unsigned(plan.channels) * 8) : 0;
-    const uint64_t texture = w * h * (plan.channels == 1 ? 1 : 4);
-    return extraBytes + decoded * (rotatedCopy ? 2 : 1) + converted + texture;
+    loadCost cost;
+    cost.ownBuffers = ownBytes;
+    cost.decoded = uint64_t(FreeImage_GetPitch(dib)) * h;
+    cost.turnedCopy = turnedCopy;
+    cost.converted = plan.converts ? bitmapBytes(w, h, unsigned(plan.channels) * 8) : 0;
+    cost.texture = textureBytes(w, h, plan.channels);
+    return cost.total();
 }
 
 // The decoded picture in the layout `plan` names; null when it cannot be
@@ -486,7 +598,6 @@ bool copyPixels(const ofDecodedBitmap& bitmap, ofDecodedImage& out) {
     out.channels = channels;
     return true;
 }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -524,83 +635,156 @@ void ofDecodedBitmap::reset() {
 }
 
 // ---------------------------------------------------------------------------
-// Decoding
+// Decoding, step by step
 // ---------------------------------------------------------------------------
 
-bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, uint64_t maxBytes,
-                    const ofWhileDecoding& whileDecoding) {
-    if (path.empty() || maxSide <= 0) return false;
-    quietDecoders();
-    dibPtr standard;
-    layoutPlan plan;
-    {
-        trackedFile file(path);
-        if (!file.isOpen()) return false;
-        const FREE_IMAGE_FORMAT format = detect(file, path);
-        const acceptedFormat* accepted = findAccepted(format);
-        if (!accepted || !FreeImage_FIFSupportsReading(format)) return false;
-        if (accepted->prepare && !accepted->prepare(file, maxSide, maxBytes)) return false;
+struct ofPictureDecode::state {
+    std::unique_ptr<trackedFile> file;
+    const acceptedFormat* accepted = nullptr;
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    decodeLimits limits;
+    ofPicturePromise promise;
+};
 
-        // Refuse pictures the card cannot hold, or that would take more
-        // memory than the budget, before decoding their pixels, where the
-        // reader can tell the size and depth from the header alone.
-        int promisedWidth = 0, promisedHeight = 0, promisedChannels = 0;
-        if (FreeImage_FIFSupportsNoPixels(format)) {
-            if (!file.rewind()) return false;
-            dibPtr header(
-                FreeImage_LoadFromHandle(format, file.io(), file.handle(), accepted->loadFlags | FIF_LOAD_NOPIXELS));
-            if (!header || !fitsSide(header.get(), maxSide)) return false;
-            const layoutPlan expected = planLayout(header.get(), format);
-            if (expected.channels == 0 ||
-                loadBytes(header.get(), expected, accepted->rotatedCopy, file.heldBytes()) > maxBytes)
-                return false;
-            promisedWidth = int(FreeImage_GetWidth(header.get()));
-            promisedHeight = int(FreeImage_GetHeight(header.get()));
-            promisedChannels = expected.channels;
-        }
+ofPictureDecode::ofPictureDecode() : s(new state) {}
+ofPictureDecode::~ofPictureDecode() = default;
 
-        if (!file.rewind()) return false;
-        decoderMessages = 0;
-        dibPtr decoded;
-        auto decodePixels = [&] {
-            decoded.reset(FreeImage_LoadFromHandle(format, file.io(), file.handle(), accepted->loadFlags));
-        };
-        if (whileDecoding && promisedChannels > 0) {
-            // The decoder touches nothing the calling thread uses meanwhile
-            // (the file, the bitmap and the message count are its own until
-            // the join), and FreeImage is called from one thread at a time.
-            std::thread decoder;
-            try {
-                decoder = std::thread(decodePixels);
-            } catch (const std::system_error&) {
-                decodePixels();
-            }
-            struct joiner {
-                std::thread& thread;
-                ~joiner() {
-                    if (thread.joinable()) thread.join();
-                }
-            } joinAtLast{decoder};
-            whileDecoding(promisedWidth, promisedHeight, promisedChannels);
-        } else {
-            decodePixels();
-        }
-        if (!decoded || !FreeImage_HasPixels(decoded.get())) return false;
-        const bool ranOutOfFile = file.readNothing || (file.readShort && !accepted->readsAhead);
-        const bool patchedDamage = decoderMessages > 0 && !accepted->warnsOnSoundFiles;
-        if (ranOutOfFile || patchedDamage) return false;
-        if (!fitsSide(decoded.get(), maxSide)) return false;
+const ofPicturePromise& ofPictureDecode::promise() const { return s->promise; }
 
-        // The header told the size; the decoded picture tells the layout
-        // for certain (a palette's transparency, a BMP's unused fourth byte).
-        plan = planLayout(decoded.get(), format);
-        if (plan.channels == 0 || loadBytes(decoded.get(), plan, false, file.heldBytes()) > maxBytes) return false;
-        standard = toStandardLayout(std::move(decoded), plan);
+namespace {
+
+// The format by content, and FreeImage's reader for it among the accepted.
+bool recognise(trackedFile& file, const std::string& name, FREE_IMAGE_FORMAT& format, const acceptedFormat*& accepted) {
+    format = detect(file, name);
+    accepted = findAccepted(format);
+    return accepted && FreeImage_FIFSupportsReading(format);
+}
+
+// The size and layout from FreeImage's header-only read, for readers that
+// offer one and need no check of ours first.
+bool promiseFromHeader(trackedFile& file, FREE_IMAGE_FORMAT format, const acceptedFormat& accepted,
+                       ofPicturePromise& promise) {
+    if (!FreeImage_FIFSupportsNoPixels(format) || !file.rewind()) return false;
+    dibPtr header(FreeImage_LoadFromHandle(format, file.io(), file.handle(), accepted.loadFlags | FIF_LOAD_NOPIXELS));
+    if (!header) return false;
+    const layoutPlan expected = planLayout(header.get(), format);
+    if (expected.channels == 0) return false;
+    promise.width = int(FreeImage_GetWidth(header.get()));
+    promise.height = int(FreeImage_GetHeight(header.get()));
+    promise.channels = expected.channels;
+    promise.loadBytes = loadBytes(header.get(), expected, accepted.turnedCopy, file.heldBytes());
+    return true;
+}
+
+// The decoder's own word on how the read went: a reader that ran out of
+// file, or complained yet returned a picture, has patched over damage.
+bool readCleanly(const trackedFile& file, const acceptedFormat& accepted) {
+    const bool ranOutOfFile = file.readNothing || (file.readShort && !accepted.readsAhead);
+    const bool patchedDamage = decoderMessages > 0 && !accepted.warnsOnSoundFiles;
+    return !ranOutOfFile && !patchedDamage;
+}
+
+// The decoded picture is the promised one, or the promised one turned a
+// quarter (an EXIF turn the header did not tell).
+bool keepsPromise(FIBITMAP* dib, const ofPicturePromise& promise) {
+    const int w = int(FreeImage_GetWidth(dib)), h = int(FreeImage_GetHeight(dib));
+    return (w == promise.width && h == promise.height) || (w == promise.height && h == promise.width);
+}
+
+}  // namespace
+
+bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, uint64_t maxBytes) {
+    s.reset(new state);
+    if (maxSide <= 0) {
+        if (fd >= 0) close(fd);
+        return false;
     }
+    quietDecoders();
+    s->limits.maxSide = maxSide;
+    s->limits.maxBytes = maxBytes;
+    s->file.reset(new trackedFile(fd));
+    trackedFile& file = *s->file;
+    if (!file.isOpen() || !recognise(file, name, s->format, s->accepted)) return false;
+
+    // Refuse pictures the card cannot hold, or that would take more memory
+    // than the budget, before decoding their pixels.
+    headerFacts facts;
+    if (s->accepted->prepare && !s->accepted->prepare(file, s->limits, facts)) return false;
+    ofPicturePromise promise;
+    if (facts.known) {
+        promise.width = facts.width;
+        promise.height = facts.height;
+        promise.channels = facts.channels;
+        promise.loadBytes = facts.loadBytes;
+    } else if (!promiseFromHeader(file, s->format, *s->accepted, promise)) {
+        return false;
+    }
+    if (!s->limits.fits(uint64_t(promise.width), uint64_t(promise.height)) || promise.loadBytes > maxBytes)
+        return false;
+    s->promise = promise;
+    return true;
+}
+
+bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
+    if (!s->file || s->promise.width == 0) return false;
+    std::unique_ptr<trackedFile> file = std::move(s->file);  // closed, and its copies freed, once decoded
+    const acceptedFormat& accepted = *s->accepted;
+    if (!file->rewind()) return false;
+    decoderMessages = 0;
+    dibPtr decoded(FreeImage_LoadFromHandle(s->format, file->io(), file->handle(), accepted.loadFlags));
+    if (!decoded || !FreeImage_HasPixels(decoded.get()) || !readCleanly(*file, accepted)) return false;
+    if (!fitsSide(decoded.get(), s->limits.maxSide) || !keepsPromise(decoded.get(), s->promise)) return false;
+
+    // The header told the size; the decoded picture tells the layout for
+    // certain (a palette's transparency, a BMP's unused fourth byte).
+    const layoutPlan plan = planLayout(decoded.get(), s->format);
+    if (plan.channels == 0 || loadBytes(decoded.get(), plan, false, file->heldBytes()) > s->limits.maxBytes)
+        return false;
+    file.reset();
+    dibPtr standard = toStandardLayout(std::move(decoded), plan);
     if (!standard || int(FreeImage_GetBPP(standard.get())) != plan.channels * 8) return false;
     out.reset();
     out.dib = standard.release();
     out.channelCount = plan.channels;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Decoding in this process
+// ---------------------------------------------------------------------------
+
+void ofPrepareDecoding() { quietDecoders(); }
+
+bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, uint64_t maxBytes,
+                    const ofWhileDecoding& whileDecoding) {
+    ofPictureDecode decode;
+    if (!decode.readHeader(ofOpenPictureFile(path), path, maxSide, maxBytes)) return false;
+    ofDecodedBitmap decoded;
+    bool ok = false;
+    auto decodePixels = [&] { ok = decode.decodePixels(decoded); };
+    if (whileDecoding) {
+        // The decoder touches nothing the calling thread uses meanwhile
+        // (the decode and its bitmap are its own until the join), and
+        // FreeImage is called from one thread at a time.
+        std::thread decoder;
+        try {
+            decoder = std::thread(decodePixels);
+        } catch (const std::system_error&) {
+            decodePixels();
+        }
+        struct joiner {
+            std::thread& thread;
+            ~joiner() {
+                if (thread.joinable()) thread.join();
+            }
+        } joinAtLast{decoder};
+        const ofPicturePromise& promise = decode.promise();
+        whileDecoding(promise.width, promise.height, promise.channels);
+    } else {
+        decodePixels();
+    }
+    if (!ok) return false;
+    out = std::move(decoded);
     return true;
 }
 

@@ -4,28 +4,34 @@
 // ICO, a crash in PSD, aborts and long hangs in EXR), and the viewer opens
 // whatever lies in its images folder. So only formats whose readers survived
 // a mutation run (tools/imageFuzz, which runs this same decoder) are decoded;
-// any other file fails to load exactly like a file that is no image.
+// any other file fails to load exactly like a file that is no image. Even
+// those readers are old code, so the viewer runs this decode only inside the
+// sandboxed decoder process (ofImageDecoder.h, decoderMain.cpp).
 //
 // Decoding needs no OpenGL context, so the mutation tool can run it alone.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct FIBITMAP;
 
-/// The most memory one picture may hold at once while it loads, in bytes:
-/// FreeImage's bitmap at the file's own depth, the 8-bit copy a conversion
-/// makes of it, the texture (4 bytes per colour texel, as drivers keep RGB
-/// textures padded to RGBX, 1 per grey texel) and any buffer of our own (a
-/// run-length TGA expanded, a JPEG rotated to its EXIF orientation), all
-/// counted together. The header alone is enough to refuse a picture, so a
-/// small file whose header claims a huge size is refused before any pixel
-/// is decoded. 1 GiB lets through everything one would look at here, far
-/// beyond the 1280 x 720 window: a 24-megapixel camera JPEG (240 MB), an
-/// 8000 x 8000 scan in 8-bit RGBA (512 MB) and even at 16 bits per channel
-/// (up to 1 GB), while a 16384 x 16384 colour picture (1.9 GB and more) fails.
+/// The most memory one picture may hold at once while it loads, in bytes,
+/// in the decoder process and the viewer together: while decoding,
+/// FreeImage's bitmap at the file's own depth (twice while a JPEG turns to
+/// its EXIF orientation), the 8-bit copy a conversion makes of it and any
+/// buffer of our own or of the decoder's (a run-length TGA expanded, a
+/// progressive JPEG's coefficients); while handing over, the final picture
+/// and its copy in shared memory; through both, the texture (4 bytes per
+/// colour texel, as drivers keep RGB textures padded to RGBX, 1 per grey
+/// texel). The header alone is enough to refuse a picture, so a small file
+/// whose header claims a huge size is refused before any pixel is decoded.
+/// 1 GiB lets through everything one would look at here, far beyond the
+/// 1280 x 720 window: a 24-megapixel camera JPEG (240 MB), an 8000 x
+/// 8000 scan in 8-bit RGBA (768 MB) and even at 16 bits per channel (up to
+/// 1 GB), while a 16384 x 16384 colour picture (1.9 GB and more) fails.
 constexpr uint64_t ofMaxDecodedBytes = uint64_t(1) << 30;
 
 /// Pixels of a decoded picture: rows top down, red first, tightly packed,
@@ -37,19 +43,60 @@ struct ofDecodedImage {
 
 class ofDecodedBitmap;
 
-/// Decodes the file at `path` (used as given) into `out`. Accepted: PNG,
-/// JPEG, BMP, GIF, TIFF, TGA, WebP and PBM/PGM/PPM, recognised by content
-/// (the file name only where the content says nothing). Fails, silently and
-/// leaving `out` untouched, for anything but a regular, readable, complete
-/// file of an accepted format whose sides are 1 to `maxSide` pixels and
-/// whose load holds at most `maxBytes` (see ofMaxDecodedBytes).
+/// What a picture's header promises: its size, its channels (1 grey, 3 RGB,
+/// 4 RGBA; the pixels may still turn out to need fewer or more, a palette's
+/// transparency is only known once decoded) and every byte its load will
+/// hold at once, as ofMaxDecodedBytes counts them.
+struct ofPicturePromise {
+    int width = 0, height = 0, channels = 0;
+    uint64_t loadBytes = 0;
+};
+
+/// One picture's decode in its two steps, as the decoder process answers
+/// them: the header, then (once the caller accepts the promise) the pixels.
+class ofPictureDecode {
+public:
+    ofPictureDecode();
+    ~ofPictureDecode();
+    ofPictureDecode(const ofPictureDecode&) = delete;
+    ofPictureDecode& operator=(const ofPictureDecode&) = delete;
+
+    /// Takes the open file `fd` over (-1 fails); `name` is only used to tell
+    /// the format where the content says nothing. Recognises the format, runs
+    /// its checks and reads its header: true with promise() set when the
+    /// picture's sides are 1 to `maxSide` and its load holds at most
+    /// `maxBytes`; false refuses it. Nothing of the pixels is allocated yet.
+    bool readHeader(int fd, const std::string& name, int maxSide, uint64_t maxBytes);
+    const ofPicturePromise& promise() const;
+    /// Decodes the pixels after a successful readHeader, once: true with
+    /// `out` holding the picture (the promised size, or turned a quarter);
+    /// false, `out` untouched, for a damaged or truncated file or one that
+    /// turns out otherwise than promised.
+    bool decodePixels(ofDecodedBitmap& out);
+
+private:
+    struct state;
+    std::unique_ptr<state> s;
+};
+
+/// Sets the decoders up before the first decode (their messages counted
+/// rather than printed): done by the first decode anyway, and by the
+/// decoder process before it confines itself.
+void ofPrepareDecoding();
+
+/// Decodes the file at `path` (used as given) into `out`, in this process.
+/// Accepted: PNG, JPEG, BMP, GIF, TIFF, TGA, WebP and PBM/PGM/PPM, recognised
+/// by content (the file name only where the content says nothing). Fails,
+/// silently and leaving `out` untouched, for anything but a regular,
+/// readable, complete file of an accepted format whose sides are 1 to
+/// `maxSide` pixels and whose load holds at most `maxBytes` (see
+/// ofMaxDecodedBytes). The viewer and the renderer never call this: they
+/// decode in the decoder process (ofImageDecoder.h); tests and tools do.
 ///
-/// With `whileDecoding`, where the header tells the picture's size before
-/// its pixels are decoded, the pixels are decoded on a helper thread while
+/// With `whileDecoding`, the pixels are decoded on a helper thread while
 /// `whileDecoding`(width, height, channels) runs on the calling thread with
 /// what the header promises (the picture may still turn out otherwise, or
-/// fail), so that the caller can ready the picture's texture meanwhile. The
-/// call returns only once both are done.
+/// fail). The call returns only once both are done.
 using ofWhileDecoding = std::function<void(int width, int height, int channels)>;
 bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out,
                     uint64_t maxBytes = ofMaxDecodedBytes, const ofWhileDecoding& whileDecoding = {});
@@ -85,7 +132,7 @@ public:
     void reset();
 
 private:
-    friend bool ofDecodeBitmap(const std::string&, int, ofDecodedBitmap&, uint64_t, const ofWhileDecoding&);
+    friend class ofPictureDecode;
     FIBITMAP* dib = nullptr;
     int channelCount = 0;
 };

@@ -1,10 +1,12 @@
-// Entry point: the data folder found, the 1280 by 720 window, then the one
-// application object, handed to the main loop for the rest of the process.
+// Entry point: the data folder found, the decoder process started, the
+// 1280 by 720 window, then the one application object, handed to the main
+// loop for the rest of the process.
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "dataLocation.h"
+#include "ofImageDecoder.h"
 #include "testApp.h"
 
 int main() {
@@ -13,6 +15,8 @@ int main() {
     const std::string dataRoot = findDataRoot();
     if (!dataRoot.empty() && chdir(dataRoot.c_str()) != 0)
         std::fprintf(stderr, "quorvane: cannot enter %s\n", dataRoot.c_str());
+    // The decoder process starts while the window is made.
+    ofSharedImageDecoder().start();
     if (!ofSetupOpenGL(1280, 720)) {
         std::fprintf(stderr, "quorvane: cannot open a window (is DISPLAY set?)\n");
         return 1;

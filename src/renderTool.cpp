@@ -24,6 +24,7 @@
 #include "dataLocation.h"
 #include "ofAppHeadless.h"
 #include "ofImage.h"
+#include "ofImageDecoder.h"
 #include "ofImageSave.h"
 #include "ofLog.h"
 #include "shaderProgram.h"
@@ -196,6 +197,8 @@ int main(int argc, char** argv) {
     checkReadable(o.baseName, o.base);
     checkReadable(o.blendName, o.blend);
     std::string error;
+    // The decoder process starts while OpenGL is set up.
+    ofSharedImageDecoder().start();
     if (!ofSetupHeadless(1, 1, error)) fail("no OpenGL: " + error);
     ofImage base, blend;
     loadPicture(base, o.baseName, o.base);

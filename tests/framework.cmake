@@ -6,3 +6,11 @@ add_executable(inputProbe e2e/inputProbe.cpp)
 target_link_libraries(inputProbe PRIVATE frameworkGlut)
 quorvane_test(frameworkE2eTests e2e SOURCES e2e/inputTests.cpp)
 add_dependencies(frameworkE2eTests inputProbe)
+
+# Decoding in the decoder process, against the real decoder and against a
+# stand-in that lies.
+add_executable(hostileDecoder unit/hostileDecoder.cpp)
+target_include_directories(hostileDecoder PRIVATE ${PROJECT_SOURCE_DIR}/framework)
+quorvane_test(decoderProcessTests unit SOURCES unit/decoderProcessTests.cpp unit/jpegHeaderTests.cpp)
+target_compile_definitions(decoderProcessTests PRIVATE HOSTILE_DECODER="$<TARGET_FILE:hostileDecoder>")
+add_dependencies(decoderProcessTests hostileDecoder quorvane-decoder)

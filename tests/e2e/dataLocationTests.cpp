@@ -63,8 +63,9 @@ TEST_F(DataLocation, ACopyBesideADataFolderUsesItAndOneWithoutFallsBackToTheCurr
     const std::string beside = workDir + "/beside", elsewhere = workDir + "/elsewhere", bare = workDir + "/bare";
     makeData(beside, 0, 180, 0);
     makeData(elsewhere, 0, 0, 190);
-    ASSERT_EQ(run("mkdir -p '" + bare + "' && cp '" + binaryPath("quorvane") + "' '" + beside + "/' && cp '" +
-                  binaryPath("quorvane") + "' '" + bare + "/'"),
+    // Each copy with its decoder beside it, as an installed program has.
+    const std::string program = "'" + binaryPath("quorvane") + "' '" + binaryPath("quorvane-decoder") + "' ";
+    ASSERT_EQ(run("mkdir -p '" + bare + "' && cp " + program + "'" + beside + "/' && cp " + program + "'" + bare + "/'"),
               0);
 
     startIn(beside + "/quorvane", elsewhere);

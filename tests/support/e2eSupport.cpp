@@ -169,6 +169,10 @@ AppProcess::AppProcess(const std::string& binary, const std::string& workingDir,
     std::string program = binary;
     const std::string copy = workingDir + "/" + binary.substr(binary.find_last_of('/') + 1);
     if (asCopy && std::system(("cp " + shellQuote(binary) + " " + shellQuote(copy)).c_str()) == 0) program = copy;
+    // with its decoder beside it, as installed
+    const std::string decoder = binary.substr(0, binary.find_last_of('/') + 1) + "quorvane-decoder";
+    if (program == copy && access(decoder.c_str(), X_OK) == 0)
+        std::system(("cp " + shellQuote(decoder) + " " + shellQuote(workingDir + "/quorvane-decoder")).c_str());
     pid = spawnWith({program}, {"DISPLAY=" + display.displayName()}, workingDir, out, err);
     if (out >= 0) close(out);
     if (err >= 0) close(err);

@@ -1,0 +1,56 @@
+// The messages between a program and its decoder process, over a socket pair
+// of SOCK_SEQPACKET sockets (one message per send, never split or merged).
+//
+//   program                                  decoder
+//   askHeader (+ the open file) ─────────►   reads the format's header
+//            ◄───────────────────────────    headerRead (size, layout, bytes) or refused
+//   askPixels ───────────────────────────►   decodes, copies into shared memory
+//            ◄───────────────────────────    pixelsReady (+ a sealed memfd) or refused
+//
+// Every field has a fixed width, and both sides check the magic and the
+// version; the program trusts nothing in a reply it did not ask for (see
+// ofImageDecoder.cpp).
+#pragma once
+#include <fcntl.h>
+
+#include <cstdint>
+
+namespace ofDecoderProtocol {
+
+constexpr uint32_t magic = 0x43454451;  // "QDEC" in the bytes of a little-endian word
+constexpr uint32_t version = 1;
+/// The decoder's end of the socket pair, in the decoder process.
+constexpr int socketDescriptor = 3;
+/// Room for the file's name (its last part: the ending tells formats without
+/// a signature), NUL-terminated.
+constexpr int nameBytes = 256;
+
+enum requestKind : uint32_t { askHeader = 1, askPixels = 2 };
+enum replyKind : uint32_t { headerRead = 1, pixelsReady = 2, refused = 3 };
+
+struct request {
+    uint32_t magic = ofDecoderProtocol::magic;
+    uint32_t version = ofDecoderProtocol::version;
+    uint32_t kind = 0;
+    int32_t maxSide = 0;     ///< askHeader: the longest side the program takes
+    uint64_t maxBytes = 0;   ///< askHeader: the most bytes the load may hold
+    char name[nameBytes] = {};
+};
+
+struct reply {
+    uint32_t magic = ofDecoderProtocol::magic;
+    uint32_t version = ofDecoderProtocol::version;
+    uint32_t kind = 0;
+    int32_t width = 0, height = 0, channels = 0;
+    uint32_t blueFirst = 0;  ///< pixelsReady: colour bytes blue, green, red (, alpha)
+    uint32_t reserved = 0;
+    uint64_t loadBytes = 0;  ///< headerRead: every byte the load will hold
+    uint64_t rowBytes = 0;   ///< pixelsReady: from one row to the next; rows bottom up, 4-byte aligned
+    uint64_t byteCount = 0;  ///< pixelsReady: the shared memory's size, rowBytes * height
+};
+
+/// The seals a pixelsReady memfd must carry: the program maps it, so it may
+/// neither shrink under the mapping nor change while it is uploaded.
+constexpr int requiredSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+
+}  // namespace ofDecoderProtocol

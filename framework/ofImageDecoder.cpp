@@ -1,0 +1,393 @@
+// The program's side of out-of-process decoding: the decoder's lifetime
+// (started early, killed on a deadline or a broken reply, started afresh
+// for the next load), the two requests of a load, and the checks every
+// reply must pass before a size is believed or shared memory is mapped.
+#include "ofImageDecoder.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include "ofDecoderProtocol.h"
+#include "ofPictureFile.h"
+
+extern char** environ;
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+namespace protocol = ofDecoderProtocol;
+
+// ---------------------------------------------------------------------------
+// Finding the decoder program
+// ---------------------------------------------------------------------------
+
+std::string realPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+bool isProgram(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------------
+
+// One message, with `fd` passed along when it is not -1. Never raises
+// SIGPIPE: a decoder that died is noticed by the caller, not by a signal.
+bool sendMessage(int socket, const protocol::request& message, int fd = -1) {
+    struct iovec part = {const_cast<protocol::request*>(&message), sizeof message};
+    struct msghdr header = {};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (fd >= 0) {
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+        struct cmsghdr* passed = CMSG_FIRSTHDR(&header);
+        passed->cmsg_level = SOL_SOCKET;
+        passed->cmsg_type = SCM_RIGHTS;
+        passed->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(passed), &fd, sizeof fd);
+    }
+    ssize_t sent;
+    do {
+        sent = sendmsg(socket, &header, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == ssize_t(sizeof message);
+}
+
+protocol::request requestOf(uint32_t kind) {
+    protocol::request message;
+    message.kind = kind;
+    return message;
+}
+
+enum class received { reply, end, broken };
+
+// One reply by `deadline`, with the descriptor it carries (at most one; -1
+// when none). `end` when the decoder closed its end (it died) without a
+// word; `broken`, with nothing left open, on a time-out or anything but
+// exactly one whole reply of this protocol.
+received receiveReply(int socket, clock::time_point deadline, protocol::reply& reply, int& fd) {
+    fd = -1;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0) return received::broken;
+        struct pollfd ready = {socket, POLLIN, 0};
+        const int polled = poll(&ready, 1, int(std::min<int64_t>(left, INT_MAX)));
+        if (polled > 0) break;
+        if (polled < 0 && errno != EINTR) return received::broken;
+    }
+    protocol::reply message;
+    // Room for more descriptors than allowed, so that extra ones are seen
+    // (and closed) rather than silently cut.
+    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)] = {};
+    struct iovec part = {&message, sizeof message};
+    struct msghdr header = {};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    ssize_t got;
+    do {
+        got = recvmsg(socket, &header, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+
+    int descriptors[8];
+    int count = 0;
+    for (struct cmsghdr* part = CMSG_FIRSTHDR(&header); got >= 0 && part; part = CMSG_NXTHDR(&header, part)) {
+        if (part->cmsg_level != SOL_SOCKET || part->cmsg_type != SCM_RIGHTS) continue;
+        const size_t fds = (part->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < fds && count < 8; ++i)
+            std::memcpy(&descriptors[count++], CMSG_DATA(part) + i * sizeof(int), sizeof(int));
+    }
+    const bool whole = got == ssize_t(sizeof message) && !(header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) &&
+                       message.magic == protocol::magic && message.version == protocol::version && count <= 1;
+    if (!whole) {
+        for (int i = 0; i < count; ++i) close(descriptors[i]);
+        return got == 0 || (got < 0 && errno == ECONNRESET) ? received::end : received::broken;
+    }
+    if (count == 1) fd = descriptors[0];
+    reply = message;
+    return received::reply;
+}
+
+// ---------------------------------------------------------------------------
+// What a reply must hold to be believed
+// ---------------------------------------------------------------------------
+
+bool isChannelCount(int32_t channels) { return channels == 1 || channels == 3 || channels == 4; }
+
+uint64_t textureBytesOf(uint64_t width, uint64_t height, int channels) {
+    return width * height * (channels == 1 ? 1 : 4);
+}
+
+// A promise within what was asked: the sides, a layout, and at least the
+// bytes that the texture and the shared memory alone would take.
+bool promiseAcceptable(const protocol::reply& header, int maxSide, uint64_t maxBytes) {
+    if (header.kind != protocol::headerRead || !isChannelCount(header.channels)) return false;
+    if (header.width < 1 || header.height < 1 || header.width > maxSide || header.height > maxSide) return false;
+    const uint64_t w = uint64_t(header.width), h = uint64_t(header.height);
+    const uint64_t least = w * h * uint64_t(header.channels) + textureBytesOf(w, h, header.channels);
+    return header.loadBytes >= least && header.loadBytes <= maxBytes;
+}
+
+// The pixels of the promised picture (or of it turned a quarter, by its
+// EXIF orientation), rows as FreeImage keeps them, within the budget.
+bool pixelsAcceptable(const protocol::reply& pixels, const protocol::reply& promise, uint64_t maxBytes) {
+    if (pixels.kind != protocol::pixelsReady || !isChannelCount(pixels.channels) || pixels.blueFirst > 1) return false;
+    const bool asPromised = pixels.width == promise.width && pixels.height == promise.height;
+    const bool turned = pixels.width == promise.height && pixels.height == promise.width;
+    if (!asPromised && !turned) return false;
+    const uint64_t w = uint64_t(pixels.width), h = uint64_t(pixels.height);
+    const uint64_t rowBytes = (w * uint64_t(pixels.channels) + 3) / 4 * 4;
+    if (pixels.rowBytes != rowBytes || pixels.byteCount != rowBytes * h) return false;
+    return pixels.byteCount + textureBytesOf(w, h, pixels.channels) <= maxBytes;
+}
+
+// The shared memory is a sealed memfd of exactly the announced size:
+// nothing can shrink it under the mapping (which would fault) or change it.
+bool sealedOfSize(int fd, uint64_t byteCount) {
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) != byteCount) return false;
+    const int seals = fcntl(fd, F_GET_SEALS);
+    return seals >= 0 && (seals & protocol::requiredSeals) == protocol::requiredSeals;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Decoded pixels
+// ---------------------------------------------------------------------------
+
+ofDecodedPicture::ofDecodedPicture(ofDecodedPicture&& other) noexcept
+    : mapping(other.mapping), mappedBytes(other.mappedBytes), pixelRows(other.pixelRows) {
+    other.mapping = nullptr;
+    other.mappedBytes = 0;
+    other.pixelRows = ofPixelRows();
+}
+
+ofDecodedPicture& ofDecodedPicture::operator=(ofDecodedPicture&& other) noexcept {
+    if (this != &other) {
+        reset();
+        std::swap(mapping, other.mapping);
+        std::swap(mappedBytes, other.mappedBytes);
+        std::swap(pixelRows, other.pixelRows);
+    }
+    return *this;
+}
+
+void ofDecodedPicture::reset() {
+    if (mapping) munmap(mapping, mappedBytes);
+    mapping = nullptr;
+    mappedBytes = 0;
+    pixelRows = ofPixelRows();
+}
+
+// ---------------------------------------------------------------------------
+// The decoder
+// ---------------------------------------------------------------------------
+
+int64_t ofDecodeDeadlineMs(uint64_t bytes) {
+    // Two seconds for any picture, and a second more for every 64 MB: a
+    // 16-bit 8000 x 8000 PNG at the budget's edge decodes in a few seconds
+    // even on a busy machine, while a picture that hangs the decoder holds
+    // the viewer up for no longer than its size could justify.
+    return 2000 + int64_t(bytes / (uint64_t(64) << 10));
+}
+
+ofImageDecoder::ofImageDecoder() : program(installedProgram()) {}
+
+ofImageDecoder::ofImageDecoder(std::string program) : program(std::move(program)) {}
+
+ofImageDecoder::~ofImageDecoder() { stop(); }
+
+std::string ofImageDecoder::installedProgram() {
+    const std::string self = realPath("/proc/self/exe");
+    const std::string folder = self.substr(0, self.find_last_of('/'));
+    if (self.empty() || folder.empty()) return "";
+    for (const std::string& candidate : {folder + "/quorvane-decoder", folder + "/../lib/quorvane/quorvane-decoder"})
+        if (isProgram(candidate)) return candidate;
+#ifdef QUORVANE_BINARY_DIR
+    // A program of the build (the viewer, or a test) uses the build's
+    // decoder; an installed one never looks there.
+    const std::string build = realPath(QUORVANE_BINARY_DIR);
+    if (!build.empty() && (folder == build || folder.compare(0, build.size() + 1, build + "/") == 0) &&
+        isProgram(build + "/quorvane-decoder"))
+        return build + "/quorvane-decoder";
+#endif
+    return "";
+}
+
+bool ofImageDecoder::running() {
+    if (pid <= 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {  // ended (or was killed) since the last load
+        pid = -1;
+        stop();
+        return false;
+    }
+    // Between loads the decoder says nothing: anything readable now is its
+    // end (or a message nobody asked for).
+    struct pollfd idle = {socket, POLLIN, 0};
+    if (poll(&idle, 1, 0) != 0) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void ofImageDecoder::stop() {
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+    }
+    pid = -1;
+    if (socket >= 0) close(socket);
+    socket = -1;
+}
+
+bool ofImageDecoder::start() {
+    if (running()) return true;
+    if (program.empty()) return false;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    // The decoder finds its end at a fixed number; dup2 onto it clears the
+    // close-on-exec flag, unless it already is that number.
+    if (ends[1] == protocol::socketDescriptor) {
+        const int moved = fcntl(ends[1], F_DUPFD_CLOEXEC, protocol::socketDescriptor + 1);
+        close(ends[1]);
+        ends[1] = moved;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], protocol::socketDescriptor);
+    // A clean signal state: nothing blocked or ignored that the program set
+    // up for itself.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char name[] = "quorvane-decoder";
+    char* arguments[] = {name, nullptr};
+    pid_t child = -1;
+    const bool spawned = ends[1] >= 0 && posix_spawn(&child, program.c_str(), &actions, &attributes, arguments, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (ends[1] >= 0) close(ends[1]);
+    if (!spawned) {
+        close(ends[0]);
+        return false;
+    }
+    pid = child;
+    socket = ends[0];
+    return true;
+}
+
+bool ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
+                            const ofWhileDecoding& whileDecoding) {
+    if (maxSide <= 0 || path.empty()) return false;
+    outcome result = request(path, maxSide, maxBytes, out, whileDecoding);
+    if (result == outcome::decoderGone) {
+        // Gone before it said a word of this picture: killed, or dead of an
+        // earlier one since the last load. The picture gets one fresh
+        // decoder; one that dies of the picture's own header dies again.
+        stop();
+        result = start() ? request(path, maxSide, maxBytes, out, whileDecoding) : outcome::refused;
+    }
+    if (result == outcome::decoderBroke || result == outcome::decoderGone) {
+        // A decoder that crashed, hung or broke the protocol serves no
+        // second load: the next one starts now, while the program goes on.
+        stop();
+        start();
+    }
+    return result == outcome::decoded;
+}
+
+ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int maxSide, uint64_t maxBytes,
+                                                ofDecodedPicture& out, const ofWhileDecoding& whileDecoding) {
+    // The file is opened here, where the user's rights and the program's
+    // rules apply; the decoder only reads the descriptor it is handed.
+    const int file = ofOpenPictureFile(path);
+    if (file < 0) return outcome::refused;
+    struct stat info;
+    const uint64_t fileBytes = fstat(file, &info) == 0 ? uint64_t(info.st_size) : 0;
+    if (!running() && !start()) {
+        close(file);
+        return outcome::refused;
+    }
+
+    protocol::request ask = requestOf(protocol::askHeader);
+    ask.maxSide = maxSide;
+    ask.maxBytes = maxBytes;
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    std::memcpy(ask.name, name.data(), std::min(name.size(), sizeof ask.name - 1));
+    const bool sent = sendMessage(socket, ask, file);
+    close(file);
+    protocol::reply header;
+    int unexpected = -1;
+    const auto headerDeadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(fileBytes));
+    const received answer = sent ? receiveReply(socket, headerDeadline, header, unexpected) : received::end;
+    if (answer == received::end) return outcome::decoderGone;
+    if (answer == received::broken) return outcome::decoderBroke;
+    if (unexpected >= 0) {
+        close(unexpected);
+        return outcome::decoderBroke;
+    }
+    if (header.kind == protocol::refused) return outcome::refused;
+    // It was told the limits: a promise past them is no honest answer.
+    if (!promiseAcceptable(header, maxSide, maxBytes)) return outcome::decoderBroke;
+
+    if (!sendMessage(socket, requestOf(protocol::askPixels))) return outcome::decoderBroke;
+    const auto deadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(header.loadBytes));
+    if (whileDecoding) whileDecoding(header.width, header.height, header.channels);
+    protocol::reply pixels;
+    int shared = -1;
+    if (receiveReply(socket, deadline, pixels, shared) != received::reply) return outcome::decoderBroke;
+    if (pixels.kind == protocol::refused && shared < 0) return outcome::refused;
+    if (shared < 0 || !pixelsAcceptable(pixels, header, maxBytes) || !sealedOfSize(shared, pixels.byteCount)) {
+        if (shared >= 0) close(shared);
+        return outcome::decoderBroke;
+    }
+    void* mapping = mmap(nullptr, size_t(pixels.byteCount), PROT_READ, MAP_SHARED | MAP_POPULATE, shared, 0);
+    close(shared);
+    if (mapping == MAP_FAILED) return outcome::refused;
+
+    out.reset();
+    out.mapping = mapping;
+    out.mappedBytes = size_t(pixels.byteCount);
+    ofPixelRows& rows = out.pixelRows;
+    rows.width = pixels.width;
+    rows.height = pixels.height;
+    rows.channels = pixels.channels;
+    rows.blueFirst = pixels.blueFirst != 0;
+    rows.stride = -long(pixels.rowBytes);
+    rows.top = static_cast<const unsigned char*>(mapping) + size_t(pixels.rowBytes) * size_t(pixels.height - 1);
+    return outcome::decoded;
+}
+
+ofImageDecoder& ofSharedImageDecoder() {
+    static ofImageDecoder decoder;
+    return decoder;
+}

@@ -1,0 +1,92 @@
+// Decoding pictures in the decoder process (quorvane-decoder), never in
+// this one: the file is opened here and handed over, the decoder answers
+// with the header, this side checks it against the texture-size limit and
+// the budget, and only then are the pixels decoded and handed back in
+// sealed shared memory, mapped here read-only.
+//
+// The decoder is old code reading outside input: it may crash, hang, run
+// out of memory or answer nonsense. Each of these fails the one load, as an
+// unreadable file does, and the next load gets a fresh decoder. A load
+// never waits longer than its deadline (a few seconds, more for a larger
+// promised picture: see ofDecodeDeadlineMs).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ofImageFormats.h"  // ofMaxDecodedBytes, ofWhileDecoding
+#include "ofTexture.h"       // ofPixelRows
+
+/// Decoded pixels, mapped read-only from the decoder's shared memory: rows
+/// bottom up in memory (a negative stride from the top row), colour bytes in
+/// the decoder's order. Frees the mapping when reset or destroyed.
+class ofDecodedPicture {
+public:
+    ofDecodedPicture() = default;
+    ~ofDecodedPicture() { reset(); }
+    ofDecodedPicture(const ofDecodedPicture&) = delete;
+    ofDecodedPicture& operator=(const ofDecodedPicture&) = delete;
+    ofDecodedPicture(ofDecodedPicture&& other) noexcept;
+    ofDecodedPicture& operator=(ofDecodedPicture&& other) noexcept;
+
+    bool empty() const { return mapping == nullptr; }
+    const ofPixelRows& rows() const { return pixelRows; }
+    void reset();
+
+private:
+    friend class ofImageDecoder;
+    void* mapping = nullptr;
+    size_t mappedBytes = 0;
+    ofPixelRows pixelRows;
+};
+
+/// The wall-clock limit of one step, in ms: the header step by the file's
+/// size, the pixel step by what the promised load holds.
+int64_t ofDecodeDeadlineMs(uint64_t bytes);
+
+/// One decoder process and the requests to it, one at a time. Not to be
+/// shared between threads: use one per thread.
+class ofImageDecoder {
+public:
+    /// The installed decoder: beside this program, else in ../lib/quorvane/
+    /// from its folder, else (for a program inside the build folder) the
+    /// build's.
+    ofImageDecoder();
+    /// A given decoder program (the tests' stand-ins).
+    explicit ofImageDecoder(std::string program);
+    ~ofImageDecoder();
+    ofImageDecoder(const ofImageDecoder&) = delete;
+    ofImageDecoder& operator=(const ofImageDecoder&) = delete;
+
+    /// Starts the decoder unless one runs, so that its start-up overlaps
+    /// whatever the program does next. False when it cannot be started.
+    bool start();
+
+    /// Decodes the file at `path` (used as given) into `out`: true with the
+    /// pixels of a picture whose sides are 1 to `maxSide` and whose load
+    /// holds at most `maxBytes`; false for anything else, `out` untouched.
+    /// `whileDecoding` runs with the promised size and channels while the
+    /// decoder decodes the pixels (to ready a texture meanwhile).
+    bool decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
+                const ofWhileDecoding& whileDecoding = {});
+
+    /// The decoder's process id, 0 when none runs (for tests).
+    int processId() const { return pid > 0 ? pid : 0; }
+
+    /// Where the default decoder program is, "" when it is nowhere.
+    static std::string installedProgram();
+
+private:
+    bool running();
+    void stop();
+    enum class outcome { decoded, refused, decoderBroke, decoderGone };
+    outcome request(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
+                    const ofWhileDecoding& whileDecoding);
+
+    std::string program;
+    int pid = -1;
+    int socket = -1;
+};
+
+/// The program's own decoder, for ofImage::load on its thread.
+ofImageDecoder& ofSharedImageDecoder();

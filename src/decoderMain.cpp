@@ -1,0 +1,197 @@
+// quorvane-decoder: decodes pictures for the viewer and the renderer, in a
+// process of its own that may crash, hang or run out of memory without
+// taking them along. Started by them (never by hand) with its end of a
+// socket pair as descriptor 3; it opens nothing, and every file it reads is
+// a descriptor they hand over. Its limits and system-call filter are in
+// place before the first request is read. It ends when the socket closes.
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "ofDecoderProtocol.h"
+#include "ofDecoderSandbox.h"
+#include "ofImageFormats.h"
+
+namespace {
+
+namespace protocol = ofDecoderProtocol;
+constexpr int channel = protocol::socketDescriptor;
+
+bool isSeqpacketSocket(int fd) {
+    int type = 0;
+    socklen_t length = sizeof type;
+    return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_SEQPACKET;
+}
+
+// One request and the descriptor it carries (-1 when none); false when the
+// program has gone, or sent what this protocol does not know.
+bool receiveRequest(protocol::request& message, int& fd) {
+    fd = -1;
+    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
+    struct iovec part = {&message, sizeof message};
+    struct msghdr header = {};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    ssize_t got;
+    do {
+        got = recvmsg(channel, &header, MSG_CMSG_CLOEXEC);
+    } while (got < 0 && errno == EINTR);
+    int count = 0;
+    for (struct cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+        for (size_t i = 0; i < (c->cmsg_len - CMSG_LEN(0)) / sizeof(int); ++i) {
+            int received;
+            std::memcpy(&received, CMSG_DATA(c) + i * sizeof(int), sizeof received);
+            if (count++ == 0) fd = received;
+            else close(received);
+        }
+    }
+    const bool whole = got == ssize_t(sizeof message) && !(header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) &&
+                       message.magic == protocol::magic && message.version == protocol::version && count <= 1;
+    if (!whole && fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+    return whole;
+}
+
+bool sendReply(const protocol::reply& message, int fd = -1) {
+    struct iovec part = {const_cast<protocol::reply*>(&message), sizeof message};
+    struct msghdr header = {};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (fd >= 0) {
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+        struct cmsghdr* passed = CMSG_FIRSTHDR(&header);
+        passed->cmsg_level = SOL_SOCKET;
+        passed->cmsg_type = SCM_RIGHTS;
+        passed->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(passed), &fd, sizeof fd);
+    }
+    ssize_t sent;
+    do {
+        sent = sendmsg(channel, &header, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == ssize_t(sizeof message);
+}
+
+bool refuse() {
+    protocol::reply message;
+    message.kind = protocol::refused;
+    return sendReply(message);
+}
+
+// The picture's rows, as FreeImage keeps them (bottom up, each padded to 4
+// bytes), copied into a memfd sealed against any change, which the program
+// maps. -1 when memory runs out.
+int sharedCopy(const ofDecodedBitmap& bitmap, size_t byteCount) {
+    const int fd = memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    bool ok = ftruncate(fd, off_t(byteCount)) == 0;
+    if (ok) {
+        void* to = mmap(nullptr, byteCount, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ok = to != MAP_FAILED;
+        if (ok) {
+            const unsigned char* bottomRow = bitmap.topRow() + bitmap.rowStride() * (bitmap.height() - 1);
+            std::memcpy(to, bottomRow, byteCount);
+            munmap(to, byteCount);
+        }
+    }
+    ok = ok && fcntl(fd, F_ADD_SEALS, protocol::requiredSeals) == 0;
+    if (!ok) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool answerHeader(std::unique_ptr<ofPictureDecode>& decode, const protocol::request& ask, int fd) {
+    decode.reset(new ofPictureDecode);
+    char name[protocol::nameBytes];
+    std::memcpy(name, ask.name, sizeof name);
+    name[sizeof name - 1] = '\0';
+    // readHeader takes the descriptor over, whatever it answers.
+    if (fd < 0 || !decode->readHeader(fd, name, ask.maxSide, ask.maxBytes)) {
+        decode.reset();
+        return refuse();
+    }
+    const ofPicturePromise& promise = decode->promise();
+    protocol::reply message;
+    message.kind = protocol::headerRead;
+    message.width = promise.width;
+    message.height = promise.height;
+    message.channels = promise.channels;
+    message.loadBytes = promise.loadBytes;
+    return sendReply(message);
+}
+
+bool answerPixels(std::unique_ptr<ofPictureDecode>& decode) {
+    ofDecodedBitmap bitmap;
+    const bool decoded = decode && decode->decodePixels(bitmap);
+    decode.reset();
+    if (!decoded) return refuse();
+    protocol::reply message;
+    message.kind = protocol::pixelsReady;
+    message.width = bitmap.width();
+    message.height = bitmap.height();
+    message.channels = bitmap.channels();
+    message.blueFirst = ofDecodedBitmap::blueFirst() ? 1 : 0;
+    message.rowBytes = uint64_t(-bitmap.rowStride());
+    message.byteCount = message.rowBytes * uint64_t(bitmap.height());
+    const int shared = sharedCopy(bitmap, size_t(message.byteCount));
+    bitmap.reset();
+    if (shared < 0) return refuse();
+    const bool sent = sendReply(message, shared);
+    close(shared);
+    return sent;
+}
+
+}  // namespace
+
+int main(int argc, char**) {
+    if (argc != 1 || !isSeqpacketSocket(channel)) {
+        std::fprintf(stderr, "quorvane-decoder decodes pictures for quorvane and quorvane-render, which start it.\n");
+        return 2;
+    }
+    // Nothing but the socket and the standard streams: a descriptor the
+    // program forgot to close would otherwise be open to a picture's exploit.
+    close_range(channel + 1, ~0U, 0);
+    ofPrepareDecoding();
+    if (!ofEnterDecoderSandbox()) {
+        std::fprintf(stderr, "quorvane-decoder: cannot confine itself\n");
+        return 3;
+    }
+    std::unique_ptr<ofPictureDecode> decode;
+    for (;;) {
+        protocol::request ask;
+        int fd = -1;
+        if (!receiveRequest(ask, fd)) break;
+        ofAllowDecoderCpuSeconds();
+        bool answered = false;
+        if (ask.kind == protocol::askHeader) {
+            answered = answerHeader(decode, ask, fd);
+        } else {
+            if (fd >= 0) close(fd);
+            answered = ask.kind == protocol::askPixels && answerPixels(decode);
+        }
+        // What a picture took is given back before the next, so that an
+        // idle decoder holds little.
+        malloc_trim(0);
+        if (!answered) break;
+    }
+    // No exit handlers: they would run with the filter on, and there is
+    // nothing to flush.
+    _exit(0);
+}

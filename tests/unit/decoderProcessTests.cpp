@@ -1,0 +1,377 @@
+// Decoding in the decoder process: the same pixels as decoding in this
+// process, hostile pictures and hostile decoders each failing one load
+// alone, a decoder killed from outside replaced for the next load, and the
+// confinement (its filter refusing what decoding never needs, its limits).
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/ptrace.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hostilePictures.h"
+#include "ofDecoderSandbox.h"
+#include "ofImageDecoder.h"
+#include "ofImageFormats.h"
+#include "ofPictureFile.h"
+#include "pictureFiles.h"
+#include "tempFolder.h"
+
+namespace {
+
+std::string asText(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The picture's rows top down, `channels` bytes a pixel, in FreeImage's
+// colour order, whatever the layout in memory.
+std::vector<unsigned char> rowsOf(const ofPixelRows& rows) {
+    std::vector<unsigned char> out;
+    const size_t rowBytes = size_t(rows.width) * size_t(rows.channels);
+    for (int y = 0; y < rows.height; ++y) {
+        const unsigned char* row = rows.top + rows.stride * y;
+        out.insert(out.end(), row, row + rowBytes);
+    }
+    return out;
+}
+
+ofPixelRows rowsOf(const ofDecodedBitmap& bitmap) {
+    ofPixelRows rows;
+    rows.top = bitmap.topRow();
+    rows.stride = bitmap.rowStride();
+    rows.width = bitmap.width();
+    rows.height = bitmap.height();
+    rows.channels = bitmap.channels();
+    return rows;
+}
+
+std::string procFile(int pid, const char* name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The value of "Key:" in /proc/<pid>/status.
+std::string statusField(int pid, const std::string& key) {
+    std::istringstream status(procFile(pid, "status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, key.size() + 1, key + ":") == 0) {
+            const size_t start = line.find_first_not_of(" \t", key.size() + 1);
+            return start == std::string::npos ? "" : line.substr(start);
+        }
+    return "";
+}
+
+// Waits (at most 5 s) until `holds`; whether it did.
+bool eventually(const std::function<bool()>& holds) {
+    for (int i = 0; i < 500; ++i) {
+        if (holds()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return holds();
+}
+
+// A process that has ended but is not yet reaped shows state Z.
+bool hasEnded(int pid) {
+    const std::string stat = procFile(pid, "stat");
+    const size_t close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+}
+
+int openDescriptors() {
+    int count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds)) ++count;
+        closedir(fds);
+    }
+    return count;
+}
+
+// A baseline JPEG saved by FreeImage, with an APP1 "Exif" block right after
+// its start whose IFD0 holds one entry: the orientation `orientation`.
+std::string jpegWithOrientation(const std::string& jpeg, int orientation) {
+    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,  // APP1, length 34
+                                  'M', 'M', 0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,      // big-endian TIFF, IFD0 at 8
+                                  0x00, 0x01,                                        // one entry
+                                  0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01,    // orientation, SHORT, 1
+                                  0x00, static_cast<unsigned char>(orientation), 0x00, 0x00,
+                                  0x00, 0x00, 0x00, 0x00};  // no next IFD
+    return jpeg.substr(0, 2) + std::string(reinterpret_cast<const char*>(exif), sizeof exif) + jpeg.substr(2);
+}
+
+class DecoderProcess : public ::testing::Test {
+protected:
+    TempFolder folder;
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = folder.path(name);
+        EXPECT_TRUE(writeFile(path, bytes)) << name;
+        return path;
+    }
+
+    // A 40 x 30 picture of gradients, `channels` of them, saved by FreeImage
+    // as `name` with `flags`.
+    std::string saved(const std::string& name, int channels, int flags = 0) {
+        const int w = 40, h = 30;
+        FIBITMAP* dib = FreeImage_Allocate(w, h, channels * 8);
+        for (int y = 0; y < h; ++y) {
+            BYTE* line = FreeImage_GetScanLine(dib, y);
+            for (int x = 0; x < w * channels; ++x) line[x] = BYTE(x * 7 + y * 3);
+        }
+        if (channels == 1) {
+            RGBQUAD* palette = FreeImage_GetPalette(dib);
+            for (int i = 0; i < 256; ++i) palette[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+        }
+        const std::string path = folder.path(name);
+        EXPECT_TRUE(FreeImage_Save(FreeImage_GetFIFFromFilename(path.c_str()), dib, path.c_str(), flags)) << name;
+        FreeImage_Unload(dib);
+        return path;
+    }
+
+    std::string goodPicture() { return saved("good.png", 3); }
+};
+
+}  // namespace
+
+// --- The same pixels ------------------------------------------------------------
+
+TEST_F(DecoderProcess, GivesThePixelsOfTheInProcessDecodeWithTheSizeItsHeaderPromised) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> file;
+    };
+    const Case cases[] = {
+        {"RGB PNG", [&] { return saved("rgb.png", 3); }},
+        {"RGBA PNG", [&] { return saved("rgba.png", 4); }},
+        {"grey PNG", [&] { return saved("grey.png", 1); }},
+        {"baseline JPEG", [&] { return saved("base.jpg", 3); }},
+        {"progressive JPEG", [&] { return saved("progressive.jpg", 3, JPEG_PROGRESSIVE); }},
+        {"grey JPEG", [&] { return saved("grey.jpg", 1); }},
+        {"JPEG turned a quarter by EXIF", [&] {
+             return write("turned.jpg", jpegWithOrientation(readFile(saved("plain.jpg", 3)), 6));
+         }},
+        {"run-length TGA", [&] { return saved("rle.tga", 3, TARGA_SAVE_RLE); }},
+        {"GIF", [&] { return saved("palette.gif", 1); }},
+    };
+    ofImageDecoder decoder;
+    for (const Case& c : cases) {
+        const std::string path = c.file();
+        ofDecodedBitmap here;
+        ASSERT_TRUE(ofDecodeBitmap(path, 16384, here)) << c.name;
+        int promisedWidth = 0, promisedHeight = 0, promisedChannels = 0;
+        auto promised = [&](int w, int h, int ch) {
+            promisedWidth = w;
+            promisedHeight = h;
+            promisedChannels = ch;
+        };
+        ofDecodedPicture there;
+        ASSERT_TRUE(decoder.decode(path, 16384, ofMaxDecodedBytes, there, promised)) << c.name;
+        const ofPixelRows& rows = there.rows();
+        EXPECT_EQ(rows.width, here.width()) << c.name;
+        EXPECT_EQ(rows.height, here.height()) << c.name;
+        EXPECT_EQ(rows.channels, here.channels()) << c.name;
+        EXPECT_EQ(rows.blueFirst, ofDecodedBitmap::blueFirst()) << c.name;
+        EXPECT_TRUE(rowsOf(rows) == rowsOf(rowsOf(here))) << c.name << ": other pixels";
+        // The texture readied from the promise fits the picture.
+        EXPECT_EQ(promisedWidth, rows.width) << c.name;
+        EXPECT_EQ(promisedHeight, rows.height) << c.name;
+        if (std::string(c.name) != "GIF") {
+            EXPECT_EQ(promisedChannels, rows.channels) << c.name;
+        }
+    }
+    ofDecodedBitmap turned;
+    ASSERT_TRUE(ofDecodeBitmap(folder.path("turned.jpg"), 16384, turned));
+    EXPECT_EQ(turned.width(), 30) << "the EXIF orientation was not applied";
+}
+
+// --- Hostile pictures -------------------------------------------------------------
+
+TEST_F(DecoderProcess, AHostilePictureFailsItsLoadAloneAndTheNextLoadWorks) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool killsTheDecoder;
+    };
+    const Case cases[] = {
+        {"damaged JPEG that crashes FreeImage", asText(crashingJpeg()), true},
+        // Refused from the frame header, before the decoder allocates.
+        {"progressive JPEG of 64250 x 64250", asText(progressiveBombJpeg(64250, 64250)), false},
+        {"progressive JPEG of 22500 x 33300", asText(progressiveBombJpeg(22500, 33300)), false},
+        {"progressive JPEG of 9000 x 9000 (its coefficients over the budget)", asText(progressiveBombJpeg(9000, 9000)),
+         false},
+    };
+    const std::string good = goodPicture();
+    for (const Case& c : cases) {
+        ofImageDecoder decoder;  // a fresh one: the crash needs a decoder that has not grown its heap yet
+        ASSERT_TRUE(decoder.start()) << c.name;
+        const int pid = decoder.processId();
+        ofDecodedPicture picture;
+        EXPECT_FALSE(decoder.decode(write("hostile.jpg", c.bytes), 16384, ofMaxDecodedBytes, picture)) << c.name;
+        EXPECT_TRUE(picture.empty()) << c.name;
+        if (c.killsTheDecoder) {
+            EXPECT_NE(decoder.processId(), pid) << c.name << ": the decoder was expected to die and be replaced";
+        } else {
+            EXPECT_EQ(decoder.processId(), pid) << c.name << ": refused, the decoder should live on";
+            // Nothing of the declared size was ever allocated.
+            EXPECT_LT(std::stol(statusField(pid, "VmHWM")), 64L * 1024) << c.name << " (kB)";
+        }
+        EXPECT_TRUE(decoder.decode(good, 16384, ofMaxDecodedBytes, picture)) << c.name << ": the next load";
+        EXPECT_EQ(picture.rows().width, 40) << c.name;
+    }
+}
+
+TEST_F(DecoderProcess, ADecoderKilledFromOutsideIsReplacedAndTheNextLoadWorks) {
+    const std::string good = goodPicture();
+    ofImageDecoder decoder;
+    for (int signal : {SIGKILL, SIGSEGV}) {
+        ASSERT_TRUE(decoder.start());
+        const int pid = decoder.processId();
+        ASSERT_EQ(kill(pid, signal), 0);
+        ASSERT_TRUE(eventually([&] { return hasEnded(pid); })) << strsignal(signal);
+        ofDecodedPicture picture;
+        EXPECT_TRUE(decoder.decode(good, 16384, ofMaxDecodedBytes, picture)) << strsignal(signal);
+        EXPECT_NE(decoder.processId(), pid) << strsignal(signal);
+    }
+}
+
+// A decoder that died while idle, its end not yet noticed: the load that
+// meets it is sent to a fresh one.
+TEST_F(DecoderProcess, ALoadThatFindsItsDecoderGoneIsSentToAFreshOne) {
+    const std::string good = goodPicture();
+    ofImageDecoder decoder;
+    ASSERT_TRUE(decoder.start());
+    const int pid = decoder.processId();
+    kill(pid, SIGKILL);
+    ofDecodedPicture picture;
+    EXPECT_TRUE(decoder.decode(good, 16384, ofMaxDecodedBytes, picture));
+}
+
+// --- Hostile decoders ---------------------------------------------------------------
+
+TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
+    struct Case {
+        const char* lie;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"honest", true},
+        {"wider", false},        // pixels wider than promised
+        {"short", false},        // shared memory smaller than announced
+        {"unsealed", false},     // shared memory it could still change or shrink
+        {"overpromise", false},  // a side over the limit it was told
+        {"garbage", false},      // not this protocol
+        {"fdInHeader", false},   // a descriptor where none belongs
+        {"twoFds", false},
+        {"dies", false},    // ends between header and pixels
+        {"silent", false},  // never answers: the deadline
+    };
+    ofImageDecoder decoder(HOSTILE_DECODER);
+    ASSERT_TRUE(decoder.start());
+    const int before = openDescriptors();  // with the socket to the decoder
+    for (const Case& c : cases) {
+        ASSERT_TRUE(decoder.start()) << c.lie;
+        const int pid = decoder.processId();
+        ofDecodedPicture picture;
+        const bool decoded = decoder.decode(write(std::string(c.lie) + ".png", "any"), 16384, ofMaxDecodedBytes, picture);
+        EXPECT_EQ(decoded, c.accepted) << c.lie;
+        if (c.accepted) {
+            // The stand-in's memory holds byte i * 5 at i, rows bottom up:
+            // the top row starts 36 bytes in, the bottom one at 0.
+            const ofPixelRows& rows = picture.rows();
+            ASSERT_EQ(rows.width, 4);
+            EXPECT_EQ(rows.top[1], static_cast<unsigned char>(37 * 5));
+            EXPECT_EQ((rows.top + 3 * rows.stride)[1], 5);
+        } else {
+            EXPECT_TRUE(picture.empty()) << c.lie;
+            EXPECT_NE(decoder.processId(), pid) << c.lie << ": a decoder that lied is not kept";
+        }
+    }
+    EXPECT_EQ(openDescriptors(), before) << "descriptors left open";
+}
+
+// --- Confinement ------------------------------------------------------------------
+
+TEST_F(DecoderProcess, TheRunningDecoderIsConfinedByItsFilterAndLimits) {
+    ofImageDecoder decoder;
+    ASSERT_TRUE(decoder.start());
+    const int pid = decoder.processId();
+    ASSERT_TRUE(eventually([&] { return statusField(pid, "Seccomp") == "2"; }))
+        << "no seccomp filter: " << statusField(pid, "Seccomp");
+    EXPECT_EQ(statusField(pid, "NoNewPrivs"), "1");
+    const std::string limits = procFile(pid, "limits");
+    auto limit = [&](const std::string& name) {
+        const size_t at = limits.find(name);
+        if (at == std::string::npos) return std::string();
+        std::istringstream row(limits.substr(at + name.size()));
+        std::string soft;
+        row >> soft;
+        return soft;
+    };
+    EXPECT_EQ(limit("Max core file size"), "0");
+    EXPECT_NE(limit("Max cpu time"), "unlimited");
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(limit("Max address space"), std::to_string(ofDecoderAddressSpace));
+#endif
+}
+
+// The filter itself, entered in a child of the test: what decoding never
+// needs is refused with EPERM, and a picture handed over before still
+// decodes under it.
+TEST_F(DecoderProcess, TheFilterRefusesOpeningExecutingConnectingAndTracingButDecodes) {
+    const std::string good = goodPicture();
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        const int picture = ofOpenPictureFile(good);
+        std::string failures;
+        if (!ofEnterDecoderSandbox()) failures += "could not enter; ";
+        auto refused = [&](const char* what, long result) {
+            if (result != -1 || errno != EPERM) failures += std::string(what) + " was allowed; ";
+        };
+        refused("open", open("/etc/hostname", O_RDONLY));
+        refused("openat", openat(AT_FDCWD, "/etc/hostname", O_RDONLY));
+        refused("creating a file", open("/tmp/quorvane-sandbox-probe", O_WRONLY | O_CREAT, 0600));
+        char* const noArguments[] = {nullptr};
+        refused("execve", execve("/bin/true", noArguments, noArguments));
+        refused("socket", socket(AF_INET, SOCK_STREAM, 0));
+        refused("ptrace", ptrace(PTRACE_TRACEME, 0, nullptr, nullptr));
+        refused("kill of another process", kill(getppid(), 0));
+        refused("fork", fork());
+        void* code = mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (code != MAP_FAILED) failures += "executable memory was allowed; ";
+        ofPictureDecode decode;
+        ofDecodedBitmap bitmap;
+        if (!decode.readHeader(picture, "good.png", 16384, ofMaxDecodedBytes) || !decode.decodePixels(bitmap) ||
+            bitmap.width() != 40)
+            failures += "a picture did not decode; ";
+        bitmap.reset();
+        if (::write(report[1], failures.data(), failures.size()) != ssize_t(failures.size())) _exit(2);
+        _exit(0);
+    }
+    close(report[1]);
+    std::string failures;
+    char buffer[256];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) failures.append(buffer, size_t(got));
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the probe ended with " << status;
+    EXPECT_EQ(failures, "");
+}
