@@ -14,3 +14,7 @@ target_include_directories(hostileDecoder PRIVATE ${PROJECT_SOURCE_DIR}/framewor
 quorvane_test(decoderProcessTests unit SOURCES unit/decoderProcessTests.cpp unit/jpegHeaderTests.cpp)
 target_compile_definitions(decoderProcessTests PRIVATE HOSTILE_DECODER="$<TARGET_FILE:hostileDecoder>")
 add_dependencies(decoderProcessTests hostileDecoder quorvane-decoder)
+
+# Hostile pictures and a killed decoder, against the real viewer and renderer.
+quorvane_test(hostilePictureE2eTests e2e SOURCES e2e/hostilePictureTests.cpp)
+add_dependencies(hostilePictureE2eTests quorvane quorvane-render quorvane-decoder)

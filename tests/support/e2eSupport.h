@@ -55,6 +55,8 @@ public:
     AppProcess& operator=(const AppProcess&) = delete;
 
     bool started() const { return pid > 0; }
+    /// Its process id (the program, not a shell).
+    int processId() const { return pid; }
     /// Waits until a visible window with this exact title exists; its X id.
     std::string waitForWindow(const std::string& title, int timeoutMs = 20000);
     /// Waits until standard output holds at least `count` lines.

@@ -1,0 +1,150 @@
+// Pictures made to hurt the decoder, met as a user meets them: dropped into
+// the viewer's images folder (the first two load at start) or named to the
+// renderer; and the viewer's decoder process killed from outside while it
+// runs. The viewer opens, draws, takes the next pick and quits on Escape;
+// the renderer answers with one line and status 1.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "hostilePictures.h"
+#include "viewerSession.h"
+
+namespace {
+
+constexpr int baseRowsX = 65, listY = 290, rowH = 15;  // "Base Chooser" rows
+constexpr int baseThumbX = 40, thumbY = 106, thumbSide = 150;
+constexpr int baseX = 650, baseY = 10;
+
+std::string asText(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Field 4 of /proc/<pid>/stat, its parent; the name in parentheses.
+bool parentAndName(const std::string& pid, int& parent, std::string& name) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return false;
+    name = stat.substr(open + 1, close - open - 1);
+    std::istringstream rest(stat.substr(close + 2));
+    char state;
+    return bool(rest >> state >> parent);
+}
+
+// The running decoder process of the viewer `pid` (its child), 0 if none.
+int decoderOf(int pid) {
+    int found = 0;
+    if (DIR* proc = opendir("/proc")) {
+        while (struct dirent* entry = readdir(proc)) {
+            int parent = 0;
+            std::string name;
+            if (entry->d_name[0] < '1' || entry->d_name[0] > '9' || !parentAndName(entry->d_name, parent, name)) continue;
+            if (parent == pid && name == "quorvane-decode") found = std::atoi(entry->d_name);  // names are cut at 15
+        }
+        closedir(proc);
+    }
+    return found;
+}
+
+long peakMemoryKb(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+class HostilePictures : public ViewerTest {
+protected:
+    void writeBytes(const std::string& name, const std::string& bytes) {
+        ASSERT_TRUE(writeFile(workDir + "/data/images/" + name, bytes)) << name;
+    }
+    Rgba baseThumbnail() const { return at(baseThumbX + thumbSide / 2, thumbY + thumbSide / 2); }
+    /// A double click on row `row` of "Base Chooser" until the thumbnail
+    /// shows `colour` (tried again after a pause, in case a busy machine
+    /// stretched the two presses apart).
+    bool pickBase(int row, const Rgba& colour) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) pauseMs(700);
+            doubleClick(baseRowsX + 40, listY + row * rowH + 7, 120);
+            grab("picked-" + std::to_string(row), [&] { return near(baseThumbnail(), colour); });
+            if (near(baseThumbnail(), colour)) return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(HostilePictures, TheViewerStartsPastThemTakesPicksAfterItsDecoderIsKilledAndQuits) {
+    ASSERT_NO_FATAL_FAILURE(copyData(false));
+    // The first two entries fill the base and blend slots at start.
+    writeBytes("a-crash.jpg", asText(crashingJpeg()));
+    writeBytes("b-bomb.jpg", asText(progressiveBombJpeg(64250, 64250)));
+    writePicture("c-red.png", 120, 80, [](int, int) { return Rgba{220, 30, 30, 255}; });
+    writePicture("d-green.png", 120, 80, [](int, int) { return Rgba{30, 200, 40, 255}; });
+    writeBytes("e-bomb.jpg", asText(progressiveBombJpeg(22500, 33300)));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(hideOverlay());
+    // No base picture: the window's grey where it would be.
+    EXPECT_TRUE(isGrey(at(baseX + 20, baseY + 20), 127)) << describe(at(baseX + 20, baseY + 20));
+
+    const int viewer = app->processId();
+    struct Kill {
+        int signal;
+        int row;
+        Rgba colour;
+    };
+    for (const Kill& k : {Kill{SIGKILL, 2, {220, 30, 30, 255}}, Kill{SIGSEGV, 3, {30, 200, 40, 255}}}) {
+        int decoder = 0;
+        for (int i = 0; i < 100 && (decoder = decoderOf(viewer)) == 0; ++i) pauseMs(50);
+        ASSERT_NE(decoder, 0) << "no decoder process beside the viewer";
+        ASSERT_EQ(kill(decoder, k.signal), 0);
+        pauseMs(300);
+        ASSERT_TRUE(app->running()) << "the viewer ended with its decoder";
+        EXPECT_TRUE(pickBase(k.row, k.colour)) << "after " << strsignal(k.signal) << " the pick showed "
+                                               << describe(baseThumbnail());
+        // The picture draws now, at the base's size (black: no blend loaded).
+        EXPECT_FALSE(isGrey(at(baseX + 20, baseY + 20), 127)) << describe(at(baseX + 20, baseY + 20));
+    }
+
+    // A bomb picked now changes nothing, and the viewer draws on.
+    doubleClick(baseRowsX + 40, listY + 4 * rowH + 7, 120);
+    pauseMs(500);
+    grab("after-bomb");
+    EXPECT_TRUE(near(baseThumbnail(), Rgba{30, 200, 40, 255})) << describe(baseThumbnail());
+    const long peak = peakMemoryKb(viewer);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 1024L * 1024) << "the viewer's peak memory, kB";
+    quit();
+}
+
+TEST(HostileRender, EachHostilePictureIsOneErrorLineAndStatusOne) {
+    const std::string dir = makeTempDir();
+    ASSERT_TRUE(writePictureFile(dir + "/blend.png", 16, 16, [](int, int) { return Rgba{1, 2, 3, 255}; }));
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        {"crash.jpg", crashingJpeg()},
+        {"bomb.jpg", progressiveBombJpeg(64250, 64250)},
+        {"tall.jpg", progressiveBombJpeg(22500, 33300)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeFile(dir + "/" + c.name, asText(c.bytes)));
+        const std::string command = "cd '" + dir + "' && env -u DISPLAY '" + binaryPath("quorvane-render") + "' " +
+                                    c.name + " blend.png out.png 2>stderr.txt";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name << ": status " << status;
+        EXPECT_EQ(readFile(dir + "/stderr.txt"),
+                  std::string("quorvane-render: ") + c.name +
+                      " is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), or it "
+                      "is damaged or too large\n")
+            << c.name;
+        EXPECT_EQ(readFile(dir + "/out.png"), "") << c.name << ": an output was written";
+    }
+}
