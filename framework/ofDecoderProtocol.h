@@ -4,7 +4,7 @@
 //   program                                  decoder
 //   askHeader (+ the open file) ─────────►   reads the format's header
 //            ◄───────────────────────────    headerRead (size, layout, bytes) or refused
-//   askPixels ───────────────────────────►   decodes, copies into shared memory
+//   askPixels ───────────────────────────►   decodes into shared memory
 //            ◄───────────────────────────    pixelsReady (+ a sealed memfd) or refused
 //
 // Every field has a fixed width, and both sides check the magic and the
@@ -45,8 +45,9 @@ struct reply {
     uint32_t blueFirst = 0;  ///< pixelsReady: colour bytes blue, green, red (, alpha)
     uint32_t reserved = 0;
     uint64_t loadBytes = 0;  ///< headerRead: every byte the load will hold
-    uint64_t rowBytes = 0;   ///< pixelsReady: from one row to the next; rows bottom up, 4-byte aligned
-    uint64_t byteCount = 0;  ///< pixelsReady: the shared memory's size, rowBytes * height
+    int64_t rowStride = 0;      ///< pixelsReady: from one row to the next; negative when rows lie bottom up
+    uint64_t topRowOffset = 0;  ///< pixelsReady: where the top row starts in the shared memory
+    uint64_t byteCount = 0;     ///< pixelsReady: the shared memory's size
 };
 
 /// The seals a pixelsReady memfd must carry: the program maps it, so it may

@@ -150,16 +150,25 @@ bool promiseAcceptable(const protocol::reply& header, int maxSide, uint64_t maxB
 }
 
 // The pixels of the promised picture (or of it turned a quarter, by its
-// EXIF orientation), rows as FreeImage keeps them, within the budget.
+// EXIF orientation): every row inside the shared memory, one stride apart
+// (rows padded to at most 4 bytes, top down or bottom up), the memory not
+// much larger than the rows and, with the texture, within the budget.
 bool pixelsAcceptable(const protocol::reply& pixels, const protocol::reply& promise, uint64_t maxBytes) {
     if (pixels.kind != protocol::pixelsReady || !isChannelCount(pixels.channels) || pixels.blueFirst > 1) return false;
     const bool asPromised = pixels.width == promise.width && pixels.height == promise.height;
     const bool turned = pixels.width == promise.height && pixels.height == promise.width;
     if (!asPromised && !turned) return false;
-    const uint64_t w = uint64_t(pixels.width), h = uint64_t(pixels.height);
-    const uint64_t rowBytes = (w * uint64_t(pixels.channels) + 3) / 4 * 4;
-    if (pixels.rowBytes != rowBytes || pixels.byteCount != rowBytes * h) return false;
-    return pixels.byteCount + textureBytesOf(w, h, pixels.channels) <= maxBytes;
+    const int64_t w = pixels.width, h = pixels.height;  // each 1 to 65535: no product below overflows
+    const int64_t rowBytes = w * pixels.channels;
+    const int64_t step = pixels.rowStride < 0 ? -pixels.rowStride : pixels.rowStride;
+    if (step < rowBytes || step >= rowBytes + 4 || pixels.byteCount > uint64_t(1) << 40 ||
+        pixels.topRowOffset > pixels.byteCount)
+        return false;
+    const int64_t top = int64_t(pixels.topRowOffset), last = top + (h - 1) * pixels.rowStride;
+    if (std::min(top, last) < 0 || uint64_t(std::max(top, last) + rowBytes) > pixels.byteCount) return false;
+    constexpr uint64_t headerRoom = uint64_t(1) << 20;  // the decoder's own bookkeeping beside the rows
+    if (pixels.byteCount > uint64_t(step * h) + headerRoom) return false;
+    return pixels.byteCount + textureBytesOf(uint64_t(w), uint64_t(h), pixels.channels) <= maxBytes;
 }
 
 // The shared memory is a sealed memfd of exactly the announced size:
@@ -382,8 +391,8 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     rows.height = pixels.height;
     rows.channels = pixels.channels;
     rows.blueFirst = pixels.blueFirst != 0;
-    rows.stride = -long(pixels.rowBytes);
-    rows.top = static_cast<const unsigned char*>(mapping) + size_t(pixels.rowBytes) * size_t(pixels.height - 1);
+    rows.stride = long(pixels.rowStride);
+    rows.top = static_cast<const unsigned char*>(mapping) + pixels.topRowOffset;
     return outcome::decoded;
 }
 

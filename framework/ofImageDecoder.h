@@ -17,8 +17,8 @@
 #include "ofImageFormats.h"  // ofMaxDecodedBytes, ofWhileDecoding
 #include "ofTexture.h"       // ofPixelRows
 
-/// Decoded pixels, mapped read-only from the decoder's shared memory: rows
-/// bottom up in memory (a negative stride from the top row), colour bytes in
+/// Decoded pixels, mapped read-only from the decoder's shared memory where
+/// the decoder put them (rows() tells where each row lies), colour bytes in
 /// the decoder's order. Frees the mapping when reset or destroyed.
 class ofDecodedPicture {
 public:

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 
+#include "decoderAllocations.h"
 #include "ofDecoderProtocol.h"
 #include "ofDecoderSandbox.h"
 #include "ofImageFormats.h"
@@ -93,24 +94,28 @@ bool refuse() {
     return sendReply(message);
 }
 
-// The picture's rows, as FreeImage keeps them (bottom up, each padded to 4
-// bytes), copied into a memfd sealed against any change, which the program
-// maps. -1 when memory runs out.
-int sharedCopy(const ofDecodedBitmap& bitmap, size_t byteCount) {
+// The seals that let the program map the memory: it can no longer change.
+bool seal(int fd) { return fcntl(fd, F_ADD_SEALS, protocol::requiredSeals) == 0; }
+
+// A picture that is not in a shared block of its own (a small one, or a
+// build without our allocator): its rows copied top down, tightly packed,
+// into a new memfd. -1 when memory runs out.
+int sharedCopy(const ofDecodedBitmap& bitmap, size_t rowBytes) {
+    const size_t byteCount = rowBytes * size_t(bitmap.height());
     const int fd = memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return -1;
     bool ok = ftruncate(fd, off_t(byteCount)) == 0;
     if (ok) {
-        void* to = mmap(nullptr, byteCount, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        ok = to != MAP_FAILED;
+        void* mapping = mmap(nullptr, byteCount, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ok = mapping != MAP_FAILED;
         if (ok) {
-            const unsigned char* bottomRow = bitmap.topRow() + bitmap.rowStride() * (bitmap.height() - 1);
-            std::memcpy(to, bottomRow, byteCount);
-            munmap(to, byteCount);
+            unsigned char* to = static_cast<unsigned char*>(mapping);
+            for (int y = 0; y < bitmap.height(); ++y, to += rowBytes)
+                std::memcpy(to, bitmap.topRow() + bitmap.rowStride() * y, rowBytes);
+            munmap(mapping, byteCount);
         }
     }
-    ok = ok && fcntl(fd, F_ADD_SEALS, protocol::requiredSeals) == 0;
-    if (!ok) {
+    if (!ok || !seal(fd)) {
         close(fd);
         return -1;
     }
@@ -148,11 +153,34 @@ bool answerPixels(std::unique_ptr<ofPictureDecode>& decode) {
     message.height = bitmap.height();
     message.channels = bitmap.channels();
     message.blueFirst = ofDecodedBitmap::blueFirst() ? 1 : 0;
-    message.rowBytes = uint64_t(-bitmap.rowStride());
-    message.byteCount = message.rowBytes * uint64_t(bitmap.height());
-    const int shared = sharedCopy(bitmap, size_t(message.byteCount));
-    bitmap.reset();
-    if (shared < 0) return refuse();
+    const size_t rowBytes = size_t(bitmap.width()) * size_t(bitmap.channels());
+
+    // A big picture lies in a memfd already: handed over as it is, once the
+    // bitmap is freed (its memory unmapped here, so that it can be sealed).
+    const long stride = bitmap.rowStride();
+    const unsigned char* lowest = stride < 0 ? bitmap.topRow() + stride * (bitmap.height() - 1) : bitmap.topRow();
+    int shared = -1;
+    size_t lowestOffset = 0;
+    if (decoderSharedBlock(lowest, shared, lowestOffset)) {
+        message.rowStride = stride;
+        message.topRowOffset = lowestOffset + size_t(stride < 0 ? -stride * (bitmap.height() - 1) : 0);
+        bitmap.reset();
+        if (!seal(shared)) {
+            close(shared);
+            shared = -1;
+        }
+    } else {
+        message.rowStride = int64_t(rowBytes);
+        message.topRowOffset = 0;
+        shared = sharedCopy(bitmap, rowBytes);
+        bitmap.reset();
+    }
+    struct stat info;
+    if (shared < 0 || fstat(shared, &info) != 0) {
+        if (shared >= 0) close(shared);
+        return refuse();
+    }
+    message.byteCount = uint64_t(info.st_size);
     const bool sent = sendReply(message, shared);
     close(shared);
     return sent;

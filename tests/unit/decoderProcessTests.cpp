@@ -198,6 +198,25 @@ TEST_F(DecoderProcess, GivesThePixelsOfTheInProcessDecodeWithTheSizeItsHeaderPro
     EXPECT_EQ(turned.width(), 30) << "the EXIF orientation was not applied";
 }
 
+// A big picture is handed over where the decoder put it: rows bottom up, as
+// FreeImage keeps them, not a copy packed top down.
+TEST_F(DecoderProcess, HandsABigPictureOverWithoutACopy) {
+    const std::string path = folder.path("big.png");
+    std::vector<uint8_t> pixels(size_t(2000) * 1000 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 / 3);
+    ASSERT_TRUE(writeImageFile(path, pixels, 2000, 1000, 3));
+    ofImageDecoder decoder;
+    ofDecodedPicture picture;
+    ASSERT_TRUE(decoder.decode(path, 16384, ofMaxDecodedBytes, picture));
+    const ofPixelRows& rows = picture.rows();
+    ofDecodedBitmap here;
+    ASSERT_TRUE(ofDecodeBitmap(path, 16384, here));
+    EXPECT_TRUE(rowsOf(rows) == rowsOf(rowsOf(here)));
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator keeps the bitmap in the decoder's own memory
+    EXPECT_LT(rows.stride, 0) << "copied";
+#endif
+}
+
 // --- Hostile pictures -------------------------------------------------------------
 
 TEST_F(DecoderProcess, AHostilePictureFailsItsLoadAloneAndTheNextLoadWorks) {
@@ -276,6 +295,8 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
         {"garbage", false},      // not this protocol
         {"fdInHeader", false},   // a descriptor where none belongs
         {"twoFds", false},
+        {"outside", false},     // rows past the end of the shared memory
+        {"upsideDown", false},  // rows before its start
         {"dies", false},    // ends between header and pixels
         {"silent", false},  // never answers: the deadline
     };
@@ -289,12 +310,11 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
         const bool decoded = decoder.decode(write(std::string(c.lie) + ".png", "any"), 16384, ofMaxDecodedBytes, picture);
         EXPECT_EQ(decoded, c.accepted) << c.lie;
         if (c.accepted) {
-            // The stand-in's memory holds byte i * 5 at i, rows bottom up:
-            // the top row starts 36 bytes in, the bottom one at 0.
+            // The stand-in's memory holds byte i * 5 at i, rows top down.
             const ofPixelRows& rows = picture.rows();
             ASSERT_EQ(rows.width, 4);
-            EXPECT_EQ(rows.top[1], static_cast<unsigned char>(37 * 5));
-            EXPECT_EQ((rows.top + 3 * rows.stride)[1], 5);
+            EXPECT_EQ(rows.top[1], 5);
+            EXPECT_EQ((rows.top + 3 * rows.stride)[1], static_cast<unsigned char>(37 * 5));
         } else {
             EXPECT_TRUE(picture.empty()) << c.lie;
             EXPECT_NE(decoder.processId(), pid) << c.lie << ": a decoder that lied is not kept";

@@ -97,8 +97,12 @@ int main() {
         pixels.width = has("wider") ? 8 : 4;
         pixels.height = 4;
         pixels.channels = 3;
-        pixels.rowBytes = uint64_t(pixels.width) * 3;
-        pixels.byteCount = pixels.rowBytes * 4;
+        pixels.rowStride = int64_t(pixels.width) * 3;
+        pixels.byteCount = uint64_t(pixels.rowStride) * 4;
+        if (has("outside")) pixels.topRowOffset = 12;  // the last row would end past the memory
+        if (has("upsideDown")) {  // rows bottom up from the first row: the others before the memory
+            pixels.rowStride = -pixels.rowStride;
+        }
         const size_t size = has("short") ? pixels.byteCount / 2 : pixels.byteCount;
         const int shared = pixelMemory(pixels.byteCount, size, !has("unsealed"));
         if (has("twoFds")) {
