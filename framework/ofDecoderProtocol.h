@@ -55,3 +55,21 @@ struct reply {
 constexpr int requiredSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
 }  // namespace ofDecoderProtocol
+
+namespace ofDecoderProtocol {
+
+/// Sends one message of `size` bytes over `socket`, with the descriptor `fd`
+/// passed along unless it is -1. Never raises SIGPIPE: a peer that is gone
+/// shows as false. Whether the whole message went.
+bool sendMessage(int socket, const void* message, size_t size, int fd = -1);
+
+enum class receipt { message, end, broken };
+
+/// Receives one message of exactly `size` bytes and at most one descriptor
+/// with it (`fd`, -1 when none), without waiting when `dontWait`. `end`
+/// when the peer closed its end; `broken`, with every descriptor that came
+/// closed, for anything else but one whole message (shorter, cut, or with
+/// more than one descriptor).
+receipt receiveMessage(int socket, void* message, size_t size, int& fd, bool dontWait = false);
+
+}  // namespace ofDecoderProtocol

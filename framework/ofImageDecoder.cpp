@@ -49,30 +49,6 @@ bool isProgram(const std::string& path) {
 // Messages
 // ---------------------------------------------------------------------------
 
-// One message, with `fd` passed along when it is not -1. Never raises
-// SIGPIPE: a decoder that died is noticed by the caller, not by a signal.
-bool sendMessage(int socket, const protocol::request& message, int fd = -1) {
-    struct iovec part = {const_cast<protocol::request*>(&message), sizeof message};
-    struct msghdr header = {};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (fd >= 0) {
-        header.msg_control = control;
-        header.msg_controllen = sizeof control;
-        struct cmsghdr* passed = CMSG_FIRSTHDR(&header);
-        passed->cmsg_level = SOL_SOCKET;
-        passed->cmsg_type = SCM_RIGHTS;
-        passed->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(passed), &fd, sizeof fd);
-    }
-    ssize_t sent;
-    do {
-        sent = sendmsg(socket, &header, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    return sent == ssize_t(sizeof message);
-}
-
 protocol::request requestOf(uint32_t kind) {
     protocol::request message;
     message.kind = kind;
@@ -96,35 +72,15 @@ received receiveReply(int socket, clock::time_point deadline, protocol::reply& r
         if (polled < 0 && errno != EINTR) return received::broken;
     }
     protocol::reply message;
-    // Room for more descriptors than allowed, so that extra ones are seen
-    // (and closed) rather than silently cut.
-    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)] = {};
-    struct iovec part = {&message, sizeof message};
-    struct msghdr header = {};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof control;
-    ssize_t got;
-    do {
-        got = recvmsg(socket, &header, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
-    } while (got < 0 && errno == EINTR);
-
-    int descriptors[8];
-    int count = 0;
-    for (struct cmsghdr* part = CMSG_FIRSTHDR(&header); got >= 0 && part; part = CMSG_NXTHDR(&header, part)) {
-        if (part->cmsg_level != SOL_SOCKET || part->cmsg_type != SCM_RIGHTS) continue;
-        const size_t fds = (part->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < fds && count < 8; ++i)
-            std::memcpy(&descriptors[count++], CMSG_DATA(part) + i * sizeof(int), sizeof(int));
+    int passed = -1;
+    const protocol::receipt got = protocol::receiveMessage(socket, &message, sizeof message, passed, true);
+    if (got == protocol::receipt::end) return received::end;
+    if (got == protocol::receipt::broken) return received::broken;
+    if (message.magic != protocol::magic || message.version != protocol::version) {
+        if (passed >= 0) close(passed);
+        return received::broken;
     }
-    const bool whole = got == ssize_t(sizeof message) && !(header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) &&
-                       message.magic == protocol::magic && message.version == protocol::version && count <= 1;
-    if (!whole) {
-        for (int i = 0; i < count; ++i) close(descriptors[i]);
-        return got == 0 || (got < 0 && errno == ECONNRESET) ? received::end : received::broken;
-    }
-    if (count == 1) fd = descriptors[0];
+    fd = passed;
     reply = message;
     return received::reply;
 }
@@ -352,7 +308,7 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     ask.maxBytes = maxBytes;
     const std::string name = path.substr(path.find_last_of('/') + 1);
     std::memcpy(ask.name, name.data(), std::min(name.size(), sizeof ask.name - 1));
-    const bool sent = sendMessage(socket, ask, file);
+    const bool sent = protocol::sendMessage(socket, &ask, sizeof ask, file);
     close(file);
     protocol::reply header;
     int unexpected = -1;
@@ -368,7 +324,8 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     // It was told the limits: a promise past them is no honest answer.
     if (!promiseAcceptable(header, maxSide, maxBytes)) return outcome::decoderBroke;
 
-    if (!sendMessage(socket, requestOf(protocol::askPixels))) return outcome::decoderBroke;
+    const protocol::request askPixels = requestOf(protocol::askPixels);
+    if (!protocol::sendMessage(socket, &askPixels, sizeof askPixels)) return outcome::decoderBroke;
     const auto deadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(header.loadBytes));
     if (whileDecoding) whileDecoding(header.width, header.height, header.channels);
     protocol::reply pixels;

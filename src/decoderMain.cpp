@@ -35,57 +35,15 @@ bool isSeqpacketSocket(int fd) {
 // One request and the descriptor it carries (-1 when none); false when the
 // program has gone, or sent what this protocol does not know.
 bool receiveRequest(protocol::request& message, int& fd) {
+    if (protocol::receiveMessage(channel, &message, sizeof message, fd) != protocol::receipt::message) return false;
+    if (message.magic == protocol::magic && message.version == protocol::version) return true;
+    if (fd >= 0) close(fd);
     fd = -1;
-    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
-    struct iovec part = {&message, sizeof message};
-    struct msghdr header = {};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof control;
-    ssize_t got;
-    do {
-        got = recvmsg(channel, &header, MSG_CMSG_CLOEXEC);
-    } while (got < 0 && errno == EINTR);
-    int count = 0;
-    for (struct cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-        for (size_t i = 0; i < (c->cmsg_len - CMSG_LEN(0)) / sizeof(int); ++i) {
-            int received;
-            std::memcpy(&received, CMSG_DATA(c) + i * sizeof(int), sizeof received);
-            if (count++ == 0) fd = received;
-            else close(received);
-        }
-    }
-    const bool whole = got == ssize_t(sizeof message) && !(header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) &&
-                       message.magic == protocol::magic && message.version == protocol::version && count <= 1;
-    if (!whole && fd >= 0) {
-        close(fd);
-        fd = -1;
-    }
-    return whole;
+    return false;
 }
 
 bool sendReply(const protocol::reply& message, int fd = -1) {
-    struct iovec part = {const_cast<protocol::reply*>(&message), sizeof message};
-    struct msghdr header = {};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (fd >= 0) {
-        header.msg_control = control;
-        header.msg_controllen = sizeof control;
-        struct cmsghdr* passed = CMSG_FIRSTHDR(&header);
-        passed->cmsg_level = SOL_SOCKET;
-        passed->cmsg_type = SCM_RIGHTS;
-        passed->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(passed), &fd, sizeof fd);
-    }
-    ssize_t sent;
-    do {
-        sent = sendmsg(channel, &header, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    return sent == ssize_t(sizeof message);
+    return protocol::sendMessage(channel, &message, sizeof message, fd);
 }
 
 bool refuse() {
@@ -187,6 +145,13 @@ bool answerPixels(std::unique_ptr<ofPictureDecode>& decode) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// A picture that crashes FreeImage is what this process is for: its death is
+// the answer the program expects, not a report (the sanitizer still reports
+// every bad access it catches in our own code).
+extern "C" const char* __asan_default_options() { return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0"; }
+#endif
 
 int main(int argc, char**) {
     if (argc != 1 || !isSeqpacketSocket(channel)) {
