@@ -1,3 +1,4 @@
+// Reading the viewer's command line and checking the folder it names.
 #include "commandLine.h"
 
 #include <dirent.h>
@@ -35,8 +36,16 @@ const char* const usageText =
     std::exit(2);
 }
 
+// The name as given, for a message: control characters (a line break, a
+// terminal escape) shown as '?', so the message stays one plain line.
+std::string printable(std::string name) {
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return name;
+}
+
 [[noreturn]] void folderError(const std::string& name, const std::string& why) {
-    std::fprintf(stderr, "quorvane: %s: %s\n", name.c_str(), why.c_str());
+    std::fprintf(stderr, "quorvane: %s: %s\n", printable(name).c_str(), why.c_str());
     std::exit(2);
 }
 
@@ -77,7 +86,7 @@ viewerArguments parseViewerArguments(int argc, char** argv) {
             std::printf("quorvane %s\n", QUORVANE_VERSION);
             std::exit(0);
         } else {
-            usageError("unknown option " + arg);
+            usageError("unknown option " + printable(arg));
         }
     }
     if (folders.size() > 1) usageError("expects at most one FOLDER, got " + std::to_string(folders.size()));
