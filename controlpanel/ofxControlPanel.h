@@ -48,6 +48,9 @@ public:
 
     ofxXmlSettings settings;      ///< the settings document, kept between loads and saves
     std::string settingsFileName; ///< as given to loadSettings; empty until then
+    /// "save" first makes the settings file's missing folders, private to
+    /// the user (for a file in the user's own settings folder).
+    bool createSettingsFolder = false;
     ofRectangle titleBar;
     ofRectangle minimizeButton;
     ofRectangle saveButton;

@@ -2,6 +2,9 @@
 // read from it at start-up and on "restore" and written to it on "save",
 // through one document that is kept between loads and saves, so anything in
 // the file that the panel does not know survives every save.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -26,6 +29,16 @@ float toFloat(double number) {
     if (number > FLT_MAX) return FLT_MAX;
     if (number < -FLT_MAX) return -FLT_MAX;
     return static_cast<float>(number);
+}
+
+// Makes every missing folder on the way to `path`'s file, each readable by
+// its owner only, as the XDG base directory rules ask of a settings folder.
+// A folder that cannot be made shows as the save's own failure.
+void makeFoldersFor(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
+    }
 }
 
 }  // namespace
@@ -70,5 +83,6 @@ void ofxControlPanel::saveSettings() {
             settings.writeNumber(valuePath(entry.xmlName, k), entry.element->values.floatAt(static_cast<unsigned int>(k)), 0);
     }
     if (settingsFileName.empty()) settingsFileName = defaultSettingsFile;
+    if (createSettingsFolder) makeFoldersFor(ofToDataPath(settingsFileName));
     settings.saveDocument(settingsFileName);
 }

@@ -1,10 +1,12 @@
-// Finding the data/ folder from the executable's place.
+// Finding the data/ folder, and the user's folder for an installed copy.
 #include "dataLocation.h"
 
 #include <limits.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -24,6 +26,13 @@ std::string currentFolder() {
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return home;
+    const passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir && entry->pw_dir[0] == '/' ? std::string(entry->pw_dir) : std::string();
+}
+
 }  // namespace
 
 std::string executableFolder() {
@@ -33,19 +42,46 @@ std::string executableFolder() {
     return slash == 0 ? "/" : self.substr(0, slash);
 }
 
-std::string findDataRoot() {
-    std::vector<std::string> candidates;
+dataRoot findDataRoot() {
+    struct candidate {
+        std::string folder;
+        bool installed;
+    };
+    std::vector<candidate> candidates{{currentFolder(), false}};
     const std::string here = executableFolder();
     if (!here.empty()) {
-        candidates.push_back(here);
-        candidates.push_back(here + "/../share/quorvane");
+        candidates.push_back({here, false});
+        candidates.push_back({here + "/../share/quorvane", true});
 #if defined(QUORVANE_SOURCE_DIR) && defined(QUORVANE_BINARY_DIR)
         // The executable in the build folder uses the source tree's data.
-        if (here == realPath(QUORVANE_BINARY_DIR)) candidates.push_back(QUORVANE_SOURCE_DIR);
+        if (here == realPath(QUORVANE_BINARY_DIR)) candidates.push_back({QUORVANE_SOURCE_DIR, false});
 #endif
     }
-    candidates.push_back(currentFolder());
-    for (const std::string& folder : candidates)
-        if (!folder.empty() && isFolder(folder + "/data")) return realPath(folder);
-    return "";
+    for (const candidate& c : candidates)
+        if (!c.folder.empty() && isFolder(c.folder + "/data")) return {realPath(c.folder), c.installed};
+    return {};
+}
+
+std::string userSettingsFolder() {
+    // Relative values are to be ignored, as the XDG base directory rules say.
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome && configHome[0] == '/') return std::string(configHome) + "/quorvane";
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : home + "/.config/quorvane";
+}
+
+dataPlaces findDataPlaces(const std::string& picturesFolder) {
+    dataPlaces places;
+    const dataRoot root = findDataRoot();
+    places.root = root.folder;
+    if (!picturesFolder.empty())
+        places.imagesFolder = picturesFolder.back() == '/' ? picturesFolder : picturesFolder + "/";
+    if (root.installed) {
+        const std::string folder = userSettingsFolder();
+        if (!folder.empty()) {
+            places.settingsFile = folder + "/controlPanelSettings.xml";
+            places.settingsFolderMadeOnSave = true;
+        }
+    }
+    return places;
 }

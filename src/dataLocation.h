@@ -1,13 +1,38 @@
-// Where the program's data/ folder is: beside the executable, in the
-// installed share folder, in the source tree when the executable is the one
-// in its build folder, and only then in the current folder. So the viewer
-// starts from any folder, and names inside data/ keep their usual rule.
+// Where the program's things live. The data/ folder is the working
+// folder's, as the program's own rule has it; failing that, the one beside
+// the executable, the installed share folder, and the source tree when the
+// executable is the one in its build folder, so that the viewer also starts
+// from any folder. An installed copy's data is read-only and shared, so its
+// settings file lives in the user's own folder instead.
 #pragma once
 #include <string>
 
-/// The folder that holds the data/ folder to use (absolute), or "" when
-/// none of the places has one.
-std::string findDataRoot();
+/// The folder holding the data/ folder in use.
+struct dataRoot {
+    std::string folder;      ///< absolute; "" when none of the places has a data/
+    bool installed = false;  ///< the installed share folder's
+};
+
+/// Looks for data/ in the places above, in that order.
+dataRoot findDataRoot();
 
 /// The folder of the running executable (absolute), or "" when unknown.
 std::string executableFolder();
+
+/// $XDG_CONFIG_HOME/quorvane, or ~/.config/quorvane when that is unset or
+/// not an absolute path; "" when no home folder is known.
+std::string userSettingsFolder();
+
+/// Where the viewer's things live, worked out once at start. Names that are
+/// not absolute are below data/.
+struct dataPlaces {
+    std::string root;                                       ///< as dataRoot::folder
+    std::string imagesFolder = "images/";                   ///< offered in both file lists
+    std::string settingsFile = "controlPanelSettings.xml";  ///< read at start and on restore, written on save
+    bool settingsFolderMadeOnSave = false;                  ///< the user's folder, made by the first save
+};
+
+/// The places for a viewer started with `picturesFolder` ("" for the data
+/// folder's images/). With a data/ that is not the installed one, the
+/// environment is not read.
+dataPlaces findDataPlaces(const std::string& picturesFolder);

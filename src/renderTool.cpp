@@ -188,7 +188,7 @@ void loadShaders(shaderProgram& shader, const std::string& folder) {
 int main(int argc, char** argv) {
     options o = parseArguments(argc, argv);
     if (o.shaders.empty()) {
-        const std::string root = findDataRoot();
+        const std::string root = findDataRoot().folder;
         if (root.empty()) fail("no data folder with the viewer's shaders was found; name one with --shaders DIR");
         o.shaders = root + "/data/shaders";
     }

@@ -5,10 +5,8 @@
 
 namespace {
 
-constexpr const char* imagesFolder = "images/";
 constexpr int thumbnailSize = 150;
 constexpr int listerWidth = 150, listerHeight = 300;
-constexpr const char* settingsFile = "controlPanelSettings.xml";
 
 }  // namespace
 
@@ -55,7 +53,8 @@ void testApp::buildPanel() {
     panel.addSliderElement("Blend Mix", "SHADER_BLENDMIX", params.blendMix, 0, 1, false);
     panel.addDropDownElement("Blendmode", "SHADER_BLENDMODE", params.blendMode, blendModeNames);
 
-    panel.loadSettings(settingsFile);
+    panel.createSettingsFolder = places.settingsFolderMadeOnSave;
+    panel.loadSettings(places.settingsFile);
     panel.connectEvents();
     panel.enableEvents();
     // Added last, so that nothing announced while the panel was built and
@@ -86,7 +85,7 @@ void testApp::pullParameters() {
 }
 
 void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image) {
-    list.listFolder(imagesFolder);
+    list.listFolder(places.imagesFolder);
     list.selectIndex(startIndex);
     image.load(list.selectedPath());
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "blendPass.h"
+#include "dataLocation.h"
 #include "dirFileList.h"
 #include "messageOverlay.h"
 #include "ofFrameBuffer.h"
@@ -31,6 +32,8 @@ public:
     shaderProgram shader;
     blendParams params;
     messageOverlay overlay;
+    /// Where the pictures and the settings file are; set before setup.
+    dataPlaces places;
 
     /// Off, every frame is drawn anew (tests compare both ways).
     bool frameCacheEnabled = true;
@@ -77,7 +80,7 @@ private:
     bool frameCached = false;  ///< the cache holds the frame at rest
     int framesToRedraw = 2;
 
-    /// Lists the images folder into `list`, selects `startIndex` and loads
-    /// the selected file into `image`.
-    static void fillSlot(dirFileList& list, int startIndex, ofImage& image);
+    /// Lists the pictures folder into `list`, selects `startIndex` and
+    /// loads the selected file into `image`.
+    void fillSlot(dirFileList& list, int startIndex, ofImage& image);
 };

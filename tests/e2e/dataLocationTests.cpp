@@ -1,10 +1,15 @@
-// Where the viewer and the renderer find their data/ folder, as a user meets
-// it: started from some other folder, the build's viewer uses the source
-// tree's data, an installed copy the data installed beside it, a copy with a
-// data/ folder beside it that one, and only a program with none of these
-// the current folder's.
+// Where the viewer and the renderer find their data/ folder and the viewer
+// its settings file, as a user meets it: the working folder's data/ wins over
+// every other place; without one, a copy uses the data/ beside it, an
+// installed copy the installed data, and the build's viewer the source
+// tree's. An installed copy run by an ordinary user keeps its settings in
+// the user's own folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,8 +18,16 @@
 namespace {
 
 constexpr int baseX = 650, baseY = 10;
+constexpr int barX = 372, barW = 180, barMidY = 111;  // "Contrast", 0 to 5
+constexpr int saveX = 112, restoreX = 180, buttonY = 20;
+constexpr const char* settingsName = "controlPanelSettings.xml";
 
 int run(const std::string& command) { return std::system(command.c_str()); }
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
 
 // Pixel (1, 1) of the bundled blend picture (the second in name order),
 // which the viewer shows there at its start values.
@@ -23,12 +36,20 @@ Rgba bundledBlendCorner() {
     return picture.pixels.empty() ? Rgba{} : picture.at(1, 1);
 }
 
+/// The contrast saved in a settings file's text; NaN when there is none.
+double savedContrast(const std::string& text) {
+    size_t at = text.find("<SHADER_CONTRAST>");
+    if (at == std::string::npos) return std::nan("");
+    at = text.find("<val_0>", at);
+    return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + 7, nullptr);
+}
+
 class DataLocation : public ViewerTest {
 protected:
     /// Starts `binary` as it is (no copy) with `cwd` as its working folder
     /// and hides the overlay.
-    void startIn(const std::string& binary, const std::string& cwd) {
-        ASSERT_NO_FATAL_FAILURE(launch(binary, cwd, false));
+    void startIn(const std::string& binary, const std::string& cwd, const LaunchOptions& options = {false, {}, {}, {}}) {
+        ASSERT_NO_FATAL_FAILURE(launch(binary, cwd, options));
         key("space");
     }
 
@@ -41,56 +62,159 @@ protected:
 
     /// A data folder at `root`/data whose two pictures are flat `colour`
     /// (the blend, second in name order, is what Normal shows).
-    void makeData(const std::string& root, uint8_t r, uint8_t g, uint8_t b) {
+    void makeData(const std::string& root, Rgba colour) {
         ASSERT_EQ(run("mkdir -p '" + root + "/data/images' && cp -r '" + sourceDir() + "/data/shaders' '" + root +
                       "/data/'"),
                   0);
-        const auto flat = [=](int, int) { return Rgba{r, g, b, 255}; };
+        const auto flat = [=](int, int) { return colour; };
         ASSERT_TRUE(writePictureFile(root + "/data/images/a.png", 40, 30, flat));
         ASSERT_TRUE(writePictureFile(root + "/data/images/b.png", 40, 30, flat));
     }
+
+    /// The build installed below `prefix` with cmake --install.
+    void install(const std::string& prefix) {
+        ASSERT_EQ(run("cmake --install '" + binaryPath("") + "' --prefix '" + prefix + "' >/dev/null"), 0);
+    }
+
+    /// Clicks "save" and waits until `file` holds a contrast near `contrast`.
+    void saveAndExpect(const std::string& file, double contrast, const std::string& when) {
+        click(saveX, buttonY);
+        for (int waited = 0; waited < 10000 && !(std::abs(savedContrast(readFile(file)) - contrast) < 0.05);
+             waited += 100)
+            pauseMs(100);
+        EXPECT_NEAR(savedContrast(readFile(file)), contrast, 0.05) << when << ": " << file;
+    }
 };
+
+const Rgba red{200, 0, 0, 255}, green{0, 180, 0, 255}, blue{0, 0, 190, 255};
 
 }  // namespace
 
-TEST_F(DataLocation, TheBuildsViewerStartedElsewhereShowsTheSourceTreesPictures) {
-    makeData(workDir, 200, 0, 0);  // a data/ in the current folder loses
-    startIn(binaryPath("quorvane"), workDir);
-    EXPECT_TRUE(shows(bundledBlendCorner()));
+// Each case: which program, a data/ beside it or not, a data/ in the working
+// folder or not, and the colour the picture must show.
+TEST_F(DataLocation, TheWorkingFoldersDataComesFirstThenBesideTheProgramThenInstalledThenTheSourceTree) {
+    enum class program { build, copy, installed };
+    struct Case {
+        const char* name;
+        program which;
+        bool dataBeside, dataInWorkingFolder;
+        Rgba wanted;  // alpha 0: the bundled pictures
+    };
+    const Case cases[] = {
+        {"the build's viewer in a folder with data/", program::build, false, true, red},
+        {"the build's viewer in an empty folder", program::build, false, false, {}},
+        {"a copy beside data/, in a folder with data/", program::copy, true, true, red},
+        {"a copy beside data/, in an empty folder", program::copy, true, false, green},
+        {"an installed copy in a folder with data/", program::installed, false, true, red},
+        {"an installed copy in an empty folder", program::installed, false, false, {}},
+    };
+    const std::string prefix = workDir + "/prefix";
+    ASSERT_NO_FATAL_FAILURE(install(prefix));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string caseDir = workDir + "/case" + std::to_string(n++);
+        const std::string cwd = caseDir + "/cwd", beside = caseDir + "/beside";
+        ASSERT_EQ(run("mkdir -p '" + cwd + "' '" + beside + "'"), 0);
+        if (c.dataInWorkingFolder) {
+            ASSERT_NO_FATAL_FAILURE(makeData(cwd, red));
+        }
+        if (c.dataBeside) {
+            ASSERT_NO_FATAL_FAILURE(makeData(beside, green));
+        }
+        std::string binary = binaryPath("quorvane");
+        if (c.which == program::installed) binary = prefix + "/bin/quorvane";
+        if (c.which == program::copy) {
+            // with its decoder beside it, as an installed program has
+            ASSERT_EQ(run("cp '" + binaryPath("quorvane") + "' '" + binaryPath("quorvane-decoder") + "' '" + beside + "/'"),
+                      0);
+            binary = beside + "/quorvane";
+        }
+        ASSERT_NO_FATAL_FAILURE(startIn(binary, cwd));
+        EXPECT_TRUE(shows(c.wanted.a == 0 ? bundledBlendCorner() : c.wanted)) << c.name << ": " << describe(at(baseX + 1, baseY + 1));
+        app.reset();
+    }
 }
 
-TEST_F(DataLocation, ACopyBesideADataFolderUsesItAndOneWithoutFallsBackToTheCurrentFolder) {
-    const std::string beside = workDir + "/beside", elsewhere = workDir + "/elsewhere", bare = workDir + "/bare";
-    makeData(beside, 0, 180, 0);
-    makeData(elsewhere, 0, 0, 190);
-    // Each copy with its decoder beside it, as an installed program has.
-    const std::string program = "'" + binaryPath("quorvane") + "' '" + binaryPath("quorvane-decoder") + "' ";
-    ASSERT_EQ(run("mkdir -p '" + bare + "' && cp " + program + "'" + beside + "/' && cp " + program + "'" + bare + "/'"),
-              0);
-
-    startIn(beside + "/quorvane", elsewhere);
-    EXPECT_TRUE(shows(Rgba{0, 180, 0, 255}));
-    app.reset();
-
-    startIn(bare + "/quorvane", elsewhere);
-    EXPECT_TRUE(shows(Rgba{0, 0, 190, 255}));
+// With a data/ in the working folder an installed copy is the program as it
+// always was: its settings are that folder's, whatever the environment says.
+TEST_F(DataLocation, AnInstalledCopyInAFolderWithDataSavesIntoThatDataFolder) {
+    const std::string prefix = workDir + "/prefix", cwd = workDir + "/cwd", config = workDir + "/xdg";
+    ASSERT_NO_FATAL_FAILURE(install(prefix));
+    ASSERT_NO_FATAL_FAILURE(makeData(cwd, red));
+    ASSERT_NO_FATAL_FAILURE(startIn(prefix + "/bin/quorvane", cwd, {false, {}, {}, {"XDG_CONFIG_HOME=" + config}}));
+    ASSERT_TRUE(shows(red));
+    click(barX + barW * 3 / 5, barMidY);  // contrast 3
+    saveAndExpect(cwd + "/data/" + settingsName, 3, "saved");
+    EXPECT_FALSE(exists(config)) << "the user's settings folder was made";
 }
 
-TEST_F(DataLocation, AnInstalledCopyRunsFromAnyFolderAndTheRendererFindsItsShaders) {
+TEST_F(DataLocation, TheRendererOfAnInstalledCopyFindsItsShadersFromAnyFolder) {
     const std::string prefix = workDir + "/prefix", empty = workDir + "/empty";
-    ASSERT_EQ(run("cmake --install '" + binaryPath("") + "' --prefix '" + prefix + "' >/dev/null"), 0);
+    ASSERT_NO_FATAL_FAILURE(install(prefix));
     ASSERT_EQ(run("mkdir -p '" + empty + "'"), 0);
-    makeData(workDir + "/pictures", 10, 120, 230);
-
+    makeData(workDir + "/pictures", Rgba{10, 120, 230, 255});
     // No DISPLAY for the renderer: it needs none.
     const std::string out = empty + "/out.png";
     ASSERT_EQ(run("cd '" + empty + "' && env -u DISPLAY '" + prefix + "/bin/quorvane-render' '" + workDir +
                   "/pictures/data/images/a.png' '" + workDir + "/pictures/data/images/b.png' out.png"),
               0);
-    FILE* probe = std::fopen(out.c_str(), "rb");
-    ASSERT_NE(probe, nullptr) << "no picture written";
-    std::fclose(probe);
+    EXPECT_TRUE(exists(out)) << "no picture written";
+}
 
-    startIn(prefix + "/bin/quorvane", empty);
-    EXPECT_TRUE(shows(bundledBlendCorner())) << "the installed data was not found";
+// An installed copy run by an ordinary user from an empty folder: the
+// installed pictures, and "save", "restore" and the next start use the
+// user's own settings folder, made by the first save, never the installed
+// data folder (which that user cannot write to). As root, the program runs
+// as the unprivileged user nobody with a home folder of the test's.
+TEST_F(DataLocation, AnInstalledCopyRunByAnOrdinaryUserKeepsItsSettingsInTheUsersFolder) {
+    const std::string prefix = workDir + "/prefix", empty = workDir + "/empty", home = workDir + "/home";
+    ASSERT_NO_FATAL_FAILURE(install(prefix));
+    ASSERT_EQ(run("mkdir -p '" + empty + "' '" + home + "' && chmod 755 '" + workDir + "' '" + empty + "'"), 0);
+    LaunchOptions asUser{false, {}, {}, {}};
+    if (getuid() == 0) {
+        ASSERT_EQ(run("chown nobody:nogroup '" + home + "' '" + empty + "'"), 0);
+        asUser.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+    }
+    // Without XDG_CONFIG_HOME: ~/.config/quorvane.
+    asUser.wrapper.insert(asUser.wrapper.end(), {"env", "-u", "XDG_CONFIG_HOME", "HOME=" + home});
+    const std::string userFile = home + "/.config/quorvane/" + settingsName;
+
+    ASSERT_NO_FATAL_FAILURE(startIn(prefix + "/bin/quorvane", empty, asUser));
+    ASSERT_TRUE(shows(bundledBlendCorner())) << "the installed data was not used";
+    click(barX + barW * 2 / 5, barMidY);  // contrast 2
+    saveAndExpect(userFile, 2, "first save");
+    EXPECT_FALSE(exists(prefix + "/share/quorvane/data/" + settingsName));
+    for (const std::string& folder : {home + "/.config", home + "/.config/quorvane"}) {
+        struct stat info {};
+        ASSERT_EQ(stat(folder.c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+        if (getuid() == 0) {
+            EXPECT_NE(info.st_uid, 0u) << folder << " belongs to root";
+        }
+    }
+    // "restore" brings back the saved value: a save after it writes 2.
+    click(barX + barW * 4 / 5, barMidY);
+    click(restoreX, buttonY);
+    pauseMs(300);
+    ASSERT_EQ(run("rm '" + userFile + "'"), 0);
+    saveAndExpect(userFile, 2, "after restore");
+    EXPECT_EQ(app->stdoutLines().size(), 2u) << "a line beyond the warning and the event group line";
+    quit();
+
+    // The next start reads it: a save straight away keeps 2.
+    ASSERT_NO_FATAL_FAILURE(startIn(prefix + "/bin/quorvane", empty, asUser));
+    ASSERT_TRUE(shows(bundledBlendCorner()));
+    ASSERT_EQ(run("rm '" + userFile + "'"), 0);
+    saveAndExpect(userFile, 2, "after a restart");
+    quit();
+
+    // XDG_CONFIG_HOME names the user's settings folder when set.
+    const std::string config = home + "/xdg";
+    asUser.wrapper.push_back("XDG_CONFIG_HOME=" + config);
+    ASSERT_NO_FATAL_FAILURE(startIn(prefix + "/bin/quorvane", empty, asUser));
+    ASSERT_TRUE(shows(bundledBlendCorner()));
+    click(barX + barW * 3 / 5, barMidY);  // contrast 3
+    saveAndExpect(config + "/quorvane/" + settingsName, 3, "with XDG_CONFIG_HOME");
+    quit();
 }

@@ -40,13 +40,13 @@ int spawnWith(const std::vector<std::string>& args, const std::vector<std::strin
     _exit(127);
 }
 
+}  // namespace
+
 std::string shellQuote(const std::string& s) {
     std::string out = "'";
     for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
-
-}  // namespace
 
 void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -159,7 +159,11 @@ Screenshot VirtualDisplay::screenshotWhen(const std::function<bool(const Screens
 }
 
 AppProcess::AppProcess(const std::string& binary, const std::string& workingDir, const VirtualDisplay& display,
-                       bool asCopy) {
+                       bool asCopy)
+    : AppProcess(binary, workingDir, display, LaunchOptions{asCopy, {}, {}, {}}) {}
+
+AppProcess::AppProcess(const std::string& binary, const std::string& workingDir, const VirtualDisplay& display,
+                       const LaunchOptions& options) {
     outputFile = workingDir + "/stdout.txt";
     errorFile = workingDir + "/stderr.txt";
     int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -168,12 +172,19 @@ AppProcess::AppProcess(const std::string& binary, const std::string& workingDir,
     // an installed program sits beside its data.
     std::string program = binary;
     const std::string copy = workingDir + "/" + binary.substr(binary.find_last_of('/') + 1);
-    if (asCopy && std::system(("cp " + shellQuote(binary) + " " + shellQuote(copy)).c_str()) == 0) program = copy;
+    if (options.asCopy && std::system(("cp " + shellQuote(binary) + " " + shellQuote(copy)).c_str()) == 0)
+        program = copy;
     // with its decoder beside it, as installed
     const std::string decoder = binary.substr(0, binary.find_last_of('/') + 1) + "quorvane-decoder";
     if (program == copy && access(decoder.c_str(), X_OK) == 0)
         std::system(("cp " + shellQuote(decoder) + " " + shellQuote(workingDir + "/quorvane-decoder")).c_str());
-    pid = spawnWith({program}, {"DISPLAY=" + display.displayName()}, workingDir, out, err);
+    std::vector<std::string> command = options.wrapper;
+    command.push_back(program);
+    command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<std::string> environment = {"DISPLAY=" + display.displayName(),
+                                            "XDG_CONFIG_HOME=" + workingDir + "/config"};
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+    pid = spawnWith(command, environment, workingDir, out, err);
     if (out >= 0) close(out);
     if (err >= 0) close(err);
     displayName = display.displayName();
@@ -220,6 +231,13 @@ std::vector<std::string> AppProcess::stdoutLines() const {
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
+}
+
+std::string AppProcess::stderrText() const {
+    std::ifstream in(errorFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 bool AppProcess::waitForLines(size_t count, int timeoutMs) {

@@ -41,15 +41,27 @@ private:
     std::string name;
 };
 
+/// How AppProcess starts its program.
+struct LaunchOptions {
+    bool asCopy = true;                    ///< a copy in the working folder, or the binary where it is
+    std::vector<std::string> arguments;    ///< after the program's name
+    std::vector<std::string> wrapper;      ///< a command that runs the program (e.g. as another user)
+    std::vector<std::string> environment;  ///< NAME=value, added to the test's own
+};
+
 /// A program started on a display in a working folder, its standard output
 /// collected in a file. By default it runs as a copy placed in that folder,
 /// so that it finds the folder's data/ beside itself; with `asCopy` false the
 /// binary runs where it is. Its standard error goes to stderr.txt there; a
-/// sanitizer report in it fails the running test when this goes away.
+/// sanitizer report in it fails the running test when this goes away. Its
+/// XDG_CONFIG_HOME is the working folder's config/ unless the options say
+/// otherwise, so no test reads or writes the settings of whoever runs it.
 class AppProcess {
 public:
     AppProcess(const std::string& binary, const std::string& workingDir, const VirtualDisplay& display,
                bool asCopy = true);
+    AppProcess(const std::string& binary, const std::string& workingDir, const VirtualDisplay& display,
+               const LaunchOptions& options);
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
@@ -64,6 +76,8 @@ public:
     /// Waits until standard output holds a line equal to `line`.
     bool waitForLine(const std::string& line, int timeoutMs = 20000);
     std::vector<std::string> stdoutLines() const;
+    /// Everything written to standard error so far.
+    std::string stderrText() const;
     /// Waits for the process to end; its exit status, or -1 on a signal or
     /// time-out (then it is killed).
     int waitForExit(int timeoutMs = 10000);
@@ -87,6 +101,9 @@ void buttonDrag(const VirtualDisplay& display, const std::string& window, int bu
 /// Two clicks of `button` at (x, y) in `window`'s coordinates, `gapMs` from
 /// the first press to the second as xdotool sends them.
 void doubleClick(const VirtualDisplay& display, const std::string& window, int x, int y, int gapMs, int button = 1);
+
+/// `s` quoted for a POSIX shell.
+std::string shellQuote(const std::string& s);
 
 /// Copies the tree at `from` to `to` (cp -r semantics).
 bool copyTree(const std::string& from, const std::string& to);

@@ -21,11 +21,15 @@ void ViewerSession::writePicture(const std::string& name, int w, int h,
 }
 
 void ViewerSession::launch(const std::string& binary, const std::string& cwd, bool asCopy) {
+    launch(binary, cwd, LaunchOptions{asCopy, {}, {}, {}});
+}
+
+void ViewerSession::launch(const std::string& binary, const std::string& cwd, const LaunchOptions& options) {
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     app.reset();
     window.clear();
     app = std::make_unique<AppProcess>(binary.empty() ? binaryPath("quorvane") : binary, cwd.empty() ? workDir : cwd,
-                                       display, asCopy);
+                                       display, options);
     ASSERT_TRUE(app->started());
     window = app->waitForWindow(viewerWindowTitle);
     ASSERT_FALSE(window.empty()) << "no window titled \"" << viewerWindowTitle << "\"";

@@ -41,6 +41,8 @@ public:
     /// working folder: as a copy placed there, or where it is when `asCopy`
     /// is false. Waits until its window shows.
     void launch(const std::string& binary = "", const std::string& cwd = "", bool asCopy = true);
+    /// The same with every option of AppProcess.
+    void launch(const std::string& binary, const std::string& cwd, const LaunchOptions& options);
     /// Waits until the readme overlay darkens the window, hides it with a
     /// key, and waits until the window shows the panel without it.
     void hideOverlay();

@@ -1,0 +1,215 @@
+// The Debian package as a user gets it: made from this build by cpack, its
+// files where a Debian system looks for them (the programs, the bundled
+// data, the menu entry with its icons, the manual pages, the copyright file),
+// every library the programs need named in its dependencies, its menu entry
+// valid, its version the programs' own, and lintian finding no error or
+// warning in it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "e2eSupport.h"
+#include "tempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+    int status = -1;
+    std::string text;  ///< standard output and standard error
+};
+
+Output capture(const std::string& command) {
+    Output out;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        size_t n;
+        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.text.append(buffer.data(), n);
+        const int status = pclose(pipe);
+        out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+}
+
+std::string trimmed(std::string s) {
+    s.erase(0, s.find_first_not_of(" \t"));
+    s.erase(s.find_last_not_of(" \t") + 1);
+    return s;
+}
+
+/// The package names a Depends field lists (alternatives included), without
+/// versions or architectures.
+std::set<std::string> dependencyNames(const std::string& depends) {
+    std::set<std::string> names;
+    std::string name;
+    std::istringstream in(depends);
+    for (std::string part; std::getline(in, part, ',');) {
+        std::istringstream alternatives(part);
+        for (std::string one; std::getline(alternatives, one, '|');) {
+            one = trimmed(one.substr(0, one.find('(')));
+            names.insert(one.substr(0, one.find(':')));
+        }
+    }
+    return names;
+}
+
+bool isElf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    return in && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+}
+
+/// Width and height from a PNG's header; 0 when it is none.
+std::pair<int, int> pngSize(const fs::path& file) {
+    const std::string bytes = readFile(file.string());
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto word = [&](size_t at) {
+        return int((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
+                   uint8_t(bytes[at + 3]));
+    };
+    return {word(16), word(20)};
+}
+
+/// The package made once for all tests of this file, unpacked.
+class Package : public ::testing::Test {
+protected:
+    static inline TempFolder* folder = nullptr;
+    static inline std::string deb, root, madeBy;
+
+    static void SetUpTestSuite() {
+        folder = new TempFolder();
+        // cpack first brings the build folder up to date; the tests of this
+        // file run side by side, each a process of its own, so one at a time.
+        const Output made = capture("flock " + shellQuote(binaryPath("package.lock")) + " cpack -G DEB --config " +
+                                    shellQuote(binaryPath("CPackConfig.cmake")) + " -B " + shellQuote(folder->root));
+        madeBy = made.text;
+        const std::string arch = trimmed(capture("dpkg --print-architecture").text.substr(0, 16));
+        const std::string name = folder->path(std::string("quorvane_") + QUORVANE_VERSION + "_" +
+                                              arch.substr(0, arch.find('\n')) + ".deb");
+        if (made.status != 0 || !fs::exists(name)) return;
+        deb = name;
+        root = folder->path("root");
+        if (capture("dpkg-deb -x " + shellQuote(deb) + " " + shellQuote(root)).status != 0) root.clear();
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_FALSE(deb.empty()) << "no package made:\n" << madeBy;
+        ASSERT_FALSE(root.empty()) << "the package did not unpack";
+    }
+
+    static std::string field(const std::string& name) {
+        return trimmed(lines(capture("dpkg-deb -f " + shellQuote(deb) + " " + name).text + "\n").front());
+    }
+};
+
+}  // namespace
+
+TEST_F(Package, HoldsTheProgramsTheBundledDataTheMenuEntryTheManualPagesAndTheCopyright) {
+    std::set<std::string> files;
+    for (const std::string& line : lines(capture("dpkg-deb -c " + shellQuote(deb)).text)) {
+        const size_t at = line.find(" ./");
+        if (at != std::string::npos && line[0] != 'd') files.insert(line.substr(at + 2));
+    }
+    std::vector<std::string> wanted = {"/usr/bin/quorvane", "/usr/bin/quorvane-render",
+                                       "/usr/share/applications/quorvane.desktop",
+                                       "/usr/share/man/man1/quorvane.1.gz", "/usr/share/man/man1/quorvane-render.1.gz",
+                                       "/usr/share/doc/quorvane/copyright", "/usr/share/doc/quorvane/changelog.gz"};
+    wanted.push_back("/usr/lib/quorvane/quorvane-decoder");
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        wanted.push_back("/usr/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                         "/apps/quorvane.png");
+    // Every file of the bundled data, the same bytes; never a settings file.
+    const fs::path data = sourceDir() + "/data";
+    for (const auto& entry : fs::recursive_directory_iterator(data)) {
+        const std::string relative = fs::relative(entry.path(), data).string();
+        if (!entry.is_regular_file() || relative == "controlPanelSettings.xml") continue;
+        wanted.push_back("/usr/share/quorvane/data/" + relative);
+        EXPECT_EQ(readFile(root + "/usr/share/quorvane/data/" + relative), readFile(entry.path().string()))
+            << relative;
+    }
+    for (const std::string& file : wanted) EXPECT_EQ(files.count(file), 1u) << "missing: " << file;
+    for (const std::string& file : files) {
+        EXPECT_EQ(std::count(wanted.begin(), wanted.end(), file), 1) << "not expected: " << file;
+        EXPECT_EQ(file.rfind("/usr/", 0), 0u) << file;
+    }
+    EXPECT_EQ(capture(root + "/usr/bin/quorvane --version").text, "quorvane " + field("Version") + "\n");
+    EXPECT_EQ(field("Version"), QUORVANE_VERSION);
+    const Output page = capture("MANWIDTH=80 man -l " + shellQuote(root + "/usr/share/man/man1/quorvane-render.1.gz"));
+    EXPECT_NE(page.text.find("quorvane-render - write the blend"), std::string::npos) << page.text;
+}
+
+// A fresh system gets every library from the dependencies: each one a
+// program needs belongs to a package that Depends names.
+TEST_F(Package, DependsOnThePackageOfEveryLibraryTheProgramsNeed) {
+    const std::set<std::string> depends = dependencyNames(field("Depends"));
+    int programs = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || !isElf(entry.path())) continue;
+        ++programs;
+        for (const std::string& line : lines(capture("readelf -d " + shellQuote(entry.path().string())).text)) {
+            const size_t open = line.find("(NEEDED)");
+            if (open == std::string::npos) continue;
+            const size_t from = line.find('[') + 1, to = line.find(']');
+            const std::string library = line.substr(from, to - from);
+            std::set<std::string> owners;
+            for (const std::string& owner : lines(capture("dpkg -S " + shellQuote("*/" + library)).text)) {
+                const size_t colon = owner.find(": ");
+                if (colon == std::string::npos) continue;
+                std::istringstream names(owner.substr(0, colon));
+                for (std::string name; std::getline(names, name, ',');) owners.insert(trimmed(name.substr(0, name.find(':'))));
+            }
+            EXPECT_FALSE(owners.empty()) << library << ": no installed package holds it";
+            EXPECT_TRUE(std::any_of(owners.begin(), owners.end(), [&](const std::string& p) { return depends.count(p); }))
+                << entry.path().filename() << " needs " << library << " (from " << *owners.begin()
+                << "), which Depends does not name: " << field("Depends");
+        }
+    }
+    EXPECT_GE(programs, 2);
+}
+
+TEST_F(Package, TheMenuEntryIsValidAndStartsTheViewerWithItsIcon) {
+    const std::string desktop = root + "/usr/share/applications/quorvane.desktop";
+    const Output validated = capture("desktop-file-validate " + shellQuote(desktop));
+    EXPECT_EQ(validated.status, 0);
+    EXPECT_EQ(validated.text, "");
+    std::string exec, icon, categories;
+    for (const std::string& line : lines(readFile(desktop))) {
+        if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+        if (line.rfind("Icon=", 0) == 0) icon = line.substr(5);
+        if (line.rfind("Categories=", 0) == 0) categories = line.substr(11);
+    }
+    EXPECT_TRUE(fs::exists(root + "/usr/bin/" + exec.substr(0, exec.find(' ')))) << "Exec=" << exec;
+    EXPECT_NE(categories.find("Graphics;"), std::string::npos) << categories;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string side = std::to_string(size);
+        const fs::path png = root + "/usr/share/icons/hicolor/" + side + "x" + side + "/apps/" + icon + ".png";
+        EXPECT_EQ(pngSize(png), std::make_pair(size, size)) << png;
+    }
+}
+
+TEST_F(Package, LintianFindsNoErrorAndNoWarning) {
+    const Output checked = capture("lintian --no-tag-display-limit " + shellQuote(deb));
+    for (const std::string& line : lines(checked.text))
+        EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
+    EXPECT_NE(checked.status, 127) << "lintian did not run: " << checked.text;
+}
