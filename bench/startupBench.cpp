@@ -4,7 +4,8 @@
 // flag) in the repository root, so that data/ is the bundled data:
 //   app:   the window, the application's whole set-up, the loop's two
 //          updates, one draw pass and its swap, finished on the card;
-//   floor: the window and the two start-up pictures decoded and uploaded,
+//   floor: the window and the two start-up pictures decoded (by FreeImage
+//          in the same process, with no decoder process) and uploaded,
 //          nothing else.
 // Needs a display (DISPLAY).
 #include <benchmark/benchmark.h>
@@ -19,13 +20,31 @@
 #include <string>
 
 #include "childStarts.h"
+#include "ofImageFormats.h"
 #include "ofMain.h"
 #include "testApp.h"
 
 namespace {
 
+// A picture decoded here, with no decoder process, and uploaded.
+bool decodeAndUpload(const std::string& path, ofTexture& texture) {
+    ofDecodedBitmap bitmap;
+    if (!ofDecodeBitmap(ofToDataPath(path), ofTexture::maxTextureSize(), bitmap)) return false;
+    ofPixelRows rows;
+    rows.top = bitmap.topRow();
+    rows.stride = bitmap.rowStride();
+    rows.width = bitmap.width();
+    rows.height = bitmap.height();
+    rows.channels = bitmap.channels();
+    rows.blueFirst = ofDecodedBitmap::blueFirst();
+    return texture.allocate(rows);
+}
+
 [[noreturn]] void runChild(const std::string& what) {
-    if (chdir(QUORVANE_SOURCE_DIR) != 0 || !ofSetupOpenGL(1280, 720)) _exit(2);
+    if (chdir(QUORVANE_SOURCE_DIR) != 0) _exit(2);
+    // As the viewer's entry point does: its decoder starts while the window is made.
+    if (what == "app") ofSharedImageDecoder().start();
+    if (!ofSetupOpenGL(1280, 720)) _exit(2);
     if (what == "app") {
         static testApp app;
         app.setup();
@@ -34,8 +53,8 @@ namespace {
         ofBeginFrame(ofGetWidth(), ofGetHeight());
         app.draw();
     } else {
-        static ofImage base, blend;
-        if (!base.load("images/aurora.png") || !blend.load("images/bands.png")) _exit(3);
+        static ofTexture base, blend;
+        if (!decodeAndUpload("images/aurora.png", base) || !decodeAndUpload("images/bands.png", blend)) _exit(3);
         ofBeginFrame(ofGetWidth(), ofGetHeight());
     }
     ofSwapBuffers();

@@ -66,7 +66,8 @@ void* allocateShared(size_t size) {
     if (!free) return nullptr;
     const int fd = memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return nullptr;
-    void* base = ftruncate(fd, off_t(size)) == 0 ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+    // Mapped with every page at once: one call instead of a fault a page.
+    void* base = ftruncate(fd, off_t(size)) == 0 ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0)
                                                  : MAP_FAILED;
     if (base == MAP_FAILED) {
         close(fd);
