@@ -2,6 +2,7 @@
 // of SOCK_SEQPACKET sockets (one message per send, never split or merged).
 //
 //   program                                  decoder
+//            ◄───────────────────────────    ready (once, when it has confined itself)
 //   askHeader (+ the open file) ─────────►   reads the format's header
 //            ◄───────────────────────────    headerRead (size, layout, bytes) or refused
 //   askPixels ───────────────────────────►   decodes into shared memory
@@ -21,12 +22,15 @@ constexpr uint32_t magic = 0x43454451;  // "QDEC" in the bytes of a little-endia
 constexpr uint32_t version = 1;
 /// The decoder's end of the socket pair, in the decoder process.
 constexpr int socketDescriptor = 3;
+/// How long a decoder may take to start and confine itself, in ms: its
+/// libraries load on a busy machine (or under a sanitizer) in well under it.
+constexpr int startDeadlineMs = 15000;
 /// Room for the file's name (its last part: the ending tells formats without
 /// a signature), NUL-terminated.
 constexpr int nameBytes = 256;
 
 enum requestKind : uint32_t { askHeader = 1, askPixels = 2 };
-enum replyKind : uint32_t { headerRead = 1, pixelsReady = 2, refused = 3 };
+enum replyKind : uint32_t { headerRead = 1, pixelsReady = 2, refused = 3, ready = 4 };
 
 struct request {
     uint32_t magic = ofDecoderProtocol::magic;

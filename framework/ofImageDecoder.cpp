@@ -209,10 +209,10 @@ bool ofImageDecoder::running() {
         stop();
         return false;
     }
-    // Between loads the decoder says nothing: anything readable now is its
-    // end (or a message nobody asked for).
+    // Between loads the decoder says nothing (but its first word): anything
+    // readable now is its end, or a message nobody asked for.
     struct pollfd idle = {socket, POLLIN, 0};
-    if (poll(&idle, 1, 0) != 0) {
+    if (saidReady && poll(&idle, 1, 0) != 0) {
         stop();
         return false;
     }
@@ -227,6 +227,23 @@ void ofImageDecoder::stop() {
     pid = -1;
     if (socket >= 0) close(socket);
     socket = -1;
+    saidReady = false;
+}
+
+bool ofImageDecoder::greeted(bool& gone) {
+    gone = false;
+    if (saidReady) return true;
+    // Its start does not count against a picture's deadline: a busy machine
+    // can take seconds to load a process's libraries.
+    protocol::reply hello;
+    int unexpected = -1;
+    const received word =
+        receiveReply(socket, startedAt + std::chrono::milliseconds(protocol::startDeadlineMs), hello, unexpected);
+    gone = word == received::end;
+    if (word != received::reply) return false;
+    if (unexpected >= 0) close(unexpected);
+    saidReady = unexpected < 0 && hello.kind == protocol::ready;
+    return saidReady;
 }
 
 bool ofImageDecoder::start() {
@@ -267,6 +284,7 @@ bool ofImageDecoder::start() {
     }
     pid = child;
     socket = ends[0];
+    startedAt = clock::now();
     return true;
 }
 
@@ -301,6 +319,11 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     if (!running() && !start()) {
         close(file);
         return outcome::refused;
+    }
+    bool gone = false;
+    if (!greeted(gone)) {
+        close(file);
+        return gone ? outcome::decoderGone : outcome::decoderBroke;
     }
 
     protocol::request ask = requestOf(protocol::askHeader);

@@ -10,6 +10,7 @@
 // never waits longer than its deadline (a few seconds, more for a larger
 // promised picture: see ofDecodeDeadlineMs).
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -83,9 +84,15 @@ private:
     outcome request(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
                     const ofWhileDecoding& whileDecoding);
 
+    /// Waits (once) for the decoder's word that it has started: true when it
+    /// came; false, with `gone` set when the decoder ended instead.
+    bool greeted(bool& gone);
+
     std::string program;
     int pid = -1;
     int socket = -1;
+    bool saidReady = false;
+    std::chrono::steady_clock::time_point startedAt;
 };
 
 /// The program's own decoder, for ofImage::load on its thread.

@@ -166,6 +166,9 @@ int main(int argc, char**) {
         std::fprintf(stderr, "quorvane-decoder: cannot confine itself\n");
         return 3;
     }
+    protocol::reply ready;
+    ready.kind = protocol::ready;
+    if (!sendReply(ready)) _exit(0);
     std::unique_ptr<ofPictureDecode> decode;
     for (;;) {
         protocol::request ask;

@@ -67,6 +67,9 @@ int pixelMemory(size_t bytes, size_t size, bool sealed) {
 }  // namespace
 
 int main() {
+    protocol::reply ready;
+    ready.kind = protocol::ready;
+    send(ready);
     protocol::request ask;
     while (receive(ask)) {
         if (ask.kind != protocol::askHeader) return 1;
