@@ -177,12 +177,11 @@ uint64_t bitmapBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel) {
     return (width * bitsPerPixel + 31) / 32 * 4 * height;  // rows padded to 4 bytes, as FreeImage keeps them
 }
 
-// What a load holds, in the two stages where it holds most (see
-// ofMaxDecodedBytes): while decoding, the decoder's bitmap (twice while a
-// JPEG turns to its EXIF orientation), its converted copy and buffers of
-// our own; while handing over, the picture in its final layout and the copy
-// in shared memory that carries it to the viewer. The texture is held
-// through both.
+// What a load holds at once (see ofMaxDecodedBytes): the decoder's bitmap
+// (twice while a JPEG turns to its EXIF orientation), its converted copy,
+// buffers of our own or of the decoder's, and the texture. The picture is
+// handed to the program where the decoder put it, in shared memory, so the
+// hand-over adds nothing (but for small pictures, copied: a few megabytes).
 struct loadCost {
     uint64_t ownBuffers = 0;
     uint64_t decoded = 0;
@@ -190,11 +189,7 @@ struct loadCost {
     uint64_t converted = 0;  ///< 0 when the decoded bitmap is already in the final layout
     uint64_t texture = 0;
 
-    uint64_t total() const {
-        const uint64_t decoding = ownBuffers + decoded * (turnedCopy ? 2 : 1) + converted;
-        const uint64_t handingOver = 2 * (converted > 0 ? converted : decoded);
-        return std::max(decoding, handingOver) + texture;
-    }
+    uint64_t total() const { return ownBuffers + decoded * (turnedCopy ? 2 : 1) + converted + texture; }
 };
 
 // Drivers keep RGB textures padded to RGBX.

@@ -19,19 +19,20 @@
 struct FIBITMAP;
 
 /// The most memory one picture may hold at once while it loads, in bytes,
-/// in the decoder process and the viewer together: while decoding,
-/// FreeImage's bitmap at the file's own depth (twice while a JPEG turns to
-/// its EXIF orientation), the 8-bit copy a conversion makes of it and any
-/// buffer of our own or of the decoder's (a run-length TGA expanded, a
-/// progressive JPEG's coefficients); while handing over, the final picture
-/// and its copy in shared memory; through both, the texture (4 bytes per
-/// colour texel, as drivers keep RGB textures padded to RGBX, 1 per grey
-/// texel). The header alone is enough to refuse a picture, so a small file
-/// whose header claims a huge size is refused before any pixel is decoded.
-/// 1 GiB lets through everything one would look at here, far beyond the
-/// 1280 x 720 window: a 24-megapixel camera JPEG (240 MB), an 8000 x
-/// 8000 scan in 8-bit RGBA (768 MB) and even at 16 bits per channel (up to
-/// 1 GB), while a 16384 x 16384 colour picture (1.9 GB and more) fails.
+/// in the decoder process and the program together: FreeImage's bitmap at
+/// the file's own depth (twice while a JPEG turns to its EXIF orientation),
+/// the 8-bit copy a conversion makes of it, the texture (4 bytes per colour
+/// texel, as drivers keep RGB textures padded to RGBX, 1 per grey texel) and
+/// any buffer of our own or of the decoder's (a run-length TGA expanded, a
+/// progressive JPEG's coefficients), all counted together. The decoded
+/// picture reaches the program in the shared memory it was decoded into, so
+/// handing it over adds nothing. The header alone is enough to refuse a
+/// picture, so a small file whose header claims a huge size is refused
+/// before any pixel is decoded. 1 GiB lets through everything one would look
+/// at here, far beyond the 1280 x 720 window: a 24-megapixel camera JPEG
+/// (240 MB), an 8000 x 8000 scan in 8-bit RGBA (512 MB) and even at 16 bits
+/// per channel (up to 1 GB), while a 16384 x 16384 colour picture (1.9 GB
+/// and more) fails.
 constexpr uint64_t ofMaxDecodedBytes = uint64_t(1) << 30;
 
 /// Pixels of a decoded picture: rows top down, red first, tightly packed,

@@ -176,11 +176,9 @@ TEST_F(ImageBudget, HugeHeaderIsRefusedBeforeDecodingInEveryFormat) {
 }
 
 // Small, complete pictures decode with a budget of exactly what their load
-// holds and fail one byte short: the larger of the decoding stage (the
-// decoder's bitmap at the file's own depth, rows padded to 4 bytes, the 8-bit
-// copy a conversion makes and the buffers of our own) and the handing over
-// (the final picture and its copy in shared memory), with the texture (4
-// bytes per colour texel, 1 per grey) through both.
+// holds and fail one byte short: the decoder's bitmap at the file's own
+// depth (rows padded to 4 bytes), the 8-bit copy a conversion makes, the
+// texture (4 bytes per colour texel, 1 per grey) and the buffers of our own.
 TEST_F(ImageBudget, BudgetCountsEveryBufferOfTheLoad) {
     constexpr uint64_t w = 30, h = 20, pixels = w * h;
     auto padded = [](uint64_t rowBytes) { return (rowBytes + 3) / 4 * 4 * h; };
@@ -204,26 +202,23 @@ TEST_F(ImageBudget, BudgetCountsEveryBufferOfTheLoad) {
         std::function<uint64_t(const std::string& path)> bytes;  // what the load holds
     };
     const Case cases[] = {
-        {"RGB PNG: bitmap, its shared copy, texture", "rgb.png", saved(24),
-         [&](auto&) { return 2 * padded(w * 3) + pixels * 4; }},
-        {"RGBA PNG: bitmap, its shared copy, texture", "rgba.png", saved(32),
-         [&](auto&) { return 2 * pixels * 4 + pixels * 4; }},
+        {"RGB PNG: bitmap and texture", "rgb.png", saved(24), [&](auto&) { return padded(w * 3) + pixels * 4; }},
+        {"RGBA PNG: bitmap and texture", "rgba.png", saved(32), [&](auto&) { return pixels * 4 + pixels * 4; }},
         {"grey PGM: one byte each", "grey.pgm",
          [&](const std::string& path) {
              std::string pgm = "P5\n30 20\n255\n" + std::string(pixels, '\x80');
              return writeFile(path, pgm);
          },
-         [&](auto&) { return 2 * padded(w) + pixels; }},
+         [&](auto&) { return padded(w) + pixels; }},
         {"16-bit RGB PNG: bitmap, 8-bit copy, texture", "rgb16.png", sixteenBit(FIT_RGB16, "x.png"),
          [&](auto&) { return padded(w * 6) + padded(w * 3) + pixels * 4; }},
         {"16-bit RGBA TIFF: bitmap, 8-bit copy, texture", "rgba16.tif", sixteenBit(FIT_RGBA16, "x.tif"),
          [&](auto&) { return pixels * 8 + pixels * 4 + pixels * 4; }},
         {"JPEG: bitmap twice (the EXIF turn), texture", "rgb.jpg", saved(24),
          [&](auto&) { return 2 * padded(w * 3) + pixels * 4; }},
-        // Checked before FreeImage reads it, as an RGBA copy (handed over
-        // in a shared copy) and texture.
-        {"GIF: RGBA copy twice and texture", "palette.gif", saved(8),
-         [&](auto&) { return pixels * 4 * 2 + pixels * 4; }},
+        // Checked before FreeImage reads it, as an RGBA copy and texture.
+        {"GIF: 8-bit bitmap, RGBA copy and texture", "palette.gif", saved(8),
+         [&](auto&) { return padded(w) + pixels * 8; }},
         // The file and its expanded copy, the bitmap, an RGBA copy and texture.
         {"run-length TGA", "rgbRle.tga", saved(24, TARGA_SAVE_RLE),
          [&](const std::string& path) { return readFile(path).size() + 18 + pixels * 3 + padded(w * 3) + pixels * 8; }},
