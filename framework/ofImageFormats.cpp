@@ -1,6 +1,7 @@
 // The accepted image formats, how a file's format is recognised, and the
 // decode to 8-bit grey, RGB or RGBA pixels.
 #include "ofImageFormats.h"
+#include "ofPictureReaders.h"
 
 #include <FreeImage.h>
 #include <dlfcn.h>
@@ -213,7 +214,8 @@ bool prepareGif(trackedFile& file, int maxSide, uint64_t maxBytes) {
 // do that), it writes past the picture when a run overshoots the last pixel,
 // and it decodes stale cache bytes once a truncated file ends. So runs are
 // expanded here into the plain TGA that FreeImage reads safely, and only from
-// a file that holds all of them, ending exactly at the last pixel. Plain
+// a file that holds every pixel of the picture; what a last packet holds past
+// the last pixel is dropped, as other viewers do. Plain
 // files are measured: FreeImage takes a short last read of a pixel row for a
 // whole one. The file, its expanded copy and the decoded picture are charged
 // to the budget before any of them is allocated.
@@ -251,9 +253,9 @@ bool prepareTga(trackedFile& file, int maxSide, uint64_t maxBytes) {
     for (size_t done = 0; done < pixels;) {
         if (at >= fileSize) return false;
         const unsigned char packet = packed[at++];
-        const size_t count = size_t(packet & 0x7F) + 1;
+        const size_t count = std::min(size_t(packet & 0x7F) + 1, pixels - done);
         const size_t bytes = (packet & 0x80) ? pixelBytes : count * pixelBytes;
-        if (done + count > pixels || bytes > fileSize - at) return false;
+        if (bytes > fileSize - at) return false;
         if (packet & 0x80) {
             for (size_t i = 0; i < count; ++i) expanded.insert(expanded.end(), &packed[at], &packed[at] + pixelBytes);
         } else {
@@ -545,7 +547,19 @@ bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, 
         // memory than the budget, before decoding their pixels, where the
         // reader can tell the size and depth from the header alone.
         int promisedWidth = 0, promisedHeight = 0, promisedChannels = 0;
-        if (FreeImage_FIFSupportsNoPixels(format)) {
+        // Our own readers (ofPictureReaders.h) take the forms FreeImage
+        // refuses or reads unlike other viewers, header and pixels alike.
+        const ofPictureSource source{file.io(), file.handle(), uint64_t(file.size())};
+        const ofPictureReader* ownReader = ofPictureReaderFor(format, source);
+        if (ownReader) {
+            ofPictureHeader header;
+            if (!ownReader->readHeader(source, header) || header.width <= 0 || header.height <= 0 ||
+                header.width > maxSide || header.height > maxSide || header.loadBytes + file.heldBytes() > maxBytes)
+                return false;
+            promisedWidth = header.width;
+            promisedHeight = header.height;
+            promisedChannels = header.channels;
+        } else if (FreeImage_FIFSupportsNoPixels(format)) {
             if (!file.rewind()) return false;
             dibPtr header(
                 FreeImage_LoadFromHandle(format, file.io(), file.handle(), accepted->loadFlags | FIF_LOAD_NOPIXELS));
@@ -563,7 +577,8 @@ bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, 
         decoderMessages = 0;
         dibPtr decoded;
         auto decodePixels = [&] {
-            decoded.reset(FreeImage_LoadFromHandle(format, file.io(), file.handle(), accepted->loadFlags));
+            decoded.reset(ownReader ? ownReader->decode(source)
+                                    : FreeImage_LoadFromHandle(format, file.io(), file.handle(), accepted->loadFlags));
         };
         if (whileDecoding && promisedChannels > 0) {
             // The decoder touches nothing the calling thread uses meanwhile
