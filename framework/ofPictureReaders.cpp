@@ -7,7 +7,7 @@
 
 bool ofPictureSource::readAt(uint64_t offset, void* buffer, size_t count) const {
     if (!io || offset > size || count > size - offset) return false;
-    if (offset > uint64_t(std::numeric_limits<long>::max())) return false;
+    if (offset > uint64_t(std::numeric_limits<long>::max()) || count > std::numeric_limits<unsigned>::max()) return false;
     if (count == 0) return true;
     if (io->seek_proc(handle, long(offset), SEEK_SET) != 0) return false;
     return io->read_proc(buffer, 1, unsigned(count), handle) == count;
