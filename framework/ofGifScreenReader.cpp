@@ -1,8 +1,9 @@
 // A GIF whose first image is smaller than its logical screen, or placed off
 // its top-left corner, shown as browsers show it: the whole screen, the
 // image in its place and the rest transparent. (FreeImage alone gives the
-// image at its own size; its playback mode composes frames on the screen but
-// fails on an image of no pixels.) Only the first image is shown: it is the
+// image at its own size; its playback mode composes the first frame on the
+// screen too, but cuts away what reaches past the screen and fails on a
+// screen of no size.) Only the first image is shown: it is the
 // first frame, and the viewer shows no animation. A first image with no
 // pixels gives a transparent screen; one that reaches past the screen grows
 // it, so that nothing of the picture is cut away.
