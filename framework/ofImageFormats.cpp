@@ -3,6 +3,7 @@
 // layout and the bytes the load will hold, checked before anything big is
 // allocated), then the pixels.
 #include "ofImageFormats.h"
+#include "ofPictureReaders.h"
 
 #include "ofJpegHeader.h"
 #include "ofPictureFile.h"
@@ -246,12 +247,13 @@ bool prepareGif(trackedFile& file, const decodeLimits& limits, headerFacts& fact
             unsigned char frame[9];  // left, top, width, height, flags
             if (!file.readAt(at, frame, sizeof frame)) return false;
             const unsigned width = littleEndianWord(frame + 4), height = littleEndianWord(frame + 6);
-            if (!limits.fits(width, height)) return false;
+            if (width > unsigned(limits.maxSide) || height > unsigned(limits.maxSide)) return false;
             facts.loadBytes = std::max(worstCost(width, height, 8).total(), worstCost(screenWidth, screenHeight, 8).total());
             if (facts.loadBytes > limits.maxBytes) return false;
-            // The first frame is shown at its own size; it may turn out
-            // opaque (three channels).
-            facts.known = true;
+            // A first image that fills its screen is shown at its size (it
+            // may turn out opaque: three channels); one that does not is
+            // placed on the screen by our own reader, which tells its size.
+            facts.known = width > 0 && height > 0;
             facts.width = int(width);
             facts.height = int(height);
             facts.channels = 4;
@@ -268,7 +270,8 @@ bool prepareGif(trackedFile& file, const decodeLimits& limits, headerFacts& fact
 // do that), it writes past the picture when a run overshoots the last pixel,
 // and it decodes stale cache bytes once a truncated file ends. So runs are
 // expanded here into the plain TGA that FreeImage reads safely, and only from
-// a file that holds all of them, ending exactly at the last pixel. Plain
+// a file that holds every pixel of the picture; what a last packet holds past
+// the last pixel is dropped, as other viewers do. Plain
 // files are measured: FreeImage takes a short last read of a pixel row for a
 // whole one. The file, its expanded copy and the decoded picture are charged
 // to the budget before any of them is allocated.
@@ -305,9 +308,9 @@ bool prepareTga(trackedFile& file, const decodeLimits& limits, headerFacts&) {
     for (size_t done = 0; done < pixels;) {
         if (at >= fileSize) return false;
         const unsigned char packet = packed[at++];
-        const size_t count = size_t(packet & 0x7F) + 1;
+        const size_t count = std::min(size_t(packet & 0x7F) + 1, pixels - done);
         const size_t bytes = (packet & 0x80) ? pixelBytes : count * pixelBytes;
-        if (done + count > pixels || bytes > fileSize - at) return false;
+        if (bytes > fileSize - at) return false;
         if (packet & 0x80) {
             for (size_t i = 0; i < count; ++i) expanded.insert(expanded.end(), &packed[at], &packed[at] + pixelBytes);
         } else {
@@ -637,8 +640,13 @@ struct ofPictureDecode::state {
     std::unique_ptr<trackedFile> file;
     const acceptedFormat* accepted = nullptr;
     FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    // Our own reader, for the forms FreeImage refuses or reads unlike other
+    // viewers (ofPictureReaders.h); null when FreeImage reads the file.
+    const ofPictureReader* ownReader = nullptr;
     decodeLimits limits;
     ofPicturePromise promise;
+
+    ofPictureSource source() { return {file->io(), file->handle(), uint64_t(file->size())}; }
 };
 
 ofPictureDecode::ofPictureDecode() : s(new state) {}
@@ -706,7 +714,15 @@ bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, u
     headerFacts facts;
     if (s->accepted->prepare && !s->accepted->prepare(file, s->limits, facts)) return false;
     ofPicturePromise promise;
-    if (facts.known) {
+    s->ownReader = ofPictureReaderFor(s->format, s->source());
+    if (s->ownReader) {
+        ofPictureHeader header;
+        if (!s->ownReader->readHeader(s->source(), header)) return false;
+        promise.width = header.width;
+        promise.height = header.height;
+        promise.channels = header.channels;
+        promise.loadBytes = header.loadBytes + file.heldBytes();
+    } else if (facts.known) {
         promise.width = facts.width;
         promise.height = facts.height;
         promise.channels = facts.channels;
@@ -726,7 +742,9 @@ bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
     const acceptedFormat& accepted = *s->accepted;
     if (!file->rewind()) return false;
     decoderMessages = 0;
-    dibPtr decoded(FreeImage_LoadFromHandle(s->format, file->io(), file->handle(), accepted.loadFlags));
+    const ofPictureSource source{file->io(), file->handle(), uint64_t(file->size())};
+    dibPtr decoded(s->ownReader ? s->ownReader->decode(source)
+                                : FreeImage_LoadFromHandle(s->format, file->io(), file->handle(), accepted.loadFlags));
     if (!decoded || !FreeImage_HasPixels(decoded.get()) || !readCleanly(*file, accepted)) return false;
     if (!fitsSide(decoded.get(), s->limits.maxSide) || !keepsPromise(decoded.get(), s->promise)) return false;
 

@@ -7,7 +7,7 @@ BUILD_PACKAGES="cmake g++ make pkg-config freeglut3-dev libglew-dev libfreeimage
 PACKAGE_PACKAGES="dpkg-dev"
 # The package's test also checks the menu entry, the manual pages and lintian's
 # verdict.
-TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool $PACKAGE_PACKAGES lintian desktop-file-utils man-db"
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool $PACKAGE_PACKAGES lintian desktop-file-utils man-db imagemagick"
 
 # sudo can be used when it needs no password, or when someone is at the
 # terminal to type one.

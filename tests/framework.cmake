@@ -1,5 +1,6 @@
 # Tests of framework/.
-quorvane_test(frameworkUnitTests unit SOURCES unit/frameworkTests.cpp unit/imageBudgetTests.cpp)
+quorvane_test(frameworkUnitTests unit SOURCES unit/frameworkTests.cpp unit/imageBudgetTests.cpp
+  unit/pictureReaderTests.cpp)
 quorvane_test(frameworkGlTests gl SOURCES gl/imageTests.cpp gl/textTests.cpp)
 
 add_executable(inputProbe e2e/inputProbe.cpp)

@@ -15,9 +15,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 
+#include "magickReference.h"
+#include "pictureWriters.h"
 #include "viewerSession.h"
 
 namespace {
@@ -242,6 +245,92 @@ TEST_F(RenderTool, WritesWhatTheViewerShowsAtTheBasesExtent) {
         EXPECT_EQ(shot.at(baseX + baseW, baseY + baseH / 2), grey);
         EXPECT_EQ(shot.at(baseX + baseW / 2, baseY + baseH), grey);
         EXPECT_EQ(shot.at(baseX - 1, baseY + baseH / 2), grey);
+        viewer.quit();
+    }
+}
+
+// The picture forms of the decoder's own readers as a base, the blend mixed
+// out: the tool's PNG has the picture's colours as ImageMagick decodes them
+// (the grey-and-alpha TGA's as written: ImageMagick 6 misreads it), within
+// 2/255 weighted by alpha, and the viewer shows the same.
+TEST_F(RenderTool, PictureFormsOfOurOwnReadersRenderAndShowAsOtherViewersShowThem) {
+    std::vector<Rgba> palette;
+    for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i * 9), uint8_t(230 - i), uint8_t(i * 4), 255});
+    GifImage image{20, 12, 40, 30, {}, false};
+    for (int i = 0; i < 40 * 30; ++i) image.indices.push_back(uint8_t(i % 37));
+    std::vector<uint8_t> greyAlpha;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) greyAlpha.insert(greyAlpha.end(), {uint8_t(x * 4), uint8_t(y < 10 ? 255 : y * 6)});
+    RgbaPixels written{60, 40, {}};
+    for (size_t i = 0; i < greyAlpha.size(); i += 2)
+        written.rgba.insert(written.rgba.end(), {greyAlpha[i], greyAlpha[i], greyAlpha[i], greyAlpha[i + 1]});
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<bool(const std::string& path, const std::string& folder)> write;
+        bool fromMagick;
+    };
+    const Case cases[] = {
+        {"BMP, version 5, 32-bit with alpha", "a.bmp",
+         [&](const std::string& path, const std::string& folder) {
+             writeGradient(folder + "/source.png", 70, 50, 0, true);
+             return magickConvert("'" + folder + "/source.png' 'BMP:" + path + "'");
+         },
+         true},
+        {"GIF, 40 x 30 at +20+12 on 90 x 60", "a.gif",
+         [&](const std::string& path, const std::string&) { return writeFile(path, gifFile(90, 60, palette, 5, {image})); },
+         true},
+        {"grey-and-alpha TGA, run-length", "a.tga",
+         [&](const std::string& path, const std::string&) {
+             return writeFile(path, greyAlphaTga(60, 40, greyAlpha, true, false, false));
+         },
+         false},
+    };
+    ViewerSession viewer;
+    ASSERT_TRUE(viewer.display.ok()) << "Xvfb did not start";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewer.workDir = makeTempDir();
+        const std::string& caseDir = viewer.workDir;
+        ASSERT_NO_FATAL_FAILURE(viewer.copyData(false));
+        const std::string base = caseDir + "/data/images/" + c.file, blend = caseDir + "/data/images/b.png";
+        ASSERT_TRUE(c.write(base, caseDir));
+        writeGradient(blend, 50, 40, 1);
+        ASSERT_TRUE(writeFile(caseDir + "/data/controlPanelSettings.xml", settingsXml(1, 0, 0, 0)));
+        const RgbaPixels want = c.fromMagick ? magickDecode(base) : written;
+        ASSERT_GT(want.width, 0) << "no reference";
+
+        ToolRun run = runTool({"--mix", "0", base, blend, caseDir + "/tool.png"}, caseDir);
+        ASSERT_EQ(run.status, 0) << describe(run);
+        // The draw pass writes the picture's colours as they are, opaque, so
+        // they are compared weighted by the reference's alpha.
+        const RgbaPicture tool = readPictureFile(caseDir + "/tool.png");
+        ASSERT_EQ(tool.width, want.width);
+        ASSERT_EQ(tool.height, want.height);
+        int worst = 0;
+        std::string first;
+        for (int y = 0; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x) {
+                const uint8_t* p = want.at(x, y);
+                const Rgba got = tool.at(x, y);
+                const int off = std::max({std::abs(got.r - p[0]), std::abs(got.g - p[1]), std::abs(got.b - p[2])}) * p[3] / 255;
+                if (off <= worst) continue;
+                worst = off;
+                std::ostringstream where;
+                where << "(" << x << ", " << y << ") tool " << got << ", expected " << int(p[0]) << " " << int(p[1]) << " "
+                      << int(p[2]) << " alpha " << int(p[3]);
+                first = where.str();
+            }
+        EXPECT_LE(worst, 2) << "worst at " << first << "; see " << caseDir;
+
+        ASSERT_NO_FATAL_FAILURE(viewer.launch());
+        ASSERT_NO_FATAL_FAILURE(viewer.hideOverlay());
+        const Screenshot& shot = viewer.shot;
+        viewer.grab("viewer", [&] {
+            return shot.at(1200, 650) == Rgba{127, 127, 127, 255} && compare(tool, shot, baseX, baseY).differing == 0;
+        });
+        const Difference d = compare(tool, shot, baseX, baseY);
+        EXPECT_EQ(d.differing, 0) << d.differing << " pixels differ, first " << d.first << "; see " << caseDir;
         viewer.quit();
     }
 }

@@ -14,12 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "capturedOutput.h"
 #include "glTestSupport.h"
+#include "magickReference.h"
+#include "pictureWriters.h"
 #include "tempFolder.h"
 #include "ofMain.h"
 
@@ -626,6 +629,75 @@ TEST_F(ImageGl, EveryFileLayoutDecodesToItsColours) {
     saveFrame("imageLayouts.png");  // in the working folder, to look at
 }
 
+// The forms FreeImage alone refuses or shows unlike other viewers, loaded
+// and drawn over grey as the viewer does: each as ImageMagick decodes it
+// (the grey-and-alpha TGA as it was written, which ImageMagick 6 misreads).
+TEST_F(ImageGl, PictureFormsOfOurOwnReadersDrawAsOtherViewersShowThem) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) rgba.insert(rgba.end(), {uint8_t(x * 8), uint8_t(y * 12), 90, uint8_t(30 + x * 7)});
+    ASSERT_TRUE(writeImageFile(dir + "/source.png", rgba, 30, 20, 4));
+    std::vector<Rgba> palette;
+    for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i * 9), uint8_t(200 - i), uint8_t(i * 4), 255});
+    GifImage image{6, 5, 12, 9, {}, false};
+    for (int i = 0; i < 12 * 9; ++i) image.indices.push_back(uint8_t(i % 20));
+    std::vector<uint8_t> greyAlpha;
+    for (int i = 0; i < 25 * 15; ++i) greyAlpha.insert(greyAlpha.end(), {uint8_t(i % 25 * 10), uint8_t(i / 25 * 17)});
+    RgbaPixels written{25, 15, {}};
+    for (size_t i = 0; i < greyAlpha.size(); i += 2)
+        written.rgba.insert(written.rgba.end(), {greyAlpha[i], greyAlpha[i], greyAlpha[i], greyAlpha[i + 1]});
+
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<bool(const std::string&)> write;
+        bool fromMagick;
+    };
+    const Case cases[] = {
+        {"BMP, version 5, 32-bit with alpha", "v5.bmp",
+         [&](const std::string& p) { return magickConvert("'" + dir + "/source.png' 'BMP:" + p + "'"); }, true},
+        {"GIF, 12 x 9 at +6+5 on a 30 x 24 screen", "screen.gif",
+         [&](const std::string& p) { return writeFile(p, gifFile(30, 24, palette, 4, {image})); }, true},
+        {"grey-and-alpha TGA, run-length, from the top right", "greyAlpha.tga",
+         [&](const std::string& p) { return writeFile(p, greyAlphaTga(25, 15, greyAlpha, true, true, true, 3)); }, false},
+        {"grey RLE TGA whose last run overshoots the picture", "overshoot.tga",
+         [&](const std::string& p) { return writeFile(p, greyRunLengthTga(1, 200, runsOf(384, 90))); }, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.file;
+        ASSERT_TRUE(c.write(path)) << c.name << ": not written";
+        const RgbaPixels want = c.fromMagick ? magickDecode(path) : written;
+        ASSERT_GT(want.width, 0) << c.name << ": no reference";
+        ofImage picture;
+        ASSERT_TRUE(picture.load(path)) << c.name;
+        ASSERT_EQ(picture.getWidth(), want.width) << c.name;
+        ASSERT_EQ(picture.getHeight(), want.height) << c.name;
+
+        beginTestFrame(127);
+        ofSetColor(255, 255, 255);
+        ofEnableAlphaBlending();
+        picture.draw(100, 100);
+        ofDisableAlphaBlending();
+        const std::vector<Rgba> drawn = readPixels(100, 100, want.width, want.height);
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x) {
+                const uint8_t* p = want.at(x, y);
+                const Rgba expected = overGrey({p[0], p[1], p[2], p[3]});
+                const Rgba got = drawn[size_t(y) * size_t(want.width) + size_t(x)];
+                if (near(got, expected, 2)) continue;
+                if (wrong++ == 0) {
+                    std::ostringstream text;
+                    text << "(" << x << ", " << y << ") drawn " << got << ", expected " << expected;
+                    first = text.str();
+                }
+            }
+        EXPECT_EQ(wrong, 0) << c.name << ": first at " << first;
+        saveFrame(std::string("ownReader-") + c.file + ".png");  // in the working folder, to look at
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Failed loads
 // ---------------------------------------------------------------------------
@@ -699,8 +771,8 @@ TEST_F(ImageGl, FailedLoadIsSilentAndKeepsThePreviousPicture) {
         {"truncated GIF", truncated("whole.gif", "half.gif", 0.5)},
         {"truncated TIFF", truncated("whole.tif", "half.tif", 0.5)},
         {"truncated WebP", truncated("whole.webp", "half.webp", 0.5)},
-        {"RLE TGA whose last run overshoots the picture",
-         text("overshoot.tga", greyRunLengthTga(1, 200, runsOf(384, 90)))},
+        {"RLE TGA whose runs end a pixel short of the picture",
+         text("short.tga", greyRunLengthTga(1, 200, runsOf(199, 90)))},
         {"ICO", saved("icon.ico", rgba32, nullptr)},
         {"ICO named .png", saved("icon.ico", rgba32, "icon.png")},
         {"PSD", saved("layers.psd", rgba32, nullptr)},

@@ -14,7 +14,11 @@
 // in framework/ofImageFormats.cpp.
 //
 //   imageFuzz [--files N] [--jobs J] [--seed S] [--timeout SECONDS]
-//             [--memory MB] [--keep DIR] [--rejected]
+//             [--memory MB] [--keep DIR] [--rejected] [--formats A,B,...]
+//
+// --formats mutates only the seeds of the named rows of the report (for
+// example --formats "BMP v4/5,GIF scr,TGA g+a", the forms the decoder reads
+// with readers of its own).
 //
 // Reads and writes outside a buffer that do not crash show under valgrind,
 // which follows the children: a child with such an error exits with status
@@ -58,6 +62,7 @@ struct options {
     int maxSide = 16384;         // as the viewer's card allows
     std::string keepDir = "imageFuzzFindings";
     bool rejected = false;
+    std::string formats;  // comma-separated rows of the report; empty for all
 };
 
 bool parseOptions(int argc, char** argv, options& o) {
@@ -79,10 +84,12 @@ bool parseOptions(int argc, char** argv, options& o) {
             o.memoryMegabytes = std::atoi(v);
         } else if (arg == "--keep" && (v = value())) {
             o.keepDir = v;
+        } else if (arg == "--formats" && (v = value())) {
+            o.formats = std::string(",") + v + ",";
         } else {
             std::fprintf(stderr,
                          "usage: imageFuzz [--files N] [--jobs J] [--seed S] [--timeout SECONDS] [--memory MB] "
-                         "[--keep DIR] [--rejected]\n");
+                         "[--keep DIR] [--rejected] [--formats A,B,...]\n");
             return false;
         }
     }
@@ -194,6 +201,117 @@ std::string asciiPnm(char kind) {
     return text;
 }
 
+// Forms that FreeImage does not write, for the decoder's own readers: BMP
+// with a version 4 or 5 header, GIF images placed on a larger screen, and
+// grey-and-alpha TGA. Written byte by byte.
+void putLittle(bytes& out, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) out.push_back(BYTE((value >> (8 * i)) & 0xFF));
+}
+
+// A BMP with an information header of `infoSize` bytes (108 or 124).
+bytes bmpInfoFile(uint32_t infoSize, int bpp, uint32_t compression, const uint32_t (&masks)[4], bool topDown) {
+    const int colours = bpp <= 8 ? 1 << bpp : 0;
+    const uint32_t stride = uint32_t((seedWidth * bpp + 31) / 32 * 4);
+    bytes pixels;
+    if (compression == 1) {  // run-length, 8 bits: a run and a literal packet a row
+        for (int y = 0; y < seedHeight; ++y) {
+            pixels.insert(pixels.end(), {BYTE(20), BYTE(y * 5)});
+            const int literal = seedWidth - 20;
+            pixels.insert(pixels.end(), {0, BYTE(literal)});
+            for (int x = 0; x < literal; ++x) pixels.push_back(BYTE(x * 7 + y));
+            if (literal % 2) pixels.push_back(0);
+            pixels.insert(pixels.end(), {0, 0});
+        }
+        pixels.insert(pixels.end(), {0, 1});
+    } else {
+        for (int y = 0; y < seedHeight; ++y) {
+            bytes row(stride, 0);
+            for (int x = 0; x < seedWidth; ++x) {
+                const uint32_t value = uint32_t(x * 5) | uint32_t(y * 6) << 8 | uint32_t(x * y) << 16 | uint32_t(255 - x * 3) << 24;
+                if (bpp == 1) row[size_t(x / 8)] |= BYTE(((x ^ y) & 1) << (7 - x % 8));
+                for (int b = 0; b < bpp / 8; ++b) row[size_t(x * bpp / 8 + b)] = BYTE(value >> (8 * b));
+            }
+            pixels.insert(pixels.end(), row.begin(), row.end());
+        }
+    }
+    bytes out = {'B', 'M'};
+    const uint32_t offset = 14 + infoSize + uint32_t(colours) * 4;
+    putLittle(out, offset + uint32_t(pixels.size()), 4);
+    putLittle(out, 0, 4);
+    putLittle(out, offset, 4);
+    putLittle(out, infoSize, 4);
+    putLittle(out, uint32_t(seedWidth), 4);
+    putLittle(out, uint32_t(topDown ? -seedHeight : seedHeight), 4);
+    putLittle(out, 1, 2);
+    putLittle(out, uint32_t(bpp), 2);
+    putLittle(out, compression, 4);
+    putLittle(out, uint32_t(pixels.size()), 4);
+    putLittle(out, 2835, 4);
+    putLittle(out, 2835, 4);
+    putLittle(out, uint32_t(colours), 4);
+    putLittle(out, 0, 4);
+    for (uint32_t mask : masks) putLittle(out, mask, 4);
+    putLittle(out, 0x73524742, 4);  // sRGB
+    out.resize(14 + infoSize, 0);   // end points, gamma, intent and profile left zero
+    for (int i = 0; i < colours; ++i) out.insert(out.end(), {BYTE(i * 3), BYTE(255 - i), BYTE(i), 0});
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+// A GIF of a larger screen whose first image (of `w` x `h`, at left, top) is
+// followed by a second; LZW codes of 9 bits, cleared often enough to stay so.
+bytes gifOnScreen(int screenW, int screenH, int left, int top, int w, int h, bool transparent, bool interlaced) {
+    bytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    putLittle(out, uint32_t(screenW), 2);
+    putLittle(out, uint32_t(screenH), 2);
+    out.insert(out.end(), {0xF7, 0, 0});
+    for (int i = 0; i < 256; ++i) out.insert(out.end(), {BYTE(i), BYTE(255 - i), BYTE(i * 5)});
+    for (int image = 0; image < 2; ++image) {
+        out.insert(out.end(), {'!', 0xF9, 4, BYTE(transparent ? 1 : 0), 10, 0, 3, 0});
+        out.push_back(',');
+        for (int v : {left + image, top, w, h}) putLittle(out, uint32_t(v), 2);
+        out.push_back(interlaced ? 0x40 : 0);
+        bytes codes;
+        uint32_t buffer = 0;
+        int count = 0;
+        auto code = [&](uint32_t value) {
+            buffer |= value << count;
+            for (count += 9; count >= 8; count -= 8, buffer >>= 8) codes.push_back(BYTE(buffer));
+        };
+        code(256);
+        for (int i = 0; i < w * h; ++i) {
+            if (i > 0 && i % 250 == 0) code(256);
+            code(uint32_t((i * 7 + image) % 40));
+        }
+        code(257);
+        if (count > 0) codes.push_back(BYTE(buffer));
+        out.push_back(8);
+        for (size_t at = 0; at < codes.size(); at += 255) {
+            const size_t n = std::min<size_t>(255, codes.size() - at);
+            out.push_back(BYTE(n));
+            out.insert(out.end(), codes.begin() + long(at), codes.begin() + long(at + n));
+        }
+        out.push_back(0);
+    }
+    out.push_back(';');
+    return out;
+}
+
+// A grey-and-alpha TGA, plain (type 3) or run-length (type 11).
+bytes greyAlphaTga(bool runLength, BYTE descriptor) {
+    bytes out(18, 0);
+    out[2] = runLength ? 11 : 3;
+    out[12] = BYTE(seedWidth);
+    out[14] = BYTE(seedHeight);
+    out[16] = 16;
+    out[17] = descriptor;
+    for (int y = 0; y < seedHeight; ++y) {
+        if (runLength) out.insert(out.end(), {BYTE(0x80 | 19), BYTE(y * 6), 255, BYTE(seedWidth - 20 - 1)});
+        for (int x = runLength ? 20 : 0; x < seedWidth; ++x) out.insert(out.end(), {BYTE(x * 5), BYTE(x * 7)});
+    }
+    return out;
+}
+
 std::vector<seedFile> makeSeeds(bool withRejected) {
     struct recipe {
         const char* format;
@@ -272,6 +390,29 @@ std::vector<seedFile> makeSeeds(bool withRejected) {
         }
         seeds.push_back({r.format, r.layout, r.extension, std::move(content), r.accepted});
     }
+    const uint32_t noMasks[4] = {0, 0, 0, 0}, argb[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                   rgb565[4] = {0xF800, 0x07E0, 0x001F, 0}, argb4444[4] = {0x0F00, 0x00F0, 0x000F, 0xF000};
+    const struct {
+        const char* format;
+        const char* layout;
+        const char* extension;
+        bytes content;
+    } ownForms[] = {
+        {"BMP v4/5", "v5 24-bit", "bmp", bmpInfoFile(124, 24, 0, noMasks, false)},
+        {"BMP v4/5", "v5 32-bit bit fields with alpha", "bmp", bmpInfoFile(124, 32, 3, argb, false)},
+        {"BMP v4/5", "v4 16-bit 5-6-5, top down", "bmp", bmpInfoFile(108, 16, 3, rgb565, true)},
+        {"BMP v4/5", "v5 16-bit 4-4-4-4", "bmp", bmpInfoFile(124, 16, 3, argb4444, false)},
+        {"BMP v4/5", "v5 8-bit palette, run-length", "bmp", bmpInfoFile(124, 8, 1, noMasks, false)},
+        {"BMP v4/5", "v4 1-bit", "bmp", bmpInfoFile(108, 1, 0, noMasks, false)},
+        {"GIF scr", "offset, transparent", "gif", gifOnScreen(64, 50, 9, 7, seedWidth, seedHeight, true, false)},
+        {"GIF scr", "offset, interlaced", "gif", gifOnScreen(50, 40, 0, 3, seedWidth, seedHeight, false, true)},
+        {"GIF scr", "past the screen", "gif", gifOnScreen(20, 20, 5, 5, seedWidth, seedHeight, false, false)},
+        {"GIF scr", "zero-size first image", "gif", gifOnScreen(30, 20, 2, 2, 0, 0, false, false)},
+        {"TGA g+a", "plain, bottom left", "tga", greyAlphaTga(false, 0x08)},
+        {"TGA g+a", "plain, top right", "tga", greyAlphaTga(false, 0x38)},
+        {"TGA g+a", "run-length, top left", "tga", greyAlphaTga(true, 0x28)},
+    };
+    for (const auto& form : ownForms) seeds.push_back({form.format, form.layout, form.extension, form.content, true});
     for (char kind : {'1', '2', '3'}) {
         const std::string text = asciiPnm(kind);
         const char* extension = kind == '1' ? "pbm" : kind == '2' ? "pgm" : "ppm";
@@ -454,6 +595,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> formats;
     std::map<std::string, std::vector<const seedFile*>> seedsOf;
     for (const seedFile& seed : seeds) {
+        if (!o.formats.empty() && o.formats.find("," + seed.format + ",") == std::string::npos) continue;
         if (seedsOf[seed.format].empty()) formats.push_back(seed.format);
         seedsOf[seed.format].push_back(&seed);
     }

@@ -1,0 +1,80 @@
+// Readers of our own for the few forms of picture file that FreeImage
+// refuses or reads unlike every other viewer: BMP with a version 4 or 5
+// header, a GIF whose first image does not fill its logical screen, and
+// grey-and-alpha TGA. Each is two steps, so that a caller can refuse a
+// picture from its header alone: the header step reads no pixel data and
+// allocates nothing of the picture's size; the decode step gives a FreeImage
+// bitmap in FreeImage's own layout (rows bottom up, colour bytes in FI_RGBA_*
+// order, 8 bits per channel, 8, 24 or 32 bits per pixel) that the usual
+// conversion and upload take as they take FreeImage's own.
+//
+// A reader reads its file only through the decoder's handle (FreeImage's IO
+// callbacks), never by path, and checks every size and offset the file
+// declares against the file itself: a damaged file fails, it is never read
+// or written outside a buffer.
+//
+// Depends on FreeImage only; used by the decoder (ofImageFormats.cpp).
+#pragma once
+#include <FreeImage.h>
+
+#include <cstddef>
+#include <cstdint>
+
+/// A picture file's bytes, read through the decoder's handle.
+struct ofPictureSource {
+    FreeImageIO* io = nullptr;
+    fi_handle handle = nullptr;
+    uint64_t size = 0;  ///< bytes in the file
+
+    /// Exactly `count` bytes from `offset`; false when the file holds fewer.
+    bool readAt(uint64_t offset, void* buffer, size_t count) const;
+};
+
+/// What a header promises, before any pixel is decoded.
+struct ofPictureHeader {
+    int width = 0, height = 0;
+    int channels = 0;        ///< 1 (grey), 3 (RGB) or 4 (RGBA), as the picture will load
+    uint64_t loadBytes = 0;  ///< everything the load will hold at once, as ofMaxDecodedBytes counts it
+};
+
+struct ofPictureReader {
+    const char* name;
+    FREE_IMAGE_FORMAT format;  ///< the detected format of the files it may take
+    /// True when the file is of the form this reader is for (a few bytes of
+    /// its header are read to tell).
+    bool (*takes)(const ofPictureSource& source);
+    /// The picture's size, layout and cost from its header alone; false for
+    /// a header that is damaged or of a kind the reader does not know.
+    bool (*readHeader)(const ofPictureSource& source, ofPictureHeader& out);
+    /// The whole picture, or null when the file is damaged, incomplete, or
+    /// not as its header said. The caller frees the bitmap.
+    FIBITMAP* (*decode)(const ofPictureSource& source);
+};
+
+/// The reader of our own for this file, or null when FreeImage reads it.
+const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofPictureSource& source);
+
+// The readers, each in a file of its own.
+extern const ofPictureReader ofBmpInfoReader;      // ofBmpInfoReader.cpp
+extern const ofPictureReader ofGifScreenReader;    // ofGifScreenReader.cpp
+extern const ofPictureReader ofTgaGreyAlphaReader;  // ofTgaGreyAlphaReader.cpp
+
+// ---------------------------------------------------------------------------
+// Small helpers the readers share
+// ---------------------------------------------------------------------------
+
+inline uint32_t ofLittleEndian16(const unsigned char* at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8; }
+inline uint32_t ofLittleEndian32(const unsigned char* at) {
+    return ofLittleEndian16(at) | ofLittleEndian16(at + 2) << 16;
+}
+
+/// Bytes of a FreeImage bitmap of w x h at `bitsPerPixel` (rows padded to 4 bytes).
+inline uint64_t ofBitmapBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel) {
+    return (width * bitsPerPixel + 31) / 32 * 4 * height;
+}
+
+/// Bytes of the texture a picture of w x h with `channels` takes (drivers
+/// keep RGB textures padded to RGBX).
+inline uint64_t ofTextureBytes(uint64_t width, uint64_t height, int channels) {
+    return width * height * (channels == 1 ? 1 : 4);
+}

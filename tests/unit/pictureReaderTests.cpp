@@ -1,0 +1,282 @@
+// The picture forms FreeImage alone refuses or shows unlike other viewers,
+// through the viewer's decoder (ofDecodeImage): BMP with version 4 and 5
+// headers, GIFs whose first image does not fill its logical screen,
+// grey-and-alpha TGA, and run-length TGA whose last packet runs past the
+// picture. Each file is compared pixel for pixel with what ImageMagick
+// decodes, or, where ImageMagick reads the form wrongly, with the pixels it
+// was written from.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "magickReference.h"
+#include "ofImageFormats.h"
+#include "pictureFiles.h"
+#include "pictureWriters.h"
+#include "tempFolder.h"
+
+namespace {
+
+RgbaPixels decoded(const std::string& path, int& channels) {
+    RgbaPixels out;
+    ofDecodedImage image;
+    channels = 0;
+    if (!ofDecodeImage(path, 16384, image)) return out;
+    channels = image.channels;
+    out.width = image.width;
+    out.height = image.height;
+    for (size_t i = 0; i < size_t(image.width) * size_t(image.height); ++i) {
+        const uint8_t* p = &image.pixels[i * size_t(image.channels)];
+        const bool grey = image.channels == 1;
+        out.rgba.insert(out.rgba.end(), {p[0], grey ? p[0] : p[1], grey ? p[0] : p[2], image.channels == 4 ? p[3] : uint8_t(255)});
+    }
+    return out;
+}
+
+// 23 x 17 pixels of gradients in every channel, alpha included.
+void gradientPixels(std::vector<uint8_t>& rgba) {
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x)
+            rgba.insert(rgba.end(), {uint8_t(x * 11), uint8_t(y * 15), uint8_t(255 - x * 5 - y * 4), uint8_t(40 + x * 9)});
+}
+
+uint32_t bmpInfoSize(const std::string& path) {
+    const std::string bytes = readFile(path);
+    if (bytes.size() < 18) return 0;
+    return uint32_t(uint8_t(bytes[14])) | uint32_t(uint8_t(bytes[15])) << 8;
+}
+
+std::vector<Rgba> gifPalette() {
+    std::vector<Rgba> palette;
+    for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 3 + 20), 255});
+    return palette;
+}
+
+GifImage gifImage(int left, int top, int w, int h, int firstIndex, bool interlaced = false) {
+    GifImage image{left, top, w, h, {}, interlaced};
+    for (int i = 0; i < w * h; ++i) image.indices.push_back(uint8_t(firstIndex + (i * 5) % 40));
+    return image;
+}
+
+// A grey-and-alpha picture of 19 x 13 with runs (for the run-length form)
+// and single pixels, transparent ones among them.
+std::vector<uint8_t> greyAlphaPixels() {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 19; ++x) {
+            const bool run = y % 3 == 0 || x < 6;
+            pixels.push_back(uint8_t(run ? 90 + y : (x * 13 + y * 7) & 0xFF));
+            pixels.push_back(uint8_t(run ? 255 : (x * 29) & 0xFF));
+        }
+    return pixels;
+}
+
+RgbaPixels fromGreyAlpha(int w, int h, const std::vector<uint8_t>& greyAlpha) {
+    RgbaPixels out{w, h, {}};
+    for (size_t i = 0; i + 1 < greyAlpha.size(); i += 2)
+        out.rgba.insert(out.rgba.end(), {greyAlpha[i], greyAlpha[i], greyAlpha[i], greyAlpha[i + 1]});
+    return out;
+}
+
+}  // namespace
+
+class PictureReaders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<uint8_t> rgba;
+        gradientPixels(rgba);
+        ASSERT_TRUE(writeImageFile(folder.path("source.png"), rgba, 23, 17, 4));
+        ASSERT_TRUE(magickConvert("-version >/dev/null; true")) << "ImageMagick's convert is needed";
+    }
+    TempFolder folder;
+};
+
+TEST_F(PictureReaders, EachFormShowsAsImageMagickDecodesIt) {
+    const std::string source = "'" + folder.path("source.png") + "'";
+    auto convert = [&](const std::string& options, uint32_t infoSize) {
+        return [=](const std::string& path) {
+            return magickConvert(source + " " + options + " 'BMP:" + path + "'") && bmpInfoSize(path) == infoSize;
+        };
+    };
+    auto bytes = [](std::function<std::string()> make) {
+        return [=](const std::string& path) { return writeFile(path, make()); };
+    };
+    const std::vector<Rgba> palette = gifPalette();
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<bool(const std::string& path)> write;
+        int channels;
+        RgbaPixels reference = {};  // when ImageMagick cannot read the file
+    };
+    const Case cases[] = {
+        {"BMP, version 5, 24-bit (convert's default)", "v5rgb.bmp", convert("-alpha off -type TrueColor", 124), 3},
+        {"BMP, version 5, 32-bit bit fields with alpha", "v5rgba.bmp", convert("", 124), 4},
+        {"BMP, version 4, 24-bit grey", "v4grey.bmp", convert("-alpha off -type Grayscale", 108), 3},
+        {"BMP, version 5, 16-bit 5-6-5 bit fields", "v5rgb565.bmp",
+         convert("-alpha off -define bmp:subtype=RGB565", 124), 3},
+        {"BMP, version 5, 8-bit palette, run-length", "v5rle8.bmp",
+         convert("-alpha off -colors 24 -type Palette -compress RLE", 124), 3},
+        {"BMP, version 5, 8-bit palette", "v5palette.bmp", convert("-alpha off -colors 24 -type Palette -compress None", 124), 3},
+        {"BMP, version 4, 1-bit", "v4bw.bmp", convert("-alpha off -monochrome", 108), 3},
+        {"GIF, 16 x 16 at +8+8 on a 32 x 32 screen, transparent index", "offset.gif",
+         bytes([&] { return gifFile(32, 32, palette, 3, {gifImage(8, 8, 16, 16, 0)}); }), 4},
+        {"GIF, 10 x 6 at +5+3 on a 24 x 20 screen, opaque", "offsetOpaque.gif",
+         bytes([&] { return gifFile(24, 20, palette, -1, {gifImage(5, 3, 10, 6, 50)}); }), 4},
+        {"GIF, interlaced 9 x 21 at +0+4 on a 9 x 30 screen", "interlaced.gif",
+         bytes([&] { return gifFile(9, 30, palette, -1, {gifImage(0, 4, 9, 21, 100, true)}); }), 4},
+        {"GIF, several small images on the screen: the first shows", "several.gif",
+         bytes([&] {
+             return gifFile(40, 30, palette, 7, {gifImage(2, 3, 8, 8, 0), gifImage(20, 10, 8, 8, 60), gifImage(30, 20, 10, 10, 90)});
+         }),
+         4},
+        // ImageMagick refuses it; browsers show the screen, transparent.
+        {"GIF, a zero-size first image on a 12 x 8 screen", "empty.gif",
+         bytes([&] { return gifFile(12, 8, palette, -1, {gifImage(3, 3, 0, 0, 0), gifImage(0, 0, 12, 8, 10)}); }), 4,
+         RgbaPixels{12, 8, std::vector<uint8_t>(12 * 8 * 4, 0)}},
+        {"GIF, offset, written by convert", "magick.gif",
+         [&](const std::string& path) { return magickConvert(source + " -page 40x30+9+6 '" + path + "'"); }, 4},
+        // ImageMagick reads these fine; the run of the last packet is longer than the picture.
+        {"TGA, 8-bit grey, run-length, last packet past the picture", "greyOvershoot.tga",
+         bytes([] {
+             std::string tga(18, '\0');
+             tga[2] = 11, tga[12] = 5, tga[14] = 3, tga[16] = 8, tga[17] = 0x20;
+             return tga + std::string{char(0x89), char(70)} + std::string{char(0x06), 1, 2, 3, 4, 5, 6, 7} +
+                    std::string(26, '\0');  // 10 + 7 pixels for 15; a footer-sized tail
+         }),
+         1},
+        {"TGA, 24-bit, run-length, last packet past the picture", "rgbOvershoot.tga",
+         bytes([] {
+             std::string tga(18, '\0');
+             tga[2] = 10, tga[12] = 4, tga[14] = 2, tga[16] = 24;
+             return tga + std::string{char(0x82), 10, 20, 30, char(0x86), 40, 50, 60};  // 3 + 7 pixels for 8
+         }),
+         3},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.path(c.file);
+        ASSERT_TRUE(c.write(path)) << c.name << ": not written";
+        const RgbaPixels want = c.reference.width > 0 ? c.reference : magickDecode(path);
+        ASSERT_GT(want.width, 0) << c.name << ": ImageMagick cannot read it";
+        int channels = 0;
+        const RgbaPixels got = decoded(path, channels);
+        EXPECT_EQ(got.width, want.width) << c.name;
+        EXPECT_EQ(got.height, want.height) << c.name;
+        EXPECT_EQ(channels, c.channels) << c.name;
+        std::string where;
+        const int difference = alphaWeightedDifference(got, want, &where);
+        EXPECT_TRUE(difference >= 0 && difference <= 2) << c.name << ": differs by " << difference << " at " << where;
+    }
+}
+
+// ImageMagick 6 takes 16-bit grey TGA pixels for 5-5-5 colour; the reference
+// is the picture they were written from.
+TEST_F(PictureReaders, GreyAndAlphaTgaShowsInEveryCornerOrderPlainAndRunLength) {
+    const std::vector<uint8_t> pixels = greyAlphaPixels();
+    const RgbaPixels want = fromGreyAlpha(19, 13, pixels);
+    struct Case {
+        const char* name;
+        bool runLength, rightToLeft, topDown;
+        int overshoot;
+    };
+    const Case cases[] = {
+        {"type 3, bottom left", false, false, false, 0},  {"type 3, bottom right", false, true, false, 0},
+        {"type 3, top left", false, false, true, 0},      {"type 3, top right", false, true, true, 0},
+        {"type 11, bottom left", true, false, false, 0},  {"type 11, bottom right", true, true, false, 0},
+        {"type 11, top left", true, false, true, 0},      {"type 11, top right", true, true, true, 0},
+        {"type 11, last packet past the picture", true, false, true, 9},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.path("greyAlpha.tga");
+        ASSERT_TRUE(writeFile(path, greyAlphaTga(19, 13, pixels, c.runLength, c.rightToLeft, c.topDown, c.overshoot)));
+        int channels = 0;
+        const RgbaPixels got = decoded(path, channels);
+        EXPECT_EQ(channels, 4) << c.name;
+        std::string where;
+        EXPECT_EQ(alphaWeightedDifference(got, want, &where), 0) << c.name << " at " << where;
+    }
+}
+
+// What still fails: damage in each of the new forms, and a run-length
+// stream that ends before the picture's last pixel.
+TEST_F(PictureReaders, DamagedFilesOfTheNewFormsAreRefused) {
+    const std::string source = "'" + folder.path("source.png") + "'";
+    ASSERT_TRUE(magickConvert(source + " '" + folder.path("whole.bmp") + "'"));
+    ASSERT_TRUE(magickConvert(source + " -alpha off -colors 24 -type Palette -compress RLE '" + folder.path("rle.bmp") + "'"));
+    const std::string bmp = readFile(folder.path("whole.bmp")), rle = readFile(folder.path("rle.bmp"));
+    const std::string gif = gifFile(32, 32, gifPalette(), -1, {gifImage(8, 8, 16, 16, 0)});
+    const std::string emptyGif = gifFile(12, 8, gifPalette(), -1, {gifImage(3, 3, 0, 0, 0)});
+    const std::vector<uint8_t> pixels = greyAlphaPixels();
+    const std::string tga = greyAlphaTga(19, 13, pixels, false, false, false);
+    const std::string tgaRle = greyAlphaTga(19, 13, pixels, true, false, false);
+    auto patched = [](std::string bytes, size_t at, std::initializer_list<int> values) {
+        for (int v : values) bytes[at++] = char(v);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"BMP cut in its pixels", bmp.substr(0, bmp.size() - 10), "cut.bmp"},
+        {"BMP cut in its header", bmp.substr(0, 60), "header.bmp"},
+        {"BMP whose pixels start past its end", patched(bmp, 10, {0xFF, 0xFF, 0, 0}), "offset.bmp"},
+        {"BMP with a mask of split bits", patched(bmp, 54, {0x0F, 0xF0, 0x0F, 0}), "mask.bmp"},
+        {"BMP of height 0", patched(bmp, 22, {0, 0, 0, 0}), "flat.bmp"},
+        {"BMP with an unknown compression", patched(bmp, 30, {9, 0, 0, 0}), "compression.bmp"},
+        {"run-length BMP cut before its last row", rle.substr(0, rle.size() / 2), "rleCut.bmp"},
+        {"GIF cut in its first image", gif.substr(0, gif.size() / 2 + 400), "cut.gif"},
+        {"GIF of a zero-size image cut in its data", emptyGif.substr(0, emptyGif.size() - 3), "emptyCut.gif"},
+        {"GIF of a zero-size image on a zero-size screen", gifFile(0, 0, gifPalette(), -1, {gifImage(0, 0, 0, 0, 0)}),
+         "nothing.gif"},
+        {"grey-and-alpha TGA cut in its pixels", tga.substr(0, tga.size() - 1), "cut.tga"},
+        {"grey-and-alpha TGA without 8 alpha bits", patched(tga, 17, {0x04}), "alphaBits.tga"},
+        {"run-length grey-and-alpha TGA ending a pixel short", tgaRle.substr(0, tgaRle.size() - 2), "rleCut.tga"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.path(c.file);
+        ASSERT_TRUE(writeFile(path, c.bytes)) << c.name;
+        ofDecodedImage image;
+        EXPECT_FALSE(ofDecodeImage(path, 16384, image)) << c.name;
+        EXPECT_EQ(image.width, 0) << c.name;
+    }
+}
+
+// The screen is what a GIF costs; a header claiming a huge one is refused
+// before anything of that size is allocated.
+TEST_F(PictureReaders, HeadersOfTheNewFormsAreChargedToTheBudget) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* file;
+        uint64_t bytesNeeded;  // what the load holds
+    };
+    const std::vector<uint8_t> pixels = greyAlphaPixels();
+    const Case cases[] = {
+        // The screen grows to hold an image that reaches past it: 216 x 116.
+        {"GIF, 16 x 16 at +200+100 on 10 x 10: the image, the screen in RGBA and its texture",
+         gifFile(10, 10, gifPalette(), -1, {gifImage(200, 100, 16, 16, 0)}), "screen.gif", 16 * 16 + 216 * 116 * 8},
+        {"grey-and-alpha TGA: the bitmap and its texture", greyAlphaTga(19, 13, pixels, false, false, false), "ga.tga",
+         19 * 13 * 8},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.path(c.file);
+        ASSERT_TRUE(writeFile(path, c.bytes)) << c.name;
+        ofDecodedBitmap bitmap;
+        EXPECT_TRUE(ofDecodeBitmap(path, 16384, bitmap, c.bytesNeeded)) << c.name;
+        ofDecodedBitmap refused;
+        bool readied = false;
+        EXPECT_FALSE(ofDecodeBitmap(path, 16384, refused, c.bytesNeeded - 1, [&](int, int, int) { readied = true; }))
+            << c.name;
+        EXPECT_FALSE(readied) << c.name << ": readied a texture for a picture over the budget";
+    }
+    // 16 x 16 pixels on a 65535 x 65535 screen: 32 GB.
+    const std::string path = folder.path("hugeScreen.gif");
+    ASSERT_TRUE(writeFile(path, gifFile(65535, 65535, gifPalette(), -1, {gifImage(8, 8, 16, 16, 0)})));
+    ofDecodedBitmap huge;
+    EXPECT_FALSE(ofDecodeBitmap(path, 65535, huge));
+}
