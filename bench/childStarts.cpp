@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+
 namespace {
 
 std::string ownPath;
@@ -33,4 +36,27 @@ void timeChildStarts(benchmark::State& state, const std::string& what) {
             break;
         }
     }
+}
+
+double timeChildStart(const std::string& what, const std::vector<std::string>& environment,
+                      const std::vector<std::string>& extra) {
+    std::vector<std::string> arguments = {ownPath, "--child", what};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    std::vector<std::string> settings = environment;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) dup2(devnull, 1);
+        for (std::string& setting : settings) putenv(&setting[0]);
+        execv(ownPath.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
