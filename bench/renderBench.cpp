@@ -78,7 +78,7 @@ void BM_FloorDecodeBothEncode(benchmark::State& state) {
             state.SkipWithError("ofDecodeImage failed");
             break;
         }
-        if (!ofSavePng(outPath, expected.rgb, expected.width, expected.height, error)) {
+        if (!ofSavePng(outPath, expected.pixels, expected.width, expected.height, error)) {
             state.SkipWithError(error.c_str());
             break;
         }
@@ -102,7 +102,7 @@ void BM_FloorDecodeBoth(benchmark::State& state) {
 void BM_FloorEncode(benchmark::State& state) {
     std::string error;
     for (auto _ : state) {
-        if (!ofSavePng(outPath, expected.rgb, expected.width, expected.height, error)) {
+        if (!ofSavePng(outPath, expected.pixels, expected.width, expected.height, error)) {
             state.SkipWithError(error.c_str());
             break;
         }
@@ -119,8 +119,8 @@ void BM_RenderInProcess(benchmark::State& state) {
             state.SkipWithError("ofImage::load failed");
             break;
         }
-        if (!renderBlend(*shader, base, blend, params, picture, error) ||
-            !ofSavePng(outPath, picture.rgb, picture.width, picture.height, error)) {
+        if (!renderBlend(*shader, base, blend, params, false, picture, error) ||
+            !ofSavePng(outPath, picture.pixels, picture.width, picture.height, error)) {
             state.SkipWithError(error.c_str());
             break;
         }
@@ -137,11 +137,11 @@ void BM_RenderDrawReadBack(benchmark::State& state) {
     std::string error;
     for (auto _ : state) {
         renderedPicture picture;
-        if (!renderBlend(*shader, base, blend, params, picture, error)) {
+        if (!renderBlend(*shader, base, blend, params, false, picture, error)) {
             state.SkipWithError(error.c_str());
             break;
         }
-        benchmark::DoNotOptimize(picture.rgb.data());
+        benchmark::DoNotOptimize(picture.pixels.data());
     }
     setPixels(state);
 }
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     {
         ofImage base, blend;
         if (!base.load(basePath) || !blend.load(blendPath) ||
-            !renderBlend(program, base, blend, params, expected, error)) {
+            !renderBlend(program, base, blend, params, false, expected, error)) {
             std::fprintf(stderr, "renderBench: the first render failed: %s\n", error.c_str());
             return 1;
         }

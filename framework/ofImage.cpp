@@ -38,6 +38,16 @@ bool ofImage::load(const std::string& path) {
     return true;
 }
 
+bool ofImage::loadPixels(const ofPixelRows& rows) {
+    ofTexture next;
+    if (!rows.top || !next.allocate(rows)) return false;
+    texture = std::move(next);
+    width = rows.width;
+    height = rows.height;
+    channels = rows.channels;
+    return true;
+}
+
 ofTexture& ofImage::getTextureReference() {
     if (!texture.bAllocated()) ofLog(OF_LOG_WARNING, "ofImage - getTextureReference - texture is not allocated");
     return texture;

@@ -15,6 +15,12 @@ public:
     /// the card takes) false, silently, and the previous picture stays.
     bool load(const std::string& path);
 
+    /// Uploads pixels decoded elsewhere (on another thread, say), on the
+    /// thread that owns the GL context. True on success; on failure (no
+    /// pixels, a side longer than the card takes) false, and the previous
+    /// picture stays.
+    bool loadPixels(const ofPixelRows& rows);
+
     /// At native size, top-left corner at (x, y); nothing while unloaded.
     void draw(float x, float y) override;
     /// Stretched to w by h, top-left corner at (x, y).

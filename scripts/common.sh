@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 BUILD_PACKAGES="cmake g++ make pkg-config freeglut3-dev libglew-dev libfreeimage-dev libtinyxml-dev
-  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libx11-dev"
+  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libx11-dev zlib1g-dev"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool"
 
 # sudo can be used when it needs no password, or when someone is at the
