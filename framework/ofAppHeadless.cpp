@@ -73,15 +73,16 @@ bool ofSetupHeadless(int width, int height, std::string& error) {
     return ofResizeHeadless(width, height, error);
 }
 
-std::vector<uint8_t> ofReadHeadlessPixels() {
+std::vector<uint8_t> ofReadHeadlessPixels(int channels) {
+    channels = channels == 3 ? 3 : 4;
     const int surfaceWidth = ofGetWidth(), surfaceHeight = ofGetHeight();
-    std::vector<uint8_t> pixels(size_t(surfaceWidth) * size_t(surfaceHeight) * 4);
+    std::vector<uint8_t> pixels(size_t(surfaceWidth) * size_t(surfaceHeight) * size_t(channels));
     if (pixels.empty()) return pixels;
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, surfaceWidth, surfaceHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, surfaceWidth, surfaceHeight, channels == 3 ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // OpenGL counts rows from the bottom.
-    const size_t row = size_t(surfaceWidth) * 4;
+    const size_t row = size_t(surfaceWidth) * size_t(channels);
     std::vector<uint8_t> line(row);
     for (int top = 0, bottom = surfaceHeight - 1; top < bottom; ++top, --bottom) {
         uint8_t* a = pixels.data() + size_t(top) * row;

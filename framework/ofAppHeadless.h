@@ -16,5 +16,7 @@ bool ofSetupHeadless(int width, int height, std::string& error);
 /// the driver refuses it.
 bool ofResizeHeadless(int width, int height, std::string& error);
 
-/// The pixels drawn so far, rows from the top, 4 bytes (red first) each.
-std::vector<uint8_t> ofReadHeadlessPixels();
+/// The pixels drawn so far, rows from the top, red first, `channels` bytes
+/// each: 4 (RGBA) or 3 (RGB, read as such, which spares a pass over the
+/// picture where the alpha is not wanted).
+std::vector<uint8_t> ofReadHeadlessPixels(int channels = 4);

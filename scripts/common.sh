@@ -3,7 +3,9 @@
 
 BUILD_PACKAGES="cmake g++ make pkg-config freeglut3-dev libglew-dev libfreeimage-dev libtinyxml-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libx11-dev zlib1g-dev"
-TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool"
+# ImageMagick and Python's PIL read the PNG encoder's files in the tests;
+# ImageMagick and vips are what renderBench measures the renderer against.
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick python3-pil libvips-tools"
 
 # sudo can be used when it needs no password, or when someone is at the
 # terminal to type one.

@@ -3,8 +3,6 @@
 
 #include <GL/glew.h>
 
-#include <utility>
-
 #include "blendModeNames.h"
 #include "ofAppHeadless.h"
 #include "ofGraphics.h"
@@ -18,23 +16,11 @@ constexpr int backgroundGrey = 127;
 
 // The framebuffer holds what the shader wrote, alpha included (nothing is
 // blended into it); the window shows the colour alone.
-void keep(std::vector<uint8_t> rgba, int width, int height, bool keepAlpha, renderedPicture& out) {
+void keep(int width, int height, bool keepAlpha, renderedPicture& out) {
     out.width = width;
     out.height = height;
     out.channels = keepAlpha ? 4 : 3;
-    if (keepAlpha) {
-        out.pixels = std::move(rgba);
-        return;
-    }
-    // In place: each RGB pixel lands at or before where its RGBA one was.
-    const size_t n = size_t(width) * size_t(height);
-    for (size_t i = 0; i < n; ++i) {
-        rgba[i * 3] = rgba[i * 4];
-        rgba[i * 3 + 1] = rgba[i * 4 + 1];
-        rgba[i * 3 + 2] = rgba[i * 4 + 2];
-    }
-    rgba.resize(n * 3);
-    out.pixels = std::move(rgba);
+    out.pixels = ofReadHeadlessPixels(out.channels);
 }
 
 }  // namespace
@@ -45,7 +31,7 @@ bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const ble
     ofBackground(backgroundGrey, backgroundGrey, backgroundGrey);
     if (!ofResizeHeadless(width, height, error)) return false;
     drawBlendPass(shader, base, blend, params, 0, 0);
-    keep(ofReadHeadlessPixels(), width, height, keepAlpha, out);
+    keep(width, height, keepAlpha, out);
     return true;
 }
 
@@ -68,6 +54,6 @@ bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const b
         ofDrawBitmapString(blendModeNames[size_t(mode)], x + 4, y + float(cellHeight) + 13);
         ofPopStyle();
     }
-    keep(ofReadHeadlessPixels(), width, height, keepAlpha, out);
+    keep(width, height, keepAlpha, out);
     return true;
 }
