@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -28,8 +29,10 @@ namespace {
 
 // A failed load is silent by design, so the decoders' messages are only
 // counted: a reader that complains yet returns a picture has patched over
-// damage.
-int decoderMessages = 0;
+// damage. Counted per thread (FreeImage reports on the thread that decodes),
+// so that pictures decoding on several threads at once (the renderer's
+// batches) do not count each other's messages.
+thread_local int decoderMessages = 0;
 
 void countMessage(FREE_IMAGE_FORMAT, const char*) { ++decoderMessages; }
 
@@ -46,11 +49,11 @@ void silenceLibtiff() {
 }
 
 void quietDecoders() {
-    static bool done = false;
-    if (done) return;
-    FreeImage_SetOutputMessage(countMessage);
-    silenceLibtiff();
-    done = true;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        FreeImage_SetOutputMessage(countMessage);
+        silenceLibtiff();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -560,15 +563,17 @@ bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, 
         }
 
         if (!file.rewind()) return false;
-        decoderMessages = 0;
         dibPtr decoded;
+        int messages = 0;
         auto decodePixels = [&] {
+            decoderMessages = 0;
             decoded.reset(FreeImage_LoadFromHandle(format, file.io(), file.handle(), accepted->loadFlags));
+            messages = decoderMessages;
         };
         if (whileDecoding && promisedChannels > 0) {
             // The decoder touches nothing the calling thread uses meanwhile
             // (the file, the bitmap and the message count are its own until
-            // the join), and FreeImage is called from one thread at a time.
+            // the join).
             std::thread decoder;
             try {
                 decoder = std::thread(decodePixels);
@@ -587,7 +592,7 @@ bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, 
         }
         if (!decoded || !FreeImage_HasPixels(decoded.get())) return false;
         const bool ranOutOfFile = file.readNothing || (file.readShort && !accepted->readsAhead);
-        const bool patchedDamage = decoderMessages > 0 && !accepted->warnsOnSoundFiles;
+        const bool patchedDamage = messages > 0 && !accepted->warnsOnSoundFiles;
         if (ranOutOfFile || patchedDamage) return false;
         if (!fitsSide(decoded.get(), maxSide)) return false;
 

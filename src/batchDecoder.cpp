@@ -1,17 +1,6 @@
 // The batch's decoding step, done by the framework's in-process decoder.
 #include "batchDecoder.h"
 
-#include <mutex>
-
-namespace {
-
-// The in-process decoder counts FreeImage's messages in one process-wide
-// place to tell a damaged file, so it decodes one picture at a time; the
-// worker still takes the decoding off the GL thread.
-std::mutex decoding;
-
-}  // namespace
-
 void batchPicture::reset() {
     bitmap.reset();
     pixelRows = ofPixelRows();
@@ -19,7 +8,6 @@ void batchPicture::reset() {
 
 bool batchDecoder::decode(const std::string& path, int maxSide, uint64_t maxBytes, batchPicture& out) {
     out.reset();
-    std::lock_guard<std::mutex> one(decoding);
     if (!ofDecodeBitmap(path, maxSide, out.bitmap, maxBytes)) return false;
     out.pixelRows.top = out.bitmap.topRow();
     out.pixelRows.stride = out.bitmap.rowStride();

@@ -10,9 +10,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "batchDecoder.h"
 #include "blendRender.h"
 #include "dataLocation.h"
 #include "ofAppHeadless.h"
@@ -33,23 +36,54 @@ void checkReadable(const namedFile& file) {
     if (access(file.path.c_str(), R_OK) != 0) renderFail("cannot read " + file.shown + ": " + std::strerror(errno));
 }
 
+const char* const notAPicture =
+    " is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), "
+    "or it is damaged or too large";
+
 void loadPicture(ofImage& image, const namedFile& file) {
-    if (!image.load(file.path))
-        renderFail(file.shown +
-                   " is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), "
-                   "or it is damaged or too large");
+    if (!image.load(file.path)) renderFail(file.shown + notAPicture);
 }
 
-void loadShaders(shaderProgram& shader, const std::string& folder) {
+// "" when the shaders built, else why not.
+std::string loadShaders(shaderProgram& shader, const std::string& folder) {
     std::vector<std::string> lines;
     ofSetLogSink([&](const std::string& line) { lines.push_back(line); });
     shader.load(folder + "/myShader");
     ofSetLogSink(nullptr);
-    if (shader.loaded) return;
+    if (shader.loaded) return "";
     std::string why = lines.empty() ? "" : lines.front();
     while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-    renderFail("the shaders in " + folder + " did not build" + (why.empty() ? "" : ": " + why));
+    return "the shaders in " + folder + " did not build" + (why.empty() ? "" : ": " + why);
 }
+
+// A picture decoding on a thread of its own, started at once.
+class backgroundDecode {
+public:
+    explicit backgroundDecode(const namedFile& file)
+        : file(file), thread([this] {
+              // The card's limit is not known before the context is made;
+              // the upload refuses what it cannot hold.
+              batchDecoder decoder;
+              decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture);
+          }) {}
+    ~backgroundDecode() { join(); }
+    void join() {
+        if (thread.joinable()) thread.join();
+    }
+    /// Waits for the decode and uploads it into `image`; false when either failed.
+    bool upload(ofImage& image) {
+        join();
+        const bool ok = decoded && image.loadPixels(picture.rows());
+        picture.reset();
+        return ok;
+    }
+    const namedFile file;
+
+private:
+    batchPicture picture;
+    bool decoded = false;
+    std::thread thread;
+};
 
 // The output folder with its parents, as mkdir -p makes them.
 void makeFolder(const namedFile& folder) {
@@ -81,20 +115,36 @@ int main(int argc, char** argv) {
     if (!o.batch()) checkReadable(o.bases[0]);
     checkReadable(o.blend);
     std::string error;
-    if (!ofSetupHeadless(1, 1, error)) renderFail("no OpenGL: " + error);
     ofImage blend;
     shaderProgram shader;
     if (o.batch()) {
+        if (!ofSetupHeadless(1, 1, error)) renderFail("no OpenGL: " + error);
         loadPicture(blend, o.blend);
-        loadShaders(shader, o.shaders);
+        const std::string shaderProblem = loadShaders(shader, o.shaders);
+        if (!shaderProblem.empty()) renderFail(shaderProblem);
         makeFolder(o.outDir);
         return renderBatch(o, shader, blend);
     }
 
+    // One picture: both inputs decode on threads of their own while the
+    // context is made and the shaders build, then they are uploaded here.
     ofImage base;
-    loadPicture(base, o.bases[0]);
-    loadPicture(blend, o.blend);
-    loadShaders(shader, o.shaders);
+    std::string shaderProblem;
+    bool baseLoaded = false, blendLoaded = false;
+    {
+        backgroundDecode baseDecode(o.bases[0]), blendDecode(o.blend);
+        if (!ofSetupHeadless(1, 1, error)) {
+            baseDecode.join();
+            blendDecode.join();
+            renderFail("no OpenGL: " + error);
+        }
+        shaderProblem = loadShaders(shader, o.shaders);
+        baseLoaded = baseDecode.upload(base);
+        blendLoaded = blendDecode.upload(blend);
+    }
+    if (!baseLoaded) renderFail(o.bases[0].shown + notAPicture);
+    if (!blendLoaded) renderFail(o.blend.shown + notAPicture);
+    if (!shaderProblem.empty()) renderFail(shaderProblem);
     renderedPicture picture;
     bool drawn;
     if (o.gallery) {
