@@ -6,3 +6,5 @@ add_dependencies(renderToolE2eTests quorvane quorvane-render)
 # shader's alpha, failures, summary and progress.
 quorvane_test(renderBatchE2eTests e2e SOURCES e2e/renderBatchTests.cpp)
 add_dependencies(renderBatchE2eTests quorvane-render)
+# Output names and printable names of a batch, without OpenGL.
+quorvane_test(renderNamingUnitTests unit SOURCES unit/renderNamingTests.cpp LIBS rendering)

@@ -331,7 +331,9 @@ TEST_F(RenderTool, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("Usage: quorvane-render ", 0), 0u) << run.out;
-    for (const char* option : {"--mode", "--mix", "--contrast", "--brightness", "--shaders", "--gallery", "--cell-width"})
+    for (const char* option : {"--mode", "--mix", "--contrast", "--brightness", "--shaders", "--gallery", "--cell-width",
+                               "--format", "--quality", "--lossless", "--compression", "--keep-alpha", "--blend",
+                               "--out-dir", "--version"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(entriesOf(workDir).empty());
 }
