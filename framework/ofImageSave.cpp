@@ -161,7 +161,3 @@ bool ofSaveImage(const std::string& path, const std::vector<uint8_t>& pixels, in
         },
         error);
 }
-
-bool ofSavePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, std::string& error) {
-    return ofSaveImage(path, rgb, width, height, 3, ofImageSaveOptions{}, error);
-}

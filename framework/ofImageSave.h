@@ -39,6 +39,3 @@ struct ofImageSaveOptions {
 /// `error` and nothing left behind, when it cannot be written.
 bool ofSaveImage(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height, int channels,
                  const ofImageSaveOptions& options, std::string& error);
-
-/// The same for RGB pixels as a PNG at the default compression.
-bool ofSavePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height, std::string& error);
