@@ -384,4 +384,38 @@ TEST_F(RenderBatch, ShowsItsProgressOnATerminalAndOnlyThere) {
     EXPECT_EQ(entriesOf(folder.path("out")).size(), 4u);
 }
 
+TEST_F(RenderBatch, MakesAGalleryOfEachBaseAsASingleRunDoes) {
+    writeBase("a.png", 100, 50, 0);
+    writeBase("b.png", 60, 90, 1);
+    ToolRun run = batch({"--gallery", "--cell-width", "40", "--out-dir", folder.path("out")},
+                        {in + "/a.png", in + "/b.png"});
+    ASSERT_EQ(run.status, 0) << describe(run);
+    for (const char* name : {"a", "b"}) {
+        SCOPED_TRACE(name);
+        const std::string single = folder.path(std::string("single-") + name + ".png");
+        std::vector<std::string> args = blendOptions;
+        args.insert(args.end(), {"--gallery", "--cell-width", "40", in + "/" + name + ".png", blend, single});
+        ASSERT_EQ(runTool(args, folder.root).status, 0);
+        const RgbaPicture expected = readPictureFileWithAlpha(single);
+        const RgbaPicture got = readPictureFileWithAlpha(folder.path(std::string("out/") + name + ".png"));
+        EXPECT_EQ(got.width, 200);
+        ASSERT_EQ(got.height, expected.height);
+        EXPECT_EQ(compare(got, expected).largest, 0);
+    }
+}
+
+TEST_F(RenderBatch, AnOutputFolderThatIsAFileStopsTheRunBeforeAnyPicture) {
+    writeBase("a.png", 40, 30, 0);
+    ASSERT_TRUE(writeFile(folder.path("out"), "a file"));
+    for (const char* dir : {"out", "out/sub"}) {
+        SCOPED_TRACE(dir);
+        ToolRun run = batch({"--out-dir", folder.path(dir)}, {in + "/a.png"});
+        EXPECT_EQ(run.status, 1) << describe(run);
+        const std::vector<std::string> lines = linesOf(run.err);
+        ASSERT_EQ(lines.size(), 1u) << run.err;
+        EXPECT_NE(lines[0].find(folder.path(dir)), std::string::npos) << lines[0];
+        EXPECT_EQ(readFile(folder.path("out")), "a file");
+    }
+}
+
 }  // namespace
