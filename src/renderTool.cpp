@@ -140,6 +140,9 @@ int main(int argc, char** argv) {
         }
         shaderProblem = loadShaders(shader, o.shaders);
         baseLoaded = baseDecode.upload(base);
+        // The drawing surface (a texture the base's size, allocated and
+        // cleared) is made while the blend still decodes; the draw finds it.
+        if (baseLoaded && !o.gallery) ofResizeHeadless(int(base.getWidth()), int(base.getHeight()), error);
         blendLoaded = blendDecode.upload(blend);
     }
     if (!baseLoaded) renderFail(o.bases[0].shown + notAPicture);
