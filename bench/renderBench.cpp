@@ -56,7 +56,7 @@ constexpr int jpegQuality = 90;
 std::string folder, tool, bigBase, bigBlend, smallBlend;
 std::vector<std::string> smallBases;
 shaderProgram* shader = nullptr;
-renderedPicture expected;  // the 24-megapixel output once, for the floor's encode
+renderedPicture expected[2];  // the 24-megapixel output once, for the floor's encode: red first, blue first
 
 // Seconds per run and output bytes of each benchmark that ran, for the table.
 std::map<std::string, double> seconds;
@@ -170,7 +170,7 @@ void BM_FloorSingle(benchmark::State& state, ofImageFileType type) {
     timeRuns(state, out, [&] {
         ofDecodedImage base, blend;
         return ofDecodeImage(bigBase, maxSide, base) && ofDecodeImage(bigBlend, maxSide, blend) &&
-               ofSaveImage(out, expected.pixels, expected.width, expected.height, 3, options, error);
+               ofSaveImage(out, expected[ofImageFileTypeTakesBlueFirst(type)].rows(), options, error);
     }, "decoding or encoding failed");
 }
 
@@ -184,8 +184,8 @@ void BM_RenderDrawReadBack(benchmark::State& state) {
     std::string error;
     timeRuns(state, "", [&] {
         renderedPicture picture;
-        const bool ok = renderBlend(*shader, base, blend, multiply, false, picture, error);
-        benchmark::DoNotOptimize(picture.pixels.data());
+        const bool ok = renderBlend(*shader, base, blend, multiply, false, false, picture, error);
+        benchmark::DoNotOptimize(picture.bytes.data());
         return ok;
     }, "renderBlend failed");
 }
@@ -355,7 +355,8 @@ int main(int argc, char** argv) {
         ofImage base, blend;
         const blendParams multiply = {1.0f, 3, 0.0f, 1.0f};
         if (!base.load(bigBase) || !blend.load(bigBlend) ||
-            !renderBlend(program, base, blend, multiply, false, expected, error)) {
+            !renderBlend(program, base, blend, multiply, false, false, expected[0], error) ||
+            !renderBlend(program, base, blend, multiply, false, true, expected[1], error)) {
             std::fprintf(stderr, "renderBench: the first render failed: %s\n", error.c_str());
             return 1;
         }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "ofAtomicFile.h"
 
@@ -62,28 +63,39 @@ int DLL_CALLCONV seekFd(fi_handle handle, long offset, int origin) {
 
 long DLL_CALLCONV tellFd(fi_handle handle) { return long(lseek(static_cast<Descriptor*>(handle)->fd, 0, SEEK_CUR)); }
 
-// FreeImage keeps rows from the bottom and colours in its own order.
-FIBITMAP* toBitmap(const std::vector<uint8_t>& pixels, int width, int height, int channels, int keep) {
-    FIBITMAP* dib = FreeImage_Allocate(width, height, keep * 8);
+constexpr bool freeImageBlueFirst = FI_RGBA_RED == 2;
+
+// FreeImage keeps rows from the bottom, each padded to 4 bytes, and colours
+// in its own order. Rows already laid out so are wrapped, not copied.
+FIBITMAP* toBitmap(const ofPixelRows& rows, int keep, bool& wrapped) {
+    const long pitch = (long(rows.width) * keep + 3) / 4 * 4;
+    wrapped = rows.channels == keep && rows.blueFirst == freeImageBlueFirst && rows.stride == -pitch;
+    if (wrapped) {
+        BYTE* bottom = const_cast<BYTE*>(rows.top + long(rows.height - 1) * rows.stride);
+        return FreeImage_ConvertFromRawBitsEx(FALSE, bottom, FIT_BITMAP, rows.width, rows.height, int(pitch),
+                                              unsigned(keep * 8), FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                              FI_RGBA_BLUE_MASK, FALSE);
+    }
+    FIBITMAP* dib = FreeImage_Allocate(rows.width, rows.height, keep * 8);
     if (!dib) return nullptr;
-    for (int y = 0; y < height; ++y) {
-        BYTE* line = FreeImage_GetScanLine(dib, height - 1 - y);
-        const uint8_t* source = pixels.data() + size_t(y) * size_t(width) * size_t(channels);
-        for (int x = 0; x < width; ++x, source += channels, line += keep) {
-            line[FI_RGBA_RED] = source[0];
+    const int red = rows.blueFirst ? 2 : 0, blue = 2 - red;
+    for (int y = 0; y < rows.height; ++y) {
+        BYTE* line = FreeImage_GetScanLine(dib, rows.height - 1 - y);
+        const uint8_t* source = rows.top + long(y) * rows.stride;
+        for (int x = 0; x < rows.width; ++x, source += rows.channels, line += keep) {
+            line[FI_RGBA_RED] = source[red];
             line[FI_RGBA_GREEN] = source[1];
-            line[FI_RGBA_BLUE] = source[2];
+            line[FI_RGBA_BLUE] = source[blue];
             if (keep == 4) line[FI_RGBA_ALPHA] = source[3];
         }
     }
     return dib;
 }
 
-bool writeWithFreeImage(int fd, const std::vector<uint8_t>& pixels, int width, int height, int channels,
-                        const ofImageSaveOptions& options, std::string& error) {
+bool writeWithFreeImage(int fd, const ofPixelRows& rows, const ofImageSaveOptions& options, std::string& error) {
     FREE_IMAGE_FORMAT format = FIF_TIFF;
     int flags = TIFF_DEFAULT;
-    int keep = channels;
+    int keep = rows.channels;
     const int quality = std::clamp(options.quality, 1, 100);
     if (options.type == ofImageFileType::jpeg) {
         format = FIF_JPEG;
@@ -93,7 +105,8 @@ bool writeWithFreeImage(int fd, const std::vector<uint8_t>& pixels, int width, i
         format = FIF_WEBP;
         flags = options.lossless ? WEBP_LOSSLESS : quality;
     }
-    FIBITMAP* dib = toBitmap(pixels, width, height, channels, keep);
+    bool wrapped = false;
+    FIBITMAP* dib = toBitmap(rows, keep, wrapped);
     if (!dib) {
         error = "not enough memory for the picture";
         return false;
@@ -101,10 +114,39 @@ bool writeWithFreeImage(int fd, const std::vector<uint8_t>& pixels, int width, i
     FreeImageIO io{readFd, writeFd, seekFd, tellFd};
     Descriptor d{fd, false, {}};
     const bool saved = FreeImage_SaveToHandle(format, dib, &io, &d, flags) != 0;
-    FreeImage_Unload(dib);
+    FreeImage_Unload(dib);  // a wrapping bitmap leaves the rows alone
     if (saved && !d.failed) return true;
     error = d.failed ? d.error : "the encoder refused the picture";
     return false;
+}
+
+// The rows red first, for the PNG encoder, where they are not already.
+bool redFirst(const ofPixelRows& rows, std::vector<uint8_t>& copy, ofPngSource& source) {
+    source.top = rows.top;
+    source.stride = rows.stride;
+    source.width = rows.width;
+    source.height = rows.height;
+    source.channels = rows.channels;
+    if (!rows.blueFirst) return true;
+    const size_t rowBytes = size_t(rows.width) * size_t(rows.channels);
+    try {
+        copy.resize(rowBytes * size_t(rows.height));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int y = 0; y < rows.height; ++y) {
+        const uint8_t* from = rows.top + long(y) * rows.stride;
+        uint8_t* to = copy.data() + size_t(y) * rowBytes;
+        for (size_t i = 0; i < rowBytes; i += size_t(rows.channels)) {
+            to[i] = from[i + 2];
+            to[i + 1] = from[i + 1];
+            to[i + 2] = from[i];
+            if (rows.channels == 4) to[i + 3] = from[i + 3];
+        }
+    }
+    source.top = copy.data();
+    source.stride = long(rowBytes);
+    return true;
 }
 
 }  // namespace
@@ -131,6 +173,34 @@ const char* ofImageFileEnding(ofImageFileType type) {
 
 bool ofImageFileTypeKeepsAlpha(ofImageFileType type) { return type != ofImageFileType::jpeg; }
 
+bool ofImageFileTypeTakesBlueFirst(ofImageFileType type) { return type != ofImageFileType::png && freeImageBlueFirst; }
+
+bool ofSaveImage(const std::string& path, const ofPixelRows& rows, const ofImageSaveOptions& options,
+                 std::string& error) {
+    if (!rows.top || rows.width <= 0 || rows.height <= 0 || (rows.channels != 3 && rows.channels != 4)) {
+        error = "no picture to write";
+        return false;
+    }
+    // The PNG is encoded before the new file is made: encoding takes most
+    // of the time, and a failure then leaves nothing to clean up.
+    std::vector<uint8_t> png, copy;
+    if (options.type == ofImageFileType::png) {
+        ofPngSource source;
+        if (!redFirst(rows, copy, source) || !ofEncodePng(source, options.compression, options.threads, png)) {
+            error = "not enough memory for the picture";
+            return false;
+        }
+        std::vector<uint8_t>().swap(copy);
+    }
+    return ofWriteFileAtomically(
+        path,
+        [&](int fd, std::string& why) {
+            if (options.type == ofImageFileType::png) return ofWriteAll(fd, png.data(), png.size(), why);
+            return writeWithFreeImage(fd, rows, options, why);
+        },
+        error);
+}
+
 bool ofSaveImage(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height, int channels,
                  const ofImageSaveOptions& options, std::string& error) {
     if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
@@ -138,26 +208,11 @@ bool ofSaveImage(const std::string& path, const std::vector<uint8_t>& pixels, in
         error = "no picture to write";
         return false;
     }
-    // The PNG is encoded before the new file is made: encoding takes most
-    // of the time, and a failure then leaves nothing to clean up.
-    std::vector<uint8_t> png;
-    if (options.type == ofImageFileType::png) {
-        ofPngSource source;
-        source.top = pixels.data();
-        source.stride = long(width) * channels;
-        source.width = width;
-        source.height = height;
-        source.channels = channels;
-        if (!ofEncodePng(source, options.compression, options.threads, png)) {
-            error = "not enough memory for the picture";
-            return false;
-        }
-    }
-    return ofWriteFileAtomically(
-        path,
-        [&](int fd, std::string& why) {
-            if (options.type == ofImageFileType::png) return ofWriteAll(fd, png.data(), png.size(), why);
-            return writeWithFreeImage(fd, pixels, width, height, channels, options, why);
-        },
-        error);
+    ofPixelRows rows;
+    rows.top = pixels.data();
+    rows.stride = long(width) * channels;
+    rows.width = width;
+    rows.height = height;
+    rows.channels = channels;
+    return ofSaveImage(path, rows, options, error);
 }

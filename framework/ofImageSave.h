@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ofPngEncoder.h"
+#include "ofTexture.h"  // ofPixelRows
 
 enum class ofImageFileType { png, jpeg, webp, tiff };
 
@@ -24,6 +25,10 @@ const char* ofImageFileEnding(ofImageFileType type);
 /// False for JPEG, which holds no transparency.
 bool ofImageFileTypeKeepsAlpha(ofImageFileType type);
 
+/// True when this type's encoder takes colour bytes blue first as they are
+/// (FreeImage's order on this machine); false when red first (PNG).
+bool ofImageFileTypeTakesBlueFirst(ofImageFileType type);
+
 struct ofImageSaveOptions {
     ofImageFileType type = ofImageFileType::png;
     int quality = 90;        ///< JPEG and lossy WebP: 1 (smallest) to 100 (best)
@@ -32,10 +37,16 @@ struct ofImageSaveOptions {
     int threads = 0;         ///< PNG: threads to encode on, 0 for one per core
 };
 
-/// Writes `pixels` (rows top down, `channels` bytes per pixel, 3 for RGB or
-/// 4 for RGBA, red first) as a file of `options.type` at `path` (used as
-/// given): a new file in the same folder, flushed to disk, then renamed
-/// over `path`. A JPEG keeps the colour only. False, with the reason in
-/// `error` and nothing left behind, when it cannot be written.
+/// Writes `rows` (3 channels for RGB or 4 for RGBA) as a file of
+/// `options.type` at `path` (used as given): a new file in the same folder,
+/// flushed to disk, then renamed over `path`. A JPEG keeps the colour only.
+/// False, with the reason in `error` and nothing left behind, when it
+/// cannot be written. Rows bottom up in memory, padded to 4 bytes, in the
+/// byte order ofImageFileTypeTakesBlueFirst names, are encoded where they
+/// lie; any other layout is copied first.
+bool ofSaveImage(const std::string& path, const ofPixelRows& rows, const ofImageSaveOptions& options,
+                 std::string& error);
+
+/// The same for `pixels` in rows top down, tightly packed, red first.
 bool ofSaveImage(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height, int channels,
                  const ofImageSaveOptions& options, std::string& error);

@@ -16,27 +16,22 @@ constexpr int backgroundGrey = 127;
 
 // The framebuffer holds what the shader wrote, alpha included (nothing is
 // blended into it); the window shows the colour alone.
-void keep(int width, int height, bool keepAlpha, renderedPicture& out) {
-    out.width = width;
-    out.height = height;
-    out.channels = keepAlpha ? 4 : 3;
-    out.pixels = ofReadHeadlessPixels(out.channels);
-}
+void keep(bool keepAlpha, bool blueFirst, renderedPicture& out) { out = ofReadHeadlessPixels(keepAlpha ? 4 : 3, blueFirst); }
 
 }  // namespace
 
 bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, bool keepAlpha,
-                 renderedPicture& out, std::string& error) {
+                 bool blueFirst, renderedPicture& out, std::string& error) {
     const int width = int(base.getWidth()), height = int(base.getHeight());
     ofBackground(backgroundGrey, backgroundGrey, backgroundGrey);
     if (!ofResizeHeadless(width, height, error)) return false;
     drawBlendPass(shader, base, blend, params, 0, 0);
-    keep(width, height, keepAlpha, out);
+    keep(keepAlpha, blueFirst, out);
     return true;
 }
 
 bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, int cellWidth,
-                   int cellHeight, bool keepAlpha, renderedPicture& out, std::string& error) {
+                   int cellHeight, bool keepAlpha, bool blueFirst, renderedPicture& out, std::string& error) {
     const int pitchY = cellHeight + galleryLabelHeight;
     const int width = cellWidth * galleryColumns, height = pitchY * galleryRows;
     ofBackground(backgroundGrey, backgroundGrey, backgroundGrey);
@@ -54,6 +49,6 @@ bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const b
         ofDrawBitmapString(blendModeNames[size_t(mode)], x + 4, y + float(cellHeight) + 13);
         ofPopStyle();
     }
-    keep(width, height, keepAlpha, out);
+    keep(keepAlpha, blueFirst, out);
     return true;
 }

@@ -174,10 +174,13 @@ private:
     }
 
     bool draw(ofImage& base, renderedPicture& picture, std::string& error) {
-        if (!o.gallery) return renderBlend(shader, base, blend, o.params, o.keepAlpha, picture, error);
+        // Read back in the byte order the encoder takes as it is.
+        const bool blueFirst = ofImageFileTypeTakesBlueFirst(o.save.type);
+        if (!o.gallery) return renderBlend(shader, base, blend, o.params, o.keepAlpha, blueFirst, picture, error);
         int cellWidth, cellHeight;
         galleryCellSize(o.cellWidth, int(base.getWidth()), int(base.getHeight()), cellWidth, cellHeight);
-        return renderGallery(shader, base, blend, o.params, cellWidth, cellHeight, o.keepAlpha, picture, error);
+        return renderGallery(shader, base, blend, o.params, cellWidth, cellHeight, o.keepAlpha, blueFirst, picture,
+                             error);
     }
 
     // --- encoding, behind it ------------------------------------------------
@@ -195,8 +198,7 @@ private:
             changed.notify_all();
             const job& j = jobs[next.index];
             std::string error;
-            const renderedPicture& p = next.picture;
-            if (ofSaveImage(j.out.path, p.pixels, p.width, p.height, p.channels, o.save, error))
+            if (ofSaveImage(j.out.path, next.picture.rows(), o.save, error))
                 progress.written();
             else
                 progress.failed(j.base.shown, "cannot write " + j.out.shown + ": " + error);

@@ -148,17 +148,20 @@ int main(int argc, char** argv) {
     if (!baseLoaded) renderFail(o.bases[0].shown + notAPicture);
     if (!blendLoaded) renderFail(o.blend.shown + notAPicture);
     if (!shaderProblem.empty()) renderFail(shaderProblem);
+    // Read back in the byte order the encoder takes as it is.
+    const bool blueFirst = ofImageFileTypeTakesBlueFirst(o.save.type);
     renderedPicture picture;
     bool drawn;
     if (o.gallery) {
         int cellWidth, cellHeight;
         galleryCellSize(o.cellWidth, int(base.getWidth()), int(base.getHeight()), cellWidth, cellHeight);
-        drawn = renderGallery(shader, base, blend, o.params, cellWidth, cellHeight, o.keepAlpha, picture, error);
+        drawn = renderGallery(shader, base, blend, o.params, cellWidth, cellHeight, o.keepAlpha, blueFirst, picture,
+                              error);
     } else {
-        drawn = renderBlend(shader, base, blend, o.params, o.keepAlpha, picture, error);
+        drawn = renderBlend(shader, base, blend, o.params, o.keepAlpha, blueFirst, picture, error);
     }
     if (!drawn) renderFail("cannot draw the picture: " + error);
-    if (!ofSaveImage(o.out.path, picture.pixels, picture.width, picture.height, picture.channels, o.save, error))
+    if (!ofSaveImage(o.out.path, picture.rows(), o.save, error))
         renderFail("cannot write " + o.out.shown + ": " + error);
     return 0;
 }
