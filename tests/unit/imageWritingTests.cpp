@@ -390,6 +390,68 @@ TEST(SaveImage, QualityTradesSizeForFidelity) {
     }
 }
 
+// The same pixels laid out as the renderer reads them back (rows from the
+// bottom, padded to 4 bytes, blue first or red first) or top down with a
+// gap after each row: every layout must give the file the plain pixels give.
+struct Layout {
+    const char* name;
+    bool bottomUp, blueFirst;
+    long padding;  ///< bytes after each row beyond the 4-byte rounding
+};
+
+std::vector<uint8_t> laidOut(const std::vector<uint8_t>& pixels, int w, int h, int channels, const Layout& l,
+                             ofPixelRows& rows) {
+    const long rowBytes = (long(w) * channels + 3) / 4 * 4 + l.padding;
+    std::vector<uint8_t> storage(size_t(rowBytes) * size_t(h), 0xAB);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* to = storage.data() + size_t(l.bottomUp ? h - 1 - y : y) * size_t(rowBytes);
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const int from = l.blueFirst && c < 3 ? 2 - c : c;
+                to[x * channels + c] = pixels[(size_t(y) * w + x) * channels + from];
+            }
+    }
+    rows.top = storage.data() + (l.bottomUp ? size_t(h - 1) * size_t(rowBytes) : 0);
+    rows.stride = l.bottomUp ? -rowBytes : rowBytes;
+    rows.width = w;
+    rows.height = h;
+    rows.channels = channels;
+    rows.blueFirst = l.blueFirst;
+    return storage;
+}
+
+TEST(SaveImage, RowsInAnyLayoutGiveTheFileThePlainPixelsGive) {
+    TempFolder folder;
+    const Layout layouts[] = {
+        {"as read back, blue first", true, true, 0},
+        {"as read back, red first", true, false, 0},
+        {"top down, blue first, with a gap", false, true, 8},
+        {"bottom up, red first, with a gap", true, false, 12},
+    };
+    const int w = 37, h = 23;  // rows that need padding at 3 bytes a pixel
+    for (const TypeCase& c : typeCases()) {
+        if (c.tolerance > 0) continue;  // lossless types: equal to the byte
+        for (int channels : {3, 4})
+            for (const Layout& l : layouts) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(channels) + " channels, " + l.name);
+                const std::vector<uint8_t> pixels = testPixels(w, h, channels, 5);
+                std::string error;
+                const std::string plain = folder.path(std::string("plain-") + c.file), other = folder.path(c.file);
+                ASSERT_TRUE(ofSaveImage(plain, pixels, w, h, channels, c.options, error)) << error;
+                ofPixelRows rows;
+                const std::vector<uint8_t> storage = laidOut(pixels, w, h, channels, l, rows);
+                ASSERT_TRUE(ofSaveImage(other, rows, c.options, error)) << error;
+                const RgbaPicture a = readPictureFileWithAlpha(plain), b = readPictureFileWithAlpha(other);
+                ASSERT_EQ(b.width, w);
+                ASSERT_EQ(b.height, h);
+                int differing = 0;
+                for (size_t i = 0; i < a.pixels.size(); ++i)
+                    differing += !(a.pixels[i] == b.pixels[i]) || a.pixels[i].a != b.pixels[i].a;
+                EXPECT_EQ(differing, 0);
+            }
+    }
+}
+
 // --- Atomic replacement -------------------------------------------------------
 
 std::vector<std::string> entries(const std::string& folder) {
