@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <regex>
+#include <cstdio>
 #include <set>
 
 #include "e2eSupport.h"
@@ -36,6 +36,19 @@ std::set<std::string> entriesOf(const std::string& folder) {
 ino_t inodeOf(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// True when `line` is the batch's summary with these counts and some
+// seconds with one decimal ("quorvane-render: 3 written, 5 failed, 0.4 s").
+bool isSummary(const std::string& line, int written, int failed) {
+    int w = -1, f = -1, whole = -1, tenth = -1, end = 0;
+    return std::sscanf(line.c_str(), "quorvane-render: %d written, %d failed, %d.%1d s%n", &w, &f, &whole, &tenth,
+                       &end) == 4 &&
+           size_t(end) == line.size() && w == written && f == failed && whole >= 0 && tenth >= 0;
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // Gradients across each other with grain; with `alpha` a fourth channel
@@ -178,7 +191,18 @@ TEST_F(RenderOutput, VersionPrintsTheNumberAndSucceeds) {
     ToolRun run = runTool({"--version"}, folder.root);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(std::regex_match(run.out, std::regex("quorvane-render [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << run.out;
+    // "quorvane-render MAJOR.MINOR.PATCH", one line.
+    const std::string prefix = "quorvane-render ";
+    ASSERT_EQ(run.out.rfind(prefix, 0), 0u) << run.out;
+    ASSERT_EQ(run.out.back(), '\n') << run.out;
+    const std::string number = run.out.substr(prefix.size(), run.out.size() - prefix.size() - 1);
+    std::vector<std::string> parts;
+    for (size_t at = 0, dot; at <= number.size(); at = dot + 1) {
+        dot = std::min(number.find('.', at), number.size());
+        parts.push_back(number.substr(at, dot - at));
+    }
+    EXPECT_EQ(parts.size(), 3u) << run.out;
+    for (const std::string& p : parts) EXPECT_TRUE(allDigits(p)) << run.out;
 }
 
 TEST_F(RenderOutput, WrongOutputSettingsAreUsageErrorsThatWriteNothing) {
@@ -288,16 +312,18 @@ TEST_F(RenderBatch, WritesEveryGoodPictureAndReportsEachFailureOnItsOwnLine) {
     std::set<std::string> reported;
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
-        const std::regex form("quorvane-render: (in/[a-z0-9.]+): (.+)");
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(lines[i], m, form));
-        ASSERT_EQ(failures.count(m[1]), 1u);
-        EXPECT_NE(m[2].str().find(failures.at(m[1])), std::string::npos);
-        reported.insert(m[1]);
+        // "quorvane-render: NAME: why"
+        const std::string prefix = "quorvane-render: ";
+        ASSERT_EQ(lines[i].rfind(prefix, 0), 0u);
+        const size_t colon = lines[i].find(": ", prefix.size());
+        ASSERT_NE(colon, std::string::npos);
+        const std::string name = lines[i].substr(prefix.size(), colon - prefix.size());
+        ASSERT_EQ(failures.count(name), 1u) << name;
+        EXPECT_NE(lines[i].find(failures.at(name), colon), std::string::npos);
+        reported.insert(name);
     }
     EXPECT_EQ(reported.size(), failures.size());
-    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("quorvane-render: 3 written, 5 failed, [0-9]+\\.[0-9] s")))
-        << lines.back();
+    EXPECT_TRUE(isSummary(lines.back(), 3, 5)) << lines.back();
 
     // The outputs are named after their bases, and each is exactly what a
     // single run writes; nothing else is in the folder.
@@ -325,7 +351,7 @@ TEST_F(RenderBatch, ReplacesExistingOutputsAndSucceedsWhenAllAreWritten) {
     EXPECT_EQ(run.status, 0) << describe(run);
     const std::vector<std::string> lines = linesOf(run.err);
     ASSERT_EQ(lines.size(), 1u) << run.err;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex("quorvane-render: 2 written, 0 failed, [0-9.]+ s"))) << lines[0];
+    EXPECT_TRUE(isSummary(lines[0], 2, 0)) << lines[0];
     EXPECT_EQ(entriesOf(out), (std::set<std::string>{"a.jpg", "b.jpg", "keep.txt"}));
     EXPECT_NE(inodeOf(out + "/a.jpg"), before) << "replaced in place, not by a new file";
     for (const char* name : {"a", "b"}) {
@@ -376,11 +402,27 @@ TEST_F(RenderBatch, ShowsItsProgressOnATerminalAndOnlyThere) {
     // Each update rewrites the line in place: carriage return, count of
     // total, the name being drawn, and once a picture is done the time left.
     EXPECT_NE(run.err.find("\r[0/4] "), std::string::npos) << run.err;
-    EXPECT_TRUE(std::regex_search(run.err, std::regex("\r\\[[1-3]/4\\] [^\r]*p[0-3]\\.png, [0-9]+:[0-9]{2} left")))
-        << run.err;
-    // The line is cleared before the summary, which stays.
-    EXPECT_TRUE(std::regex_search(run.err, std::regex("\r\033\\[K\\r?quorvane-render: 4 written, 0 failed, [0-9.]+ s\r?\n$")))
-        << run.err;
+    bool timeLeftShown = false;
+    for (size_t at = run.err.find('\r'); at != std::string::npos; at = run.err.find('\r', at + 1)) {
+        // "[k/4] NAME, M:SS left" followed by the clearing of the line's rest.
+        const std::string update = run.err.substr(at + 1, run.err.find('\r', at + 1) - at - 1);
+        int done = -1, minutes = -1, seconds = -1, end = 0;
+        const size_t comma = update.rfind(", ");
+        if (comma == std::string::npos || std::sscanf(update.c_str(), "[%d/4] ", &done) != 1) continue;
+        if (std::sscanf(update.c_str() + comma, ", %d:%2d left\033[K%n", &minutes, &seconds, &end) == 2 &&
+            end == int(update.size() - comma) && done >= 1 && done <= 3 &&
+            update.find(".png", 0) < comma)
+            timeLeftShown = true;
+    }
+    EXPECT_TRUE(timeLeftShown) << run.err;
+    // The line is cleared before the summary, which stays (the terminal
+    // ends lines with CR LF).
+    const std::string clear = "\r\033[K";
+    const size_t last = run.err.rfind(clear);
+    ASSERT_NE(last, std::string::npos) << run.err;
+    std::string summary = run.err.substr(last + clear.size());
+    while (!summary.empty() && (summary.back() == '\n' || summary.back() == '\r')) summary.pop_back();
+    EXPECT_TRUE(isSummary(summary, 4, 0)) << summary;
     EXPECT_EQ(entriesOf(folder.path("out")).size(), 4u);
 }
 
