@@ -73,22 +73,30 @@ bool ofSetupHeadless(int width, int height, std::string& error) {
     return ofResizeHeadless(width, height, error);
 }
 
-std::vector<uint8_t> ofReadHeadlessPixels() {
-    const int surfaceWidth = ofGetWidth(), surfaceHeight = ofGetHeight();
-    std::vector<uint8_t> pixels(size_t(surfaceWidth) * size_t(surfaceHeight) * 4);
-    if (pixels.empty()) return pixels;
+ofPixelRows ofHeadlessPixels::rows() const {
+    ofPixelRows rows;
+    if (bytes.empty()) return rows;
+    rows.top = bytes.data() + size_t(height - 1) * size_t(rowBytes);
+    rows.stride = -rowBytes;
+    rows.width = width;
+    rows.height = height;
+    rows.channels = channels;
+    rows.blueFirst = blueFirst;
+    return rows;
+}
+
+ofHeadlessPixels ofReadHeadlessPixels(int channels, bool blueFirst) {
+    ofHeadlessPixels pixels;
+    pixels.channels = channels == 3 ? 3 : 4;
+    pixels.blueFirst = blueFirst;
+    pixels.width = ofGetWidth();
+    pixels.height = ofGetHeight();
+    pixels.rowBytes = (long(pixels.width) * pixels.channels + 3) / 4 * 4;
+    if (pixels.width <= 0 || pixels.height <= 0) return pixels;
+    pixels.bytes.resize(size_t(pixels.rowBytes) * size_t(pixels.height));
+    const GLenum format = pixels.channels == 3 ? (blueFirst ? GL_BGR : GL_RGB) : (blueFirst ? GL_BGRA : GL_RGBA);
     glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, surfaceWidth, surfaceHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // OpenGL counts rows from the bottom.
-    const size_t row = size_t(surfaceWidth) * 4;
-    std::vector<uint8_t> line(row);
-    for (int top = 0, bottom = surfaceHeight - 1; top < bottom; ++top, --bottom) {
-        uint8_t* a = pixels.data() + size_t(top) * row;
-        uint8_t* b = pixels.data() + size_t(bottom) * row;
-        std::copy(a, a + row, line.data());
-        std::copy(b, b + row, a);
-        std::copy(line.data(), line.data() + row, b);
-    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, pixels.width, pixels.height, format, GL_UNSIGNED_BYTE, pixels.bytes.data());
     return pixels;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ofTexture.h"  // ofPixelRows
+
 /// Makes a context current with a width x height RGBA framebuffer bound as
 /// the drawing surface, and loads the extension entry points. False, with
 /// the reason in `error`, when no context or framebuffer can be had.
@@ -16,5 +18,18 @@ bool ofSetupHeadless(int width, int height, std::string& error);
 /// the driver refuses it.
 bool ofResizeHeadless(int width, int height, std::string& error);
 
-/// The pixels drawn so far, rows from the top, 4 bytes (red first) each.
-std::vector<uint8_t> ofReadHeadlessPixels();
+/// The pixels drawn so far as OpenGL keeps them: rows from the bottom, each
+/// padded to a multiple of 4 bytes (as FreeImage lays out its bitmaps too),
+/// so that nothing needs to be moved after reading.
+struct ofHeadlessPixels {
+    std::vector<uint8_t> bytes;
+    long rowBytes = 0;
+    int width = 0, height = 0, channels = 0;
+    bool blueFirst = false;
+    /// The rows, top row first (a negative stride).
+    ofPixelRows rows() const;
+};
+
+/// Reads the surface with `channels` bytes a pixel (3: RGB, 4: RGBA), red
+/// first or, with `blueFirst`, blue first.
+ofHeadlessPixels ofReadHeadlessPixels(int channels, bool blueFirst);

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -34,8 +35,10 @@ namespace {
 
 // A failed load is silent by design, so the decoders' messages are only
 // counted: a reader that complains yet returns a picture has patched over
-// damage.
-int decoderMessages = 0;
+// damage. Counted per thread (FreeImage reports on the thread that decodes),
+// so that pictures decoding on several threads at once (the renderer's
+// batches) do not count each other's messages.
+thread_local int decoderMessages = 0;
 
 void countMessage(FREE_IMAGE_FORMAT, const char*) { ++decoderMessages; }
 
@@ -52,11 +55,11 @@ void silenceLibtiff() {
 }
 
 void quietDecoders() {
-    static bool done = false;
-    if (done) return;
-    FreeImage_SetOutputMessage(countMessage);
-    silenceLibtiff();
-    done = true;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        FreeImage_SetOutputMessage(countMessage);
+        silenceLibtiff();
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -2,12 +2,15 @@
 # Sourced, not run.
 
 BUILD_PACKAGES="cmake g++ make pkg-config freeglut3-dev libglew-dev libfreeimage-dev libtinyxml-dev
-  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libx11-dev libseccomp-dev"
+  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libx11-dev libseccomp-dev zlib1g-dev"
 # dpkg-dev computes the Debian package's dependencies (dpkg-shlibdeps).
 PACKAGE_PACKAGES="dpkg-dev"
 # The package's test also checks the menu entry, the manual pages and lintian's
-# verdict.
-TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool $PACKAGE_PACKAGES lintian desktop-file-utils man-db imagemagick"
+# verdict. ImageMagick decodes reference pictures and, with Python's PIL, reads
+# the PNG encoder's files in the tests; ImageMagick and vips are what
+# renderBench measures the renderer against.
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool $PACKAGE_PACKAGES lintian desktop-file-utils man-db
+  imagemagick python3-pil libvips-tools"
 
 # sudo can be used when it needs no password, or when someone is at the
 # terminal to type one.

@@ -14,31 +14,24 @@ namespace {
 // The viewer's window background, also behind the gallery's cells.
 constexpr int backgroundGrey = 127;
 
-void keepRgb(const std::vector<uint8_t>& rgba, int width, int height, renderedPicture& out) {
-    out.width = width;
-    out.height = height;
-    out.rgb.resize(size_t(width) * size_t(height) * 3);
-    for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i) {
-        out.rgb[i * 3] = rgba[i * 4];
-        out.rgb[i * 3 + 1] = rgba[i * 4 + 1];
-        out.rgb[i * 3 + 2] = rgba[i * 4 + 2];
-    }
-}
+// The framebuffer holds what the shader wrote, alpha included (nothing is
+// blended into it); the window shows the colour alone.
+void keep(bool keepAlpha, bool blueFirst, renderedPicture& out) { out = ofReadHeadlessPixels(keepAlpha ? 4 : 3, blueFirst); }
 
 }  // namespace
 
-bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params,
-                 renderedPicture& out, std::string& error) {
+bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, bool keepAlpha,
+                 bool blueFirst, renderedPicture& out, std::string& error) {
     const int width = int(base.getWidth()), height = int(base.getHeight());
     ofBackground(backgroundGrey, backgroundGrey, backgroundGrey);
     if (!ofResizeHeadless(width, height, error)) return false;
     drawBlendPass(shader, base, blend, params, 0, 0);
-    keepRgb(ofReadHeadlessPixels(), width, height, out);
+    keep(keepAlpha, blueFirst, out);
     return true;
 }
 
 bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, int cellWidth,
-                   int cellHeight, renderedPicture& out, std::string& error) {
+                   int cellHeight, bool keepAlpha, bool blueFirst, renderedPicture& out, std::string& error) {
     const int pitchY = cellHeight + galleryLabelHeight;
     const int width = cellWidth * galleryColumns, height = pitchY * galleryRows;
     ofBackground(backgroundGrey, backgroundGrey, backgroundGrey);
@@ -56,6 +49,6 @@ bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const b
         ofDrawBitmapString(blendModeNames[size_t(mode)], x + 4, y + float(cellHeight) + 13);
         ofPopStyle();
     }
-    keepRgb(ofReadHeadlessPixels(), width, height, out);
+    keep(keepAlpha, blueFirst, out);
     return true;
 }

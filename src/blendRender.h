@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "blendPass.h"
+#include "ofAppHeadless.h"
 
 class ofImage;
 class shaderProgram;
 
-/// A picture read back from the card: rows top down, RGB.
-struct renderedPicture {
-    std::vector<uint8_t> rgb;
-    int width = 0, height = 0;
-};
+/// A picture read back from the card, rows as OpenGL keeps them (see
+/// ofHeadlessPixels; rows() walks them from the top).
+using renderedPicture = ofHeadlessPixels;
 
 /// Height of the name band under each cell of a gallery.
 constexpr int galleryLabelHeight = 18;
@@ -22,13 +21,15 @@ constexpr int galleryLabelHeight = 18;
 constexpr int galleryColumns = 5, galleryRows = 5;
 
 /// What the viewer shows of `base` blended with `blend` at `params`, at the
-/// base's extent. False, with the reason in `error`, when the surface
-/// cannot be made.
-bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params,
-                 renderedPicture& out, std::string& error);
+/// base's extent; with `keepAlpha` also the alpha the shader wrote (the
+/// colour is the same either way); colour bytes red first or, with
+/// `blueFirst`, blue first (whichever the encoder takes as it is). False,
+/// with the reason in `error`, when the surface cannot be made.
+bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, bool keepAlpha,
+                 bool blueFirst, renderedPicture& out, std::string& error);
 
 /// The 25 modes in a 5 x 5 grid, row by row from "Normal": each cell the
 /// blend at `params` with that mode, the base scaled to cellWidth x
 /// cellHeight, with the mode's name in the band below it.
 bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, int cellWidth,
-                   int cellHeight, renderedPicture& out, std::string& error);
+                   int cellHeight, bool keepAlpha, bool blueFirst, renderedPicture& out, std::string& error);

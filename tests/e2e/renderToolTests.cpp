@@ -21,6 +21,7 @@
 
 #include "magickReference.h"
 #include "pictureWriters.h"
+#include "toolRun.h"
 #include "viewerSession.h"
 
 namespace {
@@ -47,56 +48,6 @@ std::set<std::string> entriesOf(const std::string& folder) {
         closedir(dir);
     }
     return names;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
-struct ToolRun {
-    int status = -1;  ///< exit status; 128 + signal when it was killed
-    std::string out, err;
-};
-
-// Runs quorvane-render in `folder` with DISPLAY removed from its environment
-// (and `extraEnv` added), so that a run which touched X would fail.
-ToolRun runTool(const std::vector<std::string>& args, const std::string& folder,
-                const std::vector<std::string>& extraEnv = {}) {
-    const std::string outFile = folder + "/.tool-stdout", errFile = folder + "/.tool-stderr";
-    ToolRun run;
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0) _exit(126);
-        dup2(out, 1);
-        dup2(err, 2);
-        unsetenv("DISPLAY");
-        for (const auto& e : extraEnv) putenv(const_cast<char*>(e.c_str()));
-        const std::string program = binaryPath("quorvane-render");
-        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = readFile(outFile);
-    run.err = readFile(errFile);
-    std::remove(outFile.c_str());
-    std::remove(errFile.c_str());
-    return run;
-}
-
-std::string describe(const ToolRun& run) {
-    return "status " + std::to_string(run.status) + ", stdout \"" + run.out + "\", stderr \"" + run.err + "\"";
 }
 
 // Gradients that run through the whole 0-255 range in every channel, across
@@ -469,7 +420,9 @@ TEST_F(RenderTool, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("Usage: quorvane-render ", 0), 0u) << run.out;
-    for (const char* option : {"--mode", "--mix", "--contrast", "--brightness", "--shaders", "--gallery", "--cell-width"})
+    for (const char* option : {"--mode", "--mix", "--contrast", "--brightness", "--shaders", "--gallery", "--cell-width",
+                               "--format", "--quality", "--lossless", "--compression", "--keep-alpha", "--blend",
+                               "--out-dir", "--version"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(entriesOf(workDir).empty());
 }

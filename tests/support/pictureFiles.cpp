@@ -65,3 +65,22 @@ RgbaPicture readPictureFile(const std::string& path) {
     FreeImage_Unload(rgb);
     return picture;
 }
+
+RgbaPicture readPictureFileWithAlpha(const std::string& path) {
+    RgbaPicture picture;
+    FIBITMAP* dib = FreeImage_Load(FreeImage_GetFileType(path.c_str()), path.c_str());
+    if (!dib) return picture;
+    FIBITMAP* rgba = FreeImage_ConvertTo32Bits(dib);
+    FreeImage_Unload(dib);
+    if (!rgba) return picture;
+    picture.width = int(FreeImage_GetWidth(rgba));
+    picture.height = int(FreeImage_GetHeight(rgba));
+    picture.pixels.reserve(size_t(picture.width) * size_t(picture.height));
+    for (int y = 0; y < picture.height; ++y) {
+        const BYTE* line = FreeImage_GetScanLine(rgba, picture.height - 1 - y);
+        for (int x = 0; x < picture.width; ++x, line += 4)
+            picture.pixels.push_back(Rgba{line[FI_RGBA_RED], line[FI_RGBA_GREEN], line[FI_RGBA_BLUE], line[FI_RGBA_ALPHA]});
+    }
+    FreeImage_Unload(rgba);
+    return picture;
+}

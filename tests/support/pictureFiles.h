@@ -20,7 +20,7 @@ bool writeImageFile(const std::string& path, const std::vector<uint8_t>& pixels,
 /// Writes a w x h opaque picture whose pixel (x, y) is `colour(x, y)`.
 bool writePictureFile(const std::string& path, int w, int h, const std::function<Rgba(int x, int y)>& colour);
 
-/// A picture's pixels, rows from the top, all opaque.
+/// A picture's pixels, rows from the top, opaque unless read with alpha.
 struct RgbaPicture {
     std::vector<Rgba> pixels;
     int width = 0, height = 0;
@@ -30,3 +30,6 @@ struct RgbaPicture {
 /// The file's pixels as FreeImage reads them, at 8 bits a channel; no pixels
 /// when it cannot be read.
 RgbaPicture readPictureFile(const std::string& path);
+
+/// The same with the file's alpha (255 where it has none).
+RgbaPicture readPictureFileWithAlpha(const std::string& path);

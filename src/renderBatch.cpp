@@ -1,0 +1,244 @@
+// The batch pipeline. The GL thread walks the pictures in order; a decoding
+// thread works ahead of it and encoding threads behind it, each stage handing
+// over through a short queue, so that at most a few pictures are held at
+// once whatever the folder's size.
+#include "renderBatch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "ofImageDecoder.h"
+#include "blendRender.h"
+#include "ofImage.h"
+#include "ofImageFormats.h"
+#include "ofTexture.h"
+#include "renderProgress.h"
+
+namespace {
+
+constexpr int defaultCellWidth = 256;
+
+const char* const notAPicture =
+    "is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), "
+    "or it is damaged or too large";
+
+struct job {
+    namedFile base;
+    namedFile out;
+    std::string failure;  ///< set once the picture has failed
+    ofDecodedPicture picture;
+    bool decoded = false;  ///< the decoding stage is done with it
+};
+
+struct encoding {
+    size_t index;
+    renderedPicture picture;
+};
+
+using fileId = std::pair<dev_t, ino_t>;
+
+bool identify(const std::string& path, fileId& id) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return false;
+    id = {info.st_dev, info.st_ino};
+    return true;
+}
+
+// Why a base cannot be read, or "" when it can be tried.
+std::string readProblem(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return "is a folder, not a picture";
+    if (!S_ISREG(info.st_mode)) return "is not a regular file";
+    if (access(path.c_str(), R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    return "";
+}
+
+// Outputs that would be lost or would destroy an input are refused before
+// anything is drawn: two bases of the same name (from two folders, or with
+// two endings) would write the same file, and an output folder holding the
+// pictures would have a base replaced by its own render.
+void planOutputs(const renderOptions& o, std::vector<job>& jobs) {
+    std::set<fileId> inputs;
+    fileId id;
+    if (identify(o.blend.path, id)) inputs.insert(id);
+    for (const job& j : jobs)
+        if (identify(j.base.path, id)) inputs.insert(id);
+    std::map<std::string, std::string> taken;  // output name -> the base that has it
+    const std::string folder = o.outDir.shown.empty() || o.outDir.shown.back() == '/' ? o.outDir.shown
+                                                                                      : o.outDir.shown + "/";
+    for (job& j : jobs) {
+        const std::string name = batchOutputName(j.base.path, o.ending);
+        j.out = {folder + name, o.outDir.path + "/" + name};
+        auto [earlier, isNew] = taken.emplace(name, j.base.shown);
+        if (!isNew)
+            j.failure = "its output " + j.out.shown + " is also that of " + renderProgress::printable(earlier->second);
+        else if (identify(j.out.path, id) && inputs.count(id))
+            j.failure = "its output " + j.out.shown + " would replace one of the pictures being read";
+    }
+}
+
+class pipeline {
+public:
+    pipeline(const renderOptions& o, shaderProgram& shader, ofImage& blend, std::vector<job>& jobs)
+        : o(o), shader(shader), blend(blend), jobs(jobs), progress(jobs.size(), isatty(STDERR_FILENO) == 1) {
+        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+        encoderCount = std::clamp(cores / 4, 1, 4);
+        maxPending = size_t(encoderCount) + 1;
+    }
+
+    int run() {
+        std::thread decoderThread([this] { decodeAll(); });
+        std::vector<std::thread> encoders;
+        for (int e = 0; e < encoderCount; ++e) encoders.emplace_back([this] { encodeAll(); });
+        drawAll();
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            drawingDone = true;
+        }
+        changed.notify_all();
+        decoderThread.join();
+        for (std::thread& t : encoders) t.join();
+        progress.finish();
+        return progress.failures() == 0 ? 0 : 1;
+    }
+
+private:
+    // --- decoding, ahead of the GL thread ----------------------------------
+
+    void decodeAll() {
+        ofImageDecoder decoder;  // a decoder process of this thread's own
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            {
+                // One picture decoded ahead of the one being drawn: enough
+                // to keep the GL thread fed, and all a 24-megapixel batch
+                // holds of decoded pixels.
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return i <= drawnUpTo + 1; });
+            }
+            job& j = jobs[i];
+            std::string why = j.failure.empty() ? readProblem(j.base.path) : j.failure;
+            if (why.empty() && !decoder.decode(j.base.path, maxSide, ofMaxDecodedBytes, j.picture)) why = notAPicture;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                j.failure = why;
+                j.decoded = true;
+            }
+            changed.notify_all();
+        }
+    }
+
+    // --- drawing, on the GL thread -----------------------------------------
+
+    void drawAll() {
+        ofImage base;
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            job& j = jobs[i];
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return j.decoded; });
+            }
+            progress.drawing(j.base.shown);
+            renderedPicture picture;
+            std::string why = j.failure;
+            if (why.empty() && !base.load(j.picture))
+                why = "is too large for the graphics card (at most " + std::to_string(maxSide) + " pixels a side)";
+            j.picture.reset();
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                drawnUpTo = i;
+            }
+            changed.notify_all();
+            if (why.empty() && !draw(base, picture, why)) why = "cannot be drawn: " + why;
+            if (!why.empty()) {
+                progress.failed(j.base.shown, why);
+                continue;
+            }
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait(hold, [&] { return pending.size() < maxPending; });
+            pending.push_back({i, std::move(picture)});
+            hold.unlock();
+            changed.notify_all();
+        }
+    }
+
+    bool draw(ofImage& base, renderedPicture& picture, std::string& error) {
+        // Read back in the byte order the encoder takes as it is.
+        const bool blueFirst = ofImageFileTypeTakesBlueFirst(o.save.type);
+        if (!o.gallery) return renderBlend(shader, base, blend, o.params, o.keepAlpha, blueFirst, picture, error);
+        int cellWidth, cellHeight;
+        galleryCellSize(o.cellWidth, int(base.getWidth()), int(base.getHeight()), cellWidth, cellHeight);
+        return renderGallery(shader, base, blend, o.params, cellWidth, cellHeight, o.keepAlpha, blueFirst, picture,
+                             error);
+    }
+
+    // --- encoding, behind it ------------------------------------------------
+
+    void encodeAll() {
+        for (;;) {
+            encoding next;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return !pending.empty() || drawingDone; });
+                if (pending.empty()) return;
+                next = std::move(pending.front());
+                pending.pop_front();
+            }
+            changed.notify_all();
+            const job& j = jobs[next.index];
+            std::string error;
+            if (ofSaveImage(j.out.path, next.picture.rows(), o.save, error))
+                progress.written();
+            else
+                progress.failed(j.base.shown, "cannot write " + j.out.shown + ": " + error);
+        }
+    }
+
+    const renderOptions& o;
+    shaderProgram& shader;
+    ofImage& blend;
+    std::vector<job>& jobs;
+    renderProgress progress;
+    const int maxSide = ofTexture::maxTextureSize();  // asked on the GL thread
+    int encoderCount = 1;
+    size_t maxPending = 2;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t drawnUpTo = 0;  ///< the picture the GL thread has taken last
+    bool drawingDone = false;
+    std::deque<encoding> pending;
+};
+
+}  // namespace
+
+std::string batchOutputName(const std::string& base, const std::string& ending) {
+    const size_t slash = base.find_last_of('/');
+    std::string name = slash == std::string::npos ? base : base.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name + ending;
+}
+
+void galleryCellSize(int requestedWidth, int baseWidth, int baseHeight, int& cellWidth, int& cellHeight) {
+    cellWidth = requestedWidth > 0 ? requestedWidth : std::min(defaultCellWidth, baseWidth);
+    cellHeight = std::max(1, int(std::lround(double(cellWidth) * baseHeight / baseWidth)));
+}
+
+int renderBatch(const renderOptions& options, shaderProgram& shader, ofImage& blend) {
+    std::vector<job> jobs(options.bases.size());
+    for (size_t i = 0; i < jobs.size(); ++i) jobs[i].base = options.bases[i];
+    planOutputs(options, jobs);
+    return pipeline(options, shader, blend, jobs).run();
+}

@@ -1,0 +1,97 @@
+// The batch's messages. The progress line is cut to the terminal's width so
+// that it never wraps (a wrapped line cannot be rewritten in place).
+#include "renderProgress.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+int terminalColumns() {
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+std::string clockText(double seconds) {
+    const long whole = long(seconds + 0.5);
+    char text[32];
+    if (whole >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
+}  // namespace
+
+renderProgress::renderProgress(size_t total, bool terminal) : total(total), terminal(terminal) {}
+
+std::string renderProgress::printable(const std::string& name) {
+    std::string shown = name;
+    for (char& c : shown)
+        if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
+    return shown;
+}
+
+void renderProgress::drawing(const std::string& name) {
+    std::lock_guard<std::mutex> hold(lock);
+    current = printable(name);
+    showLocked();
+}
+
+void renderProgress::written() {
+    std::lock_guard<std::mutex> hold(lock);
+    ++writtenCount;
+    showLocked();
+}
+
+void renderProgress::failed(const std::string& name, const std::string& why) {
+    std::lock_guard<std::mutex> hold(lock);
+    ++failedCount;
+    clearLocked();
+    std::fprintf(stderr, "quorvane-render: %s: %s\n", printable(name).c_str(), why.c_str());
+    showLocked();
+}
+
+void renderProgress::finish() {
+    std::lock_guard<std::mutex> hold(lock);
+    clearLocked();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "quorvane-render: %zu written, %zu failed, %.1f s\n", writtenCount, failedCount, seconds);
+}
+
+size_t renderProgress::failures() const {
+    std::lock_guard<std::mutex> hold(lock);
+    return failedCount;
+}
+
+void renderProgress::showLocked() {
+    if (!terminal) return;
+    const size_t done = writtenCount + failedCount;
+    std::string line = "[" + std::to_string(done) + "/" + std::to_string(total) + "] ";
+    std::string left;
+    if (done > 0 && done < total) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        left = ", " + clockText(elapsed / double(done) * double(total - done)) + " left";
+    }
+    const size_t columns = size_t(terminalColumns()) - 1;
+    std::string name = current;
+    if (line.size() + name.size() + left.size() > columns) {
+        const size_t room = columns > line.size() + left.size() + 3 ? columns - line.size() - left.size() - 3 : 0;
+        name = name.size() > room ? "..." + name.substr(name.size() - room) : name;
+    }
+    line += name + left;
+    if (line.size() > columns) line.resize(columns);
+    std::fprintf(stderr, "\r%s\033[K", line.c_str());
+    std::fflush(stderr);
+    shown = true;
+}
+
+void renderProgress::clearLocked() {
+    if (!shown) return;
+    std::fprintf(stderr, "\r\033[K");
+    shown = false;
+}
