@@ -55,8 +55,11 @@ struct reply {
 };
 
 /// The seals a pixelsReady memfd must carry: the program maps it, so it may
-/// neither shrink under the mapping nor change while it is uploaded.
-constexpr int requiredSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+/// never shrink under the mapping (a read past its end would be a fault).
+/// Writing is not sealed: the decoder still has the pixels mapped while it
+/// answers (and frees them after), and a decoder that changed them during
+/// the upload could have sent other pixels in the first place.
+constexpr int requiredSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW;
 
 }  // namespace ofDecoderProtocol
 

@@ -19,6 +19,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "ofDecoderProtocol.h"
@@ -128,7 +130,7 @@ bool pixelsAcceptable(const protocol::reply& pixels, const protocol::reply& prom
 }
 
 // The shared memory is a sealed memfd of exactly the announced size:
-// nothing can shrink it under the mapping (which would fault) or change it.
+// nothing can shrink it under the mapping (which would fault).
 bool sealedOfSize(int fd, uint64_t byteCount) {
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) != byteCount) return false;
@@ -160,7 +162,18 @@ ofDecodedPicture& ofDecodedPicture::operator=(ofDecodedPicture&& other) noexcept
 }
 
 void ofDecodedPicture::reset() {
-    if (mapping) munmap(mapping, mappedBytes);
+    // Letting go of a big picture's pages takes tens of milliseconds: done on
+    // a thread of its own, so that the load that uploaded them returns now.
+    constexpr size_t unmappedElsewhereFrom = size_t(16) << 20;
+    if (mapping && mappedBytes >= unmappedElsewhereFrom) {
+        try {
+            std::thread([mapping = mapping, bytes = mappedBytes] { munmap(mapping, bytes); }).detach();
+        } catch (const std::system_error&) {
+            munmap(mapping, mappedBytes);
+        }
+    } else if (mapping) {
+        munmap(mapping, mappedBytes);
+    }
     mapping = nullptr;
     mappedBytes = 0;
     pixelRows = ofPixelRows();

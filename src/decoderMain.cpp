@@ -113,8 +113,9 @@ bool answerPixels(std::unique_ptr<ofPictureDecode>& decode) {
     message.blueFirst = ofDecodedBitmap::blueFirst() ? 1 : 0;
     const size_t rowBytes = size_t(bitmap.width()) * size_t(bitmap.channels());
 
-    // A big picture lies in a memfd already: handed over as it is, once the
-    // bitmap is freed (its memory unmapped here, so that it can be sealed).
+    // A big picture lies in a memfd already: handed over as it is, sealed
+    // against shrinking; the bitmap is freed once the answer is out, off the
+    // program's wait.
     const long stride = bitmap.rowStride();
     const unsigned char* lowest = stride < 0 ? bitmap.topRow() + stride * (bitmap.height() - 1) : bitmap.topRow();
     int shared = -1;
@@ -122,7 +123,6 @@ bool answerPixels(std::unique_ptr<ofPictureDecode>& decode) {
     if (decoderSharedBlock(lowest, shared, lowestOffset)) {
         message.rowStride = stride;
         message.topRowOffset = lowestOffset + size_t(stride < 0 ? -stride * (bitmap.height() - 1) : 0);
-        bitmap.reset();
         if (!seal(shared)) {
             close(shared);
             shared = -1;
@@ -141,6 +141,7 @@ bool answerPixels(std::unique_ptr<ofPictureDecode>& decode) {
     message.byteCount = uint64_t(info.st_size);
     const bool sent = sendReply(message, shared);
     close(shared);
+    bitmap.reset();
     return sent;
 }
 
