@@ -1,5 +1,6 @@
 #include "testApp.h"
 
+#include "blendControls.h"
 #include "blendModeNames.h"
 #include "guiStateColor.h"
 
