@@ -22,8 +22,7 @@ struct guiStateColor {
     /// one (when one was given).
     void setState(int newState);
     /// The selected colour when the state is guiColorSelected and one was
-    /// given, else the
-    /// normal colour.
+    /// given, else the normal colour.
     const rgbaColor& currentColor() const;
 };
 
