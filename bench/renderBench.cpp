@@ -49,6 +49,13 @@
 
 namespace {
 
+// Multiply with every other control at its start value.
+blendParams multiplyAtStart() {
+    blendParams params;
+    params.blendMode = 3;
+    return params;
+}
+
 constexpr int bigWidth = 6000, bigHeight = 4000;
 constexpr int smallWidth = 1920, smallHeight = 1080, batchSize = 50;
 constexpr int jpegQuality = 90;
@@ -180,7 +187,7 @@ void BM_RenderDrawReadBack(benchmark::State& state) {
         state.SkipWithError("ofImage::load failed");
         return;
     }
-    const blendParams multiply = {1.0f, 3, 0.0f, 1.0f};
+    const blendParams multiply = multiplyAtStart();
     std::string error;
     timeRuns(state, "", [&] {
         renderedPicture picture;
@@ -353,7 +360,7 @@ int main(int argc, char** argv) {
     shader = &program;
     {
         ofImage base, blend;
-        const blendParams multiply = {1.0f, 3, 0.0f, 1.0f};
+        const blendParams multiply = multiplyAtStart();
         if (!base.load(bigBase) || !blend.load(bigBlend) ||
             !renderBlend(program, base, blend, multiply, false, false, expected[0], error) ||
             !renderBlend(program, base, blend, multiply, false, true, expected[1], error)) {

@@ -68,7 +68,7 @@ float guiBaseObject::getHeight() { return boundsRect.height; }
 
 bool guiBaseObject::mousePress(float x, float y, bool isRelative) {
     if (!insideRect(hitRect, x, y)) return false;
-    pressState = 1;
+    pressState = guiPressed;
     setSelectedColors();
     trackPointer(x, y, true, isRelative);
     for (guiBaseObject* child : children) child->mousePress(x - hitRect.x, y - hitRect.y, isRelative);
@@ -83,7 +83,7 @@ void guiBaseObject::trackPointer(float x, float y, bool isFirstHit, bool isRelat
 }
 
 void guiBaseObject::mouseRelease() {
-    pressState = 0;
+    pressState = guiNotPressed;
     setNormalColors();
     for (guiBaseObject* child : children) child->mouseRelease();
 }
@@ -99,7 +99,7 @@ void guiBaseObject::notify() {
     data.elementName = name;
     data.xmlName = xmlName;
     guiCallbackValue value;
-    value.kind = 2;
+    value.kind = guiValueFloat;
     value.floatValue = values.floatAt(0);
     data.values.push_back(value);
     ofNotifyEvent(elementEvent, data, this);
@@ -158,17 +158,17 @@ void guiBaseObject::renderLabel() {
 void guiBaseObject::render() {}
 
 void guiBaseObject::setSelectedColors() {
-    foregroundColor.setState(1);
-    backgroundColor.setState(1);
-    outlineColor.setState(1);
-    labelColor.setState(1);
+    foregroundColor.setState(guiColorSelected);
+    backgroundColor.setState(guiColorSelected);
+    outlineColor.setState(guiColorSelected);
+    labelColor.setState(guiColorSelected);
 }
 
 void guiBaseObject::setNormalColors() {
-    foregroundColor.setState(0);
-    backgroundColor.setState(0);
-    outlineColor.setState(0);
-    labelColor.setState(0);
+    foregroundColor.setState(guiColorNormal);
+    backgroundColor.setState(guiColorNormal);
+    outlineColor.setState(guiColorNormal);
+    labelColor.setState(guiColorNormal);
 }
 
 void guiBaseObject::setForegroundColor(int r, int g, int b, int a) { foregroundColor.setColor(r, g, b, a); }

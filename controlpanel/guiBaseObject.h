@@ -14,6 +14,9 @@
 #include "ofEvent.h"
 #include "ofTypes.h"
 
+/// An element's pressState: whether a press that began on it is held.
+constexpr int guiNotPressed = 0, guiPressed = 1;
+
 class guiBaseObject {
 public:
     /// Copies the four default colours (giving them their built-in values
@@ -36,7 +39,7 @@ public:
     bool locked = false;
     float labelSpacing = 5;   ///< gap between label text and hit area
     bool showLabel = true;
-    int pressState = 0;       ///< 0 normal, 1 pressed
+    int pressState = guiNotPressed;  ///< guiNotPressed or guiPressed
     int dataType = 0;         ///< 0 float, 1 int, 2 bool
     guiValueSet values;
 

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+/// The kinds of guiCallbackValue: which of its fields holds the value.
+constexpr int32_t guiValueUnset = 0, guiValueInt = 1, guiValueFloat = 2, guiValueText = 3;
+
 struct guiCallbackValue {
-    int32_t kind = 0;  ///< 1 intValue, 2 floatValue, 3 textValue; 0 unset
+    int32_t kind = guiValueUnset;  ///< guiValueInt, guiValueFloat or guiValueText
     float floatValue = 0.0f;
     int32_t intValue = 0;
     std::string textValue;

@@ -26,7 +26,7 @@ void guiStateColor::setState(int newState) {
 }
 
 const rgbaColor& guiStateColor::currentColor() const {
-    return (state == 1 && hasSelected) ? selected : normal;
+    return (state == guiColorSelected && hasSelected) ? selected : normal;
 }
 
 void setBuiltInDefaultColors() {
@@ -38,6 +38,6 @@ void setBuiltInDefaultColors() {
     defaultOutline.setSelectedColor(255, 255, 255, 255);
     defaultLabel.setColor(255, 255, 255, 255);
     defaultLabel.setSelectedColor(255, 255, 255, 255);
-    defaultForeground.state = defaultBackground.state = defaultOutline.state = defaultLabel.state = 0;
+    defaultForeground.state = defaultBackground.state = defaultOutline.state = defaultLabel.state = guiColorNormal;
     defaultsReady = true;
 }

@@ -3,10 +3,13 @@
 #pragma once
 #include "rgbaColor.h"
 
+/// A guiStateColor's state: which of its two colours it shows.
+constexpr int guiColorNormal = 0, guiColorSelected = 1;
+
 struct guiStateColor {
     rgbaColor normal;
     rgbaColor selected;
-    int state = 0;             ///< 0 normal, 1 selected
+    int state = guiColorNormal;  ///< guiColorNormal or guiColorSelected
     bool hasSelected = false;  ///< true once a selected colour was given
 
     /// Sets the normal colour from 0-255 channels.
@@ -15,10 +18,11 @@ struct guiStateColor {
     void setSelectedColor(int r, int g, int b, int a);
     /// Gives the normal and the selected colour the same 0-255 channels.
     void setBothColors(int r, int g, int b, int a);
-    /// 0 shows the normal colour, 1 the selected one (when one was given).
+    /// guiColorNormal shows the normal colour, guiColorSelected the selected
+    /// one (when one was given).
     void setState(int newState);
-    /// The selected colour when the state is 1 and one was given, else the
-    /// normal colour.
+    /// The selected colour when the state is guiColorSelected and one was
+    /// given, else the normal colour.
     const rgbaColor& currentColor() const;
 };
 

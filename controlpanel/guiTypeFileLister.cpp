@@ -35,7 +35,7 @@ void guiTypeFileLister::setupFileLister(const std::string& listerName, dirFileLi
 void guiTypeFileLister::trackPointer(float x, float y, bool isFirstHit, bool isRelative) {
     (void)isRelative;
     if (isFirstHit && x < hitRect.x + barWidth) draggingBar = true;
-    if (pressState != 1) return;
+    if (pressState != guiPressed) return;
     if (draggingBar) {
         scrollPosition = clamp01((y - hitRect.y) / hitRect.height);
         return;
@@ -66,12 +66,12 @@ void guiTypeFileLister::notify() {
     data.elementName = name;
     data.xmlName = xmlName;
     guiCallbackValue row;
-    row.kind = 1;
+    row.kind = guiValueInt;
     row.intValue = selectedRow;
     guiCallbackValue path;
-    path.kind = 3;
+    path.kind = guiValueText;
     guiCallbackValue entryName;
-    entryName.kind = 3;
+    entryName.kind = guiValueText;
     if (fileList) {
         path.textValue = fileList->selectedPath();
         entryName.textValue = fileList->selectedName();

@@ -117,7 +117,7 @@ void guiTypePanel::drawLockIcon() {
 
 bool guiTypePanel::mousePress(float x, float y, bool isRelative) {
     if (!insideRect(hitRect, x, y)) return false;
-    pressState = 1;
+    pressState = guiPressed;
     float dx = x - boundsRect.x, dy = y - boundsRect.y;
     bool onLock = lockRect.x < dx && dx < lockRect.x + lockRect.width && lockRect.y < dy &&
                   dy < lockRect.y + lockRect.height;
@@ -130,7 +130,7 @@ bool guiTypePanel::mousePress(float x, float y, bool isRelative) {
 }
 
 void guiTypePanel::trackPointer(float x, float y, bool isFirstHit, bool isRelative) {
-    if (pressState != 1) return;
+    if (pressState != guiPressed) return;
     if (!isRelative) {
         x -= hitRect.x;
         y -= hitRect.y;

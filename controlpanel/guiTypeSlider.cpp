@@ -22,7 +22,7 @@ void guiTypeSlider::setupSlider(const std::string& sliderName, float value, floa
 
 void guiTypeSlider::trackPointer(float x, float y, bool isFirstHit, bool isRelative) {
     (void)y;
-    if (pressState != 1) return;
+    if (pressState != guiPressed) return;
     if (!isRelative) {
         values.assignFraction((x - hitRect.x) / hitRect.width, 0);
     } else if (!isFirstHit) {

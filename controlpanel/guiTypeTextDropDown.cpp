@@ -48,7 +48,7 @@ void guiTypeTextDropDown::update() {
     if (isOpen) {
         boundsRect.height = hitRect.height = rh * static_cast<float>(entries.size());
     } else {
-        pressState = 0;
+        pressState = guiNotPressed;
         boundsRect.height = hitRect.height = rh;
         setNormalColors();
     }
@@ -58,7 +58,7 @@ void guiTypeTextDropDown::update() {
 
 void guiTypeTextDropDown::trackPointer(float x, float y, bool isFirstHit, bool isRelative) {
     (void)isRelative;
-    if (!isFirstHit || pressState != 1) return;
+    if (!isFirstHit || pressState != guiPressed) return;
     const float lx = x - hitRect.x, ly = y - hitRect.y;
     const float width = boundsRect.width, rh = static_cast<float>(dropDownRowHeight);
     if (!isOpen) {
@@ -76,8 +76,8 @@ void guiTypeTextDropDown::trackPointer(float x, float y, bool isFirstHit, bool i
 }
 
 void guiTypeTextDropDown::mouseRelease() {
-    if (pressState != 1) isOpen = false;
-    pressState = 0;
+    if (pressState != guiPressed) isOpen = false;
+    pressState = guiNotPressed;
 }
 
 void guiTypeTextDropDown::notify() {
@@ -85,12 +85,12 @@ void guiTypeTextDropDown::notify() {
     data.elementName = name;
     data.xmlName = xmlName;
     guiCallbackValue index;
-    index.kind = 1;
+    index.kind = guiValueInt;
     index.intValue = static_cast<int32_t>(values.intAt(0));
     data.values.push_back(index);
     if (values.intAt(0) < static_cast<float>(entries.size())) {
         guiCallbackValue text;
-        text.kind = 3;
+        text.kind = guiValueText;
         text.textValue = chosenText();
         data.values.push_back(text);
     }

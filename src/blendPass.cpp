@@ -10,10 +10,10 @@ namespace {
 void beginPass(shaderProgram& shader, ofImage& blend, const blendParams& params) {
     ofSetColor(255, 255, 255, 255);
     shader.activate();
-    shader.setFloat("contrast", params.contrast);
-    shader.setFloat("brightness", params.brightness);
-    shader.setFloat("blendmix", params.blendMix);
-    shader.setInt("blendmode", params.blendMode);
+    for (const blendControl& row : blendControls) {
+        if (row.number) shader.setFloat(row.uniform, params.*row.number);
+        else shader.setInt(row.uniform, params.*row.choice);
+    }
     shader.bindTexture("texBlend", blend, 1);
 }
 

@@ -3,21 +3,13 @@
 // parameters as uniforms. The viewer draws its frame with it, and everything
 // that must draw exactly as the viewer does (tests, benchmarks) calls it too.
 #pragma once
-#include <cstdint>
+#include "blendControls.h"
 
 class ofImage;
 class shaderProgram;
 
-/// What the shader receives every frame.
-struct blendParams {
-    float blendMix = 1.0f;
-    int32_t blendMode = 0;  ///< index into blendModeNames
-    float brightness = 0.0f;
-    float contrast = 1.0f;
-};
-
-/// White colour, the program made current, the uniforms "contrast",
-/// "brightness", "blendmix" and "blendmode", `blend` bound as "texBlend" on
+/// White colour, the program made current, every row's uniform (see
+/// blendControls), `blend` bound as "texBlend" on
 /// unit 1, `base` drawn with its top-left corner at (x, y), the program made
 /// not current. Without a built program the base is drawn unblended.
 void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, float x, float y);

@@ -20,6 +20,8 @@ void keep(bool keepAlpha, bool blueFirst, renderedPicture& out) { out = ofReadHe
 
 }  // namespace
 
+galleryGrid galleryOfAllModes() { return galleryGridFor(int(blendModeNames.size())); }
+
 bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, bool keepAlpha,
                  bool blueFirst, renderedPicture& out, std::string& error) {
     const int width = int(base.getWidth()), height = int(base.getHeight());
@@ -33,11 +35,12 @@ bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const ble
 bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, int cellWidth,
                    int cellHeight, bool keepAlpha, bool blueFirst, renderedPicture& out, std::string& error) {
     const int pitchY = cellHeight + galleryLabelHeight;
-    const int width = cellWidth * galleryColumns, height = pitchY * galleryRows;
+    const galleryGrid grid = galleryOfAllModes();
+    const int width = cellWidth * grid.columns, height = pitchY * grid.rows;
     ofBackground(backgroundGrey, backgroundGrey, backgroundGrey);
     if (!ofResizeHeadless(width, height, error)) return false;
-    for (int mode = 0; mode < int(blendModeNames.size()) && mode < galleryColumns * galleryRows; ++mode) {
-        const float x = float((mode % galleryColumns) * cellWidth), y = float((mode / galleryColumns) * pitchY);
+    for (int mode = 0; mode < int(blendModeNames.size()); ++mode) {
+        const float x = float((mode % grid.columns) * cellWidth), y = float((mode / grid.columns) * pitchY);
         blendParams cell = params;
         cell.blendMode = mode;
         drawBlendPass(shader, base, blend, cell, x, y, float(cellWidth), float(cellHeight));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "blendPass.h"
+#include "galleryGrid.h"
 #include "ofAppHeadless.h"
 
 class ofImage;
@@ -17,8 +18,8 @@ using renderedPicture = ofHeadlessPixels;
 
 /// Height of the name band under each cell of a gallery.
 constexpr int galleryLabelHeight = 18;
-/// Cells in a row and rows of a gallery (25 modes).
-constexpr int galleryColumns = 5, galleryRows = 5;
+/// The gallery's grid for every name in blendModeNames.
+galleryGrid galleryOfAllModes();
 
 /// What the viewer shows of `base` blended with `blend` at `params`, at the
 /// base's extent; with `keepAlpha` also the alpha the shader wrote (the
@@ -28,7 +29,7 @@ constexpr int galleryColumns = 5, galleryRows = 5;
 bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, bool keepAlpha,
                  bool blueFirst, renderedPicture& out, std::string& error);
 
-/// The 25 modes in a 5 x 5 grid, row by row from "Normal": each cell the
+/// Every mode in galleryOfAllModes(), row by row from "Normal": each cell the
 /// blend at `params` with that mode, the base scaled to cellWidth x
 /// cellHeight, with the mode's name in the band below it.
 bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, int cellWidth,

@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "blendControls.h"
 #include "blendModeNames.h"
+#include "galleryGrid.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "unknown"
@@ -22,21 +25,16 @@
 
 namespace {
 
-const char* const usageText =
+const char* const usageHead =
     "Usage: quorvane-render [options] BASE BLEND OUT\n"
     "       quorvane-render [options] --blend BLEND --out-dir DIR BASE...\n"
     "Blends BLEND into BASE as the Quorvane viewer shows it and writes the result,\n"
     "at BASE's size, to OUT; or does so for every BASE, writing DIR/NAME.png (the\n"
     "base's name with the output's ending) in one run. Needs no display.\n"
     "\n"
-    "Blend (the viewer's start values when left out):\n"
-    "  --mode NAME|INDEX  blend mode by name (any case) or number 0-24 (Normal)\n"
-    "  --mix F            blend mix, 0 to 1 (1)\n"
-    "  --contrast F       contrast, 0 to 5 (1)\n"
-    "  --brightness F     brightness, -1 to 1 (0)\n"
-    "  --shaders DIR      folder of myShader.vert and myShader.frag\n"
-    "                     (the viewer's data/shaders)\n"
-    "  --gallery          all 25 modes in a 5 x 5 grid, each labelled\n"
+    "Blend (the viewer's start values when left out):\n";
+// Here come the blend controls' lines and the gallery's.
+const char* const usageTail =
     "  --cell-width N     width of a gallery cell in pixels, 1 to 2048 (256, or\n"
     "                     BASE's width when smaller)\n"
     "\n"
@@ -59,6 +57,43 @@ const char* const usageText =
     "  --version          the version\n";
 
 constexpr int largestCellWidth = 2048;
+
+// "  --option VALUE    what": the option and its value name in a column of
+// their own.
+std::string usageLine(const std::string& option, const std::string& what) {
+    std::string line = "  " + option;
+    line.resize(std::max(line.size() + 1, size_t(21)), ' ');
+    return line + what + "\n";
+}
+
+std::string formatted(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
+}
+
+std::string usageText() {
+    std::string text = usageHead;
+    for (const blendControl& row : blendControls) {
+        if (row.kind == blendControlKind::modeList) {
+            text += usageLine(std::string(row.option) + " NAME|INDEX",
+                              "blend mode by name (any case) or number 0-" + std::to_string(blendModeNames.size() - 1) +
+                                  " (" + blendModeNames[size_t(row.start)] + ")");
+        } else {
+            std::string what = row.label;
+            for (char& c : what) c = char(std::tolower((unsigned char)c));
+            text += usageLine(std::string(row.option) + " F", what + ", " + formatted(row.low) + " to " +
+                                                                  formatted(row.high) + " (" + formatted(row.start) + ")");
+        }
+    }
+    const galleryGrid grid = galleryGridFor(int(blendModeNames.size()));
+    text += usageLine("--shaders DIR", "folder of myShader.vert and myShader.frag");
+    text += usageLine("", "(the viewer's data/shaders)");
+    text += usageLine("--gallery", "all " + std::to_string(blendModeNames.size()) + " modes in a " +
+                                       std::to_string(grid.columns) + " x " + std::to_string(grid.rows) +
+                                       " grid, each labelled");
+    return text + usageTail;
+}
 
 [[noreturn]] void usageError(const std::string& message) {
     renderFail(message + " (see quorvane-render --help)", 2);
@@ -120,6 +155,12 @@ std::string absolute(const std::string& path) {
     return std::string(folder) + "/" + path;
 }
 
+const blendControl* blendControlOfOption(const std::string& arg) {
+    for (const blendControl& row : blendControls)
+        if (arg == row.option) return &row;
+    return nullptr;
+}
+
 namedFile named(const std::string& name) { return {name, absolute(name)}; }
 
 // What was given explicitly, so that combinations can be checked at the end.
@@ -163,19 +204,14 @@ renderOptions parseRenderOptions(int argc, char** argv) {
             return argv[++i];
         };
         if (arg == "--help" || arg == "-h") {
-            std::fputs(usageText, stdout);
+            std::fputs(usageText().c_str(), stdout);
             std::exit(0);
         } else if (arg == "--version") {
             std::printf("quorvane-render %s\n", QUORVANE_VERSION);
             std::exit(0);
-        } else if (arg == "--mode") {
-            o.params.blendMode = parseMode(value());
-        } else if (arg == "--mix") {
-            o.params.blendMix = parseNumber(arg, value(), 0, 1);
-        } else if (arg == "--contrast") {
-            o.params.contrast = parseNumber(arg, value(), 0, 5);
-        } else if (arg == "--brightness") {
-            o.params.brightness = parseNumber(arg, value(), -1, 1);
+        } else if (const blendControl* row = blendControlOfOption(arg)) {
+            if (row->number) o.params.*row->number = parseNumber(arg, value(), row->low, row->high);
+            else o.params.*row->choice = parseMode(value());
         } else if (arg == "--shaders") {
             o.shaders = absolute(value());
         } else if (arg == "--gallery") {

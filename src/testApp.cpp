@@ -1,5 +1,6 @@
 #include "testApp.h"
 
+#include "blendControls.h"
 #include "blendModeNames.h"
 #include "guiStateColor.h"
 
@@ -48,10 +49,10 @@ void testApp::buildPanel() {
         lister->selectedRow = 1;
 
     panel.setTargetColumn(2);
-    panel.addSliderElement("Contrast", "SHADER_CONTRAST", params.contrast, 0, 5, false);
-    panel.addSliderElement("Brightness", "SHADER_BRIGHTNESS", params.brightness, -1, 1, false);
-    panel.addSliderElement("Blend Mix", "SHADER_BLENDMIX", params.blendMix, 0, 1, false);
-    panel.addDropDownElement("Blendmode", "SHADER_BLENDMODE", params.blendMode, blendModeNames);
+    for (const blendControl& row : blendControls) {
+        if (row.number) panel.addSliderElement(row.label, row.xmlName, params.*row.number, row.low, row.high, false);
+        else panel.addDropDownElement(row.label, row.xmlName, params.*row.choice, blendModeNames);
+    }
 
     panel.createSettingsFolder = places.settingsFolderMadeOnSave;
     panel.loadSettings(places.settingsFile);
@@ -72,16 +73,16 @@ void testApp::onPanelEvent(guiCallbackData& data) {
 std::string testApp::pathFromValue(const guiCallbackData& data) {
     if (data.values.size() < 2) return "";
     const guiCallbackValue& value = data.values[1];
-    if (value.kind == 3) return value.textValue;
-    if (value.kind == 2) return ofToString(value.floatValue, 7);
+    if (value.kind == guiValueText) return value.textValue;
+    if (value.kind == guiValueFloat) return ofToString(value.floatValue, 7);
     return ofToString(value.intValue);
 }
 
 void testApp::pullParameters() {
-    params.blendMode = panel.lookupInt("SHADER_BLENDMODE", 0);
-    params.blendMix = panel.lookupFloat("SHADER_BLENDMIX", 0);
-    params.contrast = panel.lookupFloat("SHADER_CONTRAST", 0);
-    params.brightness = panel.lookupFloat("SHADER_BRIGHTNESS", 0);
+    for (const blendControl& row : blendControls) {
+        if (row.number) params.*row.number = panel.lookupFloat(row.xmlName, 0);
+        else params.*row.choice = panel.lookupInt(row.xmlName, 0);
+    }
 }
 
 void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image) {
@@ -146,9 +147,7 @@ testApp::frameInputs testApp::currentInputs() {
 }
 
 bool testApp::frameInputs::operator==(const frameInputs& o) const {
-    return params.blendMix == o.params.blendMix && params.blendMode == o.params.blendMode &&
-           params.brightness == o.params.brightness && params.contrast == o.params.contrast && width == o.width &&
-           height == o.height && overlayHidden == o.overlayHidden;
+    return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden;
 }
 
 void testApp::keyDown(int) {

@@ -44,8 +44,8 @@ public:
     /// Builds the control panel (once, inside setup; tests call it to get
     /// the application's own panel): the container and its tab in the
     /// application's colours, the two thumbnails and file listers (filling
-    /// both image slots on the way) and the three sliders and the blend-mode
-    /// drop-down with the start values of params.
+    /// both image slots on the way) and a slider or the blend-mode drop-down
+    /// for each of blendControls, in its order, with the values of params.
     void buildPanel();
 
     /// The listener on the panel-wide event: a pick in "Base Chooser" or
@@ -55,8 +55,7 @@ public:
     /// The path a file lister's event carries: its second value as text
     /// (a number written out when it is one); "" when there is none.
     static std::string pathFromValue(const guiCallbackData& data);
-    /// Reads the blend mode, blend mix, contrast and brightness from the
-    /// panel by their XML names.
+    /// Reads every blend control's value from the panel by its XML name.
     void pullParameters();
 
 private:

@@ -16,6 +16,7 @@ if(CLANGXX)
     ${PROJECT_SOURCE_DIR}/src/messageOverlay.cpp
     ${PROJECT_SOURCE_DIR}/src/shaderProgram.cpp
     ${PROJECT_SOURCE_DIR}/src/blendPass.cpp
+    ${PROJECT_SOURCE_DIR}/src/blendControls.cpp
     ${PROJECT_SOURCE_DIR}/src/blendModeNames.cpp)
   # The application's panel and all of the framework under it (its drawing
   # and window code is linked but never runs: no window, no GL context).

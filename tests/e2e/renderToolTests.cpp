@@ -427,6 +427,18 @@ TEST_F(RenderTool, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_TRUE(entriesOf(workDir).empty());
 }
 
+// The blend options' lines are made from the controls' table: each names its
+// range and the viewer's start value as the options always have.
+TEST_F(RenderTool, HelpGivesEachBlendOptionItsRangeAndStartValue) {
+    const std::string out = runTool({"--help"}, workDir).out;
+    for (const char* line : {"  --contrast F       contrast, 0 to 5 (1)\n",
+                             "  --brightness F     brightness, -1 to 1 (0)\n",
+                             "  --mix F            blend mix, 0 to 1 (1)\n",
+                             "  --mode NAME|INDEX  blend mode by name (any case) or number 0-24 (Normal)\n",
+                             "  --gallery          all 25 modes in a 5 x 5 grid, each labelled\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+}
+
 // --- The gallery --------------------------------------------------------------
 
 // The label band below cell (column, row): black, with the name in white

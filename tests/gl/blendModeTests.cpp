@@ -176,7 +176,7 @@ TEST_P(BlendModeTest, EveryValuePairMatchesTheReference) {
     EXPECT_TRUE(crossed.empty()) << name << " on the crossed channels: " << crossed;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllModes, BlendModeTest, ::testing::Range(0, 25),
+INSTANTIATE_TEST_SUITE_P(AllModes, BlendModeTest, ::testing::Range(0, int(blendModeNames.size())),
                          [](const ::testing::TestParamInfo<int>& info) { return modeName(info.param); });
 
 TEST_F(BlendShaderTest, MixContrastAndBrightnessActOnTheBlendedValue) {
@@ -193,7 +193,7 @@ TEST_F(BlendShaderTest, MixContrastAndBrightnessActOnTheBlendedValue) {
         {"HardMix, contrast 5", 21, 0.75f, 5.0f, 0.0f},
         {"ColorDodge, contrast 0 and brightness 1 saturate", 14, 1.0f, 0.0f, 1.0f},
         {"VividLight, brightness -1 gives black", 19, 1.0f, 1.0f, -1.0f},
-        {"mode 25 blends as Normal", 25, 1.0f, 1.0f, 0.0f},
+        {"the number after the last mode blends as Normal", int(blendModeNames.size()), 1.0f, 1.0f, 0.0f},
         {"mode -1 blends as Normal", -1, 0.6f, 1.5f, 0.1f},
     };
     for (const Case& c : cases) {
