@@ -4,16 +4,12 @@
 #include "ofxXmlSettings.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "ofAtomicFile.h"
 #include "ofLog.h"
+#include "ofRegularFile.h"
 #include "ofUtils.h"
 #include "xmlNestingScan.h"
 
@@ -44,38 +40,6 @@ bool ofxXmlSettings::refusedBeforeParsing(const std::string& bytes, int maxDepth
 // ---------------------------------------------------------------------------
 // Loading
 // ---------------------------------------------------------------------------
-
-namespace {
-
-// Reads the whole file into `bytes` when it is a regular file of at most
-// maxBytes; false for anything else (missing, unreadable, a folder, a pipe,
-// a device, too large). Opening never blocks on a pipe without a writer.
-bool readSettingsFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (std::size_t)info.st_size <= maxBytes;
-    std::string content;
-    char chunk[16384];
-    while (ok) {
-        ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-        } else if (got == 0) {
-            break;
-        } else {
-            content.append(chunk, (std::size_t)got);
-            // The file may have grown since fstat.
-            if (content.size() > maxBytes) ok = false;
-        }
-    }
-    close(fd);
-    if (ok) bytes.swap(content);
-    return ok;
-}
-
-}  // namespace
 
 namespace {
 
@@ -172,7 +136,7 @@ bool ofxXmlSettings::loadDocument(const std::string& fileName) {
     currentLevel = TiXmlHandle(&document);
     levelDepth = 0;
     std::string bytes;
-    if (!readSettingsFile(ofToDataPath(fileName), maxFileBytes, bytes)) return false;
+    if (!ofReadSmallFile(ofToDataPath(fileName), maxFileBytes, bytes)) return false;
     return loadFromBytes(bytes);
 }
 
@@ -194,100 +158,14 @@ std::string ofxXmlSettings::printDocument() const {
     return text;
 }
 
-namespace {
-
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == notFound) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == notFound ? path : path.substr(slash + 1);
-}
-
-// The path a save must replace: a symbolic link is followed (through any
-// chain, dangling or not) so the link itself stays as it is. Empty when the
-// chain does not end.
-std::string saveTarget(const std::string& path) {
-    std::string target = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info;
-        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
-        std::vector<char> link((std::size_t)(info.st_size > 0 ? info.st_size : 255) + 1);
-        ssize_t length = readlink(target.c_str(), link.data(), link.size());
-        if (length < 0 || (std::size_t)length >= link.size()) return std::string();
-        std::string to(link.data(), (std::size_t)length);
-        target = (!to.empty() && to[0] == '/') ? to : folderOf(target) + "/" + to;
-    }
-    return std::string();
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (put == 0) return false;
-        done += (std::size_t)put;
-    }
-    return true;
-}
-
-// The mode a new file gets from fopen: 0666 less the umask. The program has
-// one thread, so reading the umask by setting it back at once is safe.
-mode_t newFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// Writes `bytes` to a new file beside `target`, flushes it to disk and
-// renames it over `target`. On failure removes the new file and leaves
-// `target` untouched.
-bool replaceFile(const std::string& target, const std::string& bytes) {
-    std::string folder = folderOf(target);
-    std::string temporary = folder + "/." + nameOf(target) + ".XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    temporary = name.data();
-
-    struct stat old;
-    mode_t mode = (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 0777) : newFileMode();
-    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok) ok = rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    // Makes the rename itself durable. Should this fail, the file is already
-    // replaced whole, and a power loss can at worst bring back the old file
-    // whole, so the save still counts as done.
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
-}
-
-}  // namespace
-
 bool ofxXmlSettings::saveDocument(const std::string& fileName) {
-    std::string target = saveTarget(ofToDataPath(fileName));
-    if (target.empty() || !replaceFile(target, printDocument())) {
-        ofLogf(OF_LOG_ERROR, "Could not save %s.", fileName.c_str());
-        return false;
-    }
-    return true;
+    const std::string bytes = printDocument();
+    std::string why;
+    const bool saved = ofWriteFileAtomically(
+        ofToDataPath(fileName), [&](int fd, std::string& error) { return ofWriteAll(fd, bytes.data(), bytes.size(), error); },
+        why);
+    if (!saved) ofLogf(OF_LOG_ERROR, "Could not save %s.", fileName.c_str());
+    return saved;
 }
 
 // ---------------------------------------------------------------------------
