@@ -1,15 +1,11 @@
 // messageOverlay: reading the message file and drawing the box.
 #include "messageOverlay.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
+#include "ofRegularFile.h"
 #include "ofUtils.h"
 
 namespace {
@@ -35,30 +31,6 @@ std::string cutToColumns(const std::string& line, size_t columns) {
     return line;
 }
 
-// Reads at most `limit` bytes of a regular file, opened without blocking (a
-// pipe or a device in its place is no message). False when it is none.
-bool readHead(const std::string& path, size_t limit, std::string& bytes, bool& whole) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return false;
-    }
-    bytes.resize(limit + 1);
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = read(fd, &bytes[got], bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    close(fd);
-    whole = got <= limit;
-    bytes.resize(std::min(got, limit));
-    return true;
-}
-
 }  // namespace
 
 messageOverlay::messageOverlay() {
@@ -72,7 +44,7 @@ messageOverlay::messageOverlay() {
 void messageOverlay::setup() {
     std::string bytes;
     bool whole = true;
-    if (!readHead(ofToDataPath(fileName), maxBytes, bytes, whole)) return;
+    if (!ofReadFileHead(ofToDataPath(fileName), maxBytes, bytes, whole)) return;
     // One line per line feed, a carriage return before it dropped, and the
     // piece after the last line feed. Reading line by line to the end gives
     // one more, empty line whenever that piece is not empty: the read that

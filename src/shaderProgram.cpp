@@ -4,16 +4,13 @@
 
 #include <GL/glew.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <vector>
 
 #include "ofImage.h"
 #include "ofLog.h"
+#include "ofRegularFile.h"
 #include "ofTexture.h"
 #include "ofUtils.h"
 
@@ -21,29 +18,7 @@ namespace {
 
 // Shader sources are a few kilobytes; anything larger is no shader of this
 // program, and reading it whole would cost memory out of all proportion.
-constexpr off_t largestShaderFile = 1024 * 1024;
-
-// Reads a shader file whole. Only a regular file of sensible size counts: it
-// is opened without blocking, so a pipe or a device in its place cannot
-// stall the start, and a folder or a failed read count as not opened.
-bool readShaderFile(const std::string& path, std::string& bytes) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= largestShaderFile;
-    if (ok) {
-        bytes.resize(size_t(info.st_size));
-        size_t got = 0;
-        while (ok && got < bytes.size()) {
-            ssize_t n = read(fd, &bytes[got], bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ok = false;
-            else got += size_t(n);
-        }
-    }
-    close(fd);
-    return ok;
-}
+constexpr std::size_t largestShaderFile = 1024 * 1024;
 
 // Gives `shader` its source as one string with its explicit length.
 void setSource(GLuint shader, const std::string& text) {
@@ -66,7 +41,7 @@ void shaderProgram::load(const std::string& base) {
 
 std::string shaderProgram::readTextFile(const std::string& name) {
     std::string bytes;
-    if (!readShaderFile(ofToDataPath(name), bytes)) {
+    if (!ofReadSmallFile(ofToDataPath(name), largestShaderFile, bytes)) {
         ofLog(OF_LOG_ERROR, "Could not open " + name);
         return "";
     }

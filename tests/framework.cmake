@@ -3,6 +3,9 @@ quorvane_test(frameworkUnitTests unit SOURCES unit/frameworkTests.cpp unit/image
   unit/pictureReaderTests.cpp)
 # Picture writing: the PNG encoder, every output type, the atomic replacement.
 quorvane_test(imageWritingUnitTests unit SOURCES unit/imageWritingTests.cpp LIBS ZLIB::ZLIB)
+# The file helpers: small files read without blocking, files replaced
+# atomically.
+quorvane_test(fileHelperUnitTests unit SOURCES unit/fileHelperTests.cpp)
 quorvane_test(frameworkGlTests gl SOURCES gl/imageTests.cpp gl/textTests.cpp)
 
 add_executable(inputProbe e2e/inputProbe.cpp)

@@ -10,6 +10,7 @@ if(CLANGXX)
     ${PROJECT_SOURCE_DIR}/fuzz/settingsRoundTrip.cpp
     ${PROJECT_SOURCE_DIR}/fuzz/panelApply.cpp
     ${PROJECT_SOURCE_DIR}/addons/ofxXmlSettings/src/ofxXmlSettings.cpp
+    ${PROJECT_SOURCE_DIR}/addons/ofxXmlSettings/src/xmlNestingScan.cpp
     ${PROJECT_SOURCE_DIR}/addons/ofxDirList/src/ofxDirList.cpp
     ${PROJECT_SOURCE_DIR}/addons/ofxDirList/src/dirFileList.cpp
     ${PROJECT_SOURCE_DIR}/src/testApp.cpp

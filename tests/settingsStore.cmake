@@ -8,3 +8,6 @@ quorvane_test(xmlSettingsReplayTests unit
     ${PROJECT_SOURCE_DIR}/fuzz/panelApply.cpp
   LIBS ofxXmlSettings app)
 target_include_directories(xmlSettingsReplayTests PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+# The store's pre-scan by itself: the parser's token rules it mirrors,
+# against TinyXML's own parse.
+quorvane_test(xmlNestingScanUnitTests unit SOURCES unit/xmlNestingScanTests.cpp LIBS ofxXmlSettings)

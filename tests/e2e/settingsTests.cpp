@@ -298,6 +298,20 @@ TEST_F(Settings, AStartWithBlendmodeThreeInTheFileShowsMultiply) {
     expectOutput({startWarning, groupLine});
 }
 
+TEST_F(Settings, AFileWhoseAttributeValueHoldsAGreaterThanSignIsReadAtStart) {
+    // Well formed XML, as another tool may write it: the values still count.
+    prepareData();
+    std::string text = settingsText("1.000000", "0.000000", "1.000000", "3.000000");
+    const std::string plain = "<SHADER_BLENDMODE>";
+    text.replace(text.find(plain), plain.size(), "<SHADER_BLENDMODE note=\"3 > 2\">");
+    ASSERT_TRUE(writeFile(settingsPath, text));
+    start();
+    Params multiply;
+    multiply.mode = 3;
+    expectPicture("multiply-from-file-with-attribute", multiply, pictureA, pictureB);
+    expectOutput({startWarning, groupLine});
+}
+
 TEST_F(Settings, ARestartKeepsTheSavedSliderValuesButShowsThePicturesOfRowsZeroAndOne) {
     prepareData();
     start();

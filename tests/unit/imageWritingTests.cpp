@@ -519,4 +519,23 @@ TEST(SaveImage, ReplacesTheFileWholeOrNotAtAll) {
     EXPECT_EQ(entries(out), std::vector<std::string>{"o.jpg"});
 }
 
+TEST(SaveImage, APictureReplacesALinksTargetAndKeepsItsPermissions) {
+    // What the settings file has always had: the output named by a link
+    // keeps the link, and the replaced picture keeps who may read it.
+    TempFolder folder({"real/"});
+    const std::string target = folder.path("real/picture.png"), link = folder.path("link.png");
+    ASSERT_TRUE(writeFile(target, "the earlier file"));
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("real/picture.png", link.c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(ofSaveImage(link, testPixels(40, 30, 3), 40, 30, 3, ofImageSaveOptions{}, error)) << error;
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by the picture";
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode_t(0600));
+    EXPECT_EQ(readPictureFile(target).width, 40);
+    EXPECT_EQ(entries(folder.path("real")), std::vector<std::string>{"picture.png"});
+}
+
 }  // namespace

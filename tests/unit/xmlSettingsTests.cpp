@@ -24,6 +24,7 @@
 #include "capturedOutput.h"
 #include "ofxXmlSettings.h"
 #include "tempFolder.h"
+#include "xmlDocumentDepth.h"
 
 namespace fs = std::filesystem;
 
@@ -53,23 +54,6 @@ std::vector<std::string> hiddenEntries(const std::string& folder) {
         if (name[0] == '.') names.push_back(name);
     }
     return names;
-}
-
-// The deepest element level of a document, walked without recursion.
-int elementDepth(const TiXmlDocument& document) {
-    int depth = 0, deepest = 0;
-    const TiXmlNode* node = document.FirstChild();
-    while (node) {
-        if (node->ToElement()) deepest = std::max(deepest, depth + 1);
-        if (node->FirstChild()) {
-            node = node->FirstChild();
-            ++depth;
-            continue;
-        }
-        while (node && node != &document && !node->NextSibling()) node = node->Parent(), --depth;
-        node = node && node != &document ? node->NextSibling() : nullptr;
-    }
-    return deepest;
 }
 
 }  // namespace
@@ -449,6 +433,29 @@ TEST(XmlSettingsLoad, aDeclarationTinyXmlCannotPrintBackIsRefused) {
         EXPECT_EQ(store.readNumber("KEPT", 0, 0), 5) << declaration;
     }
     EXPECT_EQ(storeWith("<?xml version=\"1.0\" encoding='UTF-8' standalone=\"yes\"?><A>1</A>").readNumber("A", 0, 0), 1);
+}
+
+TEST(XmlSettingsLoad, anAttributeValueHoldingAGreaterThanSignLoadsItsValues) {
+    // Well formed: ">" needs no escape in a quoted value. The file's values
+    // are read, and what is saved from it loads again the same.
+    struct Case {
+        const char* text;
+        const char* path;
+    } cases[] = {
+        {"<A n=\"x>y\"><v>2.5</v></A>", "A:v"},
+        {"<A n='x>y' m=\"/>\"><v>2.5</v></A>", "A:v"},
+        {"<A n=\"a>b\"/><B><v>2.5</v></B>", "B:v"},
+    };
+    for (const Case& c : cases) {
+        ofxXmlSettings store;
+        ASSERT_TRUE(store.loadFromBytes(c.text)) << c.text;
+        EXPECT_EQ(store.readNumber(c.path, 0, 0), 2.5) << c.text;
+        ofxXmlSettings again;
+        ASSERT_TRUE(again.loadFromBytes(store.printDocument())) << c.text;
+        EXPECT_EQ(again.printDocument(), store.printDocument()) << c.text;
+    }
+    ofxXmlSettings store = storeWith("<A n=\"x>y\"><v>2.5</v></A>");
+    EXPECT_STREQ(store.document.FirstChildElement("A")->Attribute("n"), "x>y");
 }
 
 TEST(XmlSettingsLoad, theNestingAndAttributeLimitsThemselves) {

@@ -4,17 +4,18 @@
 #include "ofxXmlSettings.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "ofAtomicFile.h"
 #include "ofLog.h"
+#include "ofRegularFile.h"
 #include "ofUtils.h"
+#include "xmlNestingScan.h"
+
+namespace {
+constexpr std::size_t notFound = std::string::npos;
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -32,230 +33,13 @@ ofxXmlSettings& ofxXmlSettings::operator=(const ofxXmlSettings& other) {
     return *this;
 }
 
-// ---------------------------------------------------------------------------
-// Nesting pre-scan
-// ---------------------------------------------------------------------------
-//
-// The scan follows the parser's own token boundaries: comments end at the
-// first "-->", CDATA at the first "]]>", end tags and other markup at the
-// first ">", start tags at the first ">" outside quoted values, declarations
-// where their attribute reading ends. When the parser reads UTF-8 (a file
-// with a byte-order mark, or after a declaration that names UTF-8 or no
-// encoding), a lead byte in text or in a quoted value takes the following
-// bytes with it whatever they are, and so does the scan. Where the parser's
-// boundary could still differ from the scan's (a ">" inside a quoted value),
-// the file is refused: that only refuses files no one writes.
-
-namespace {
-
-bool startsWith(const std::string& bytes, std::size_t at, const char* prefix, bool ignoreCase) {
-    for (std::size_t k = 0; prefix[k]; ++k) {
-        if (at + k >= bytes.size()) return false;
-        unsigned char c = bytes[at + k];
-        unsigned char p = prefix[k];
-        if (ignoreCase ? std::tolower(c) != std::tolower(p) : c != p) return false;
-    }
-    return true;
-}
-
-bool isSpace(unsigned char c) {
-    return std::isspace(c) || c == '\n' || c == '\r';
-}
-
-constexpr std::size_t notFound = std::string::npos;
-
-struct nestingScan {
-    const std::string& b;
-    std::size_t end;    // the first NUL byte or the end: the parser stops there
-    bool utf8 = false;  // lead bytes take their sequence with them
-
-    // The position after the character at `at`, stepping as the parser's
-    // text and quoted-value reading does.
-    std::size_t step(std::size_t at) const {
-        return utf8 ? at + TiXmlBase::utf8ByteTable[(unsigned char)b[at]] : at + 1;
-    }
-
-    // The position after the closing quote of a value opened at `at`;
-    // notFound when it never closes.
-    std::size_t afterQuoted(std::size_t at) const {
-        char quote = b[at];
-        for (std::size_t k = at + 1; k < end; k = step(k))
-            if (b[k] == quote) return k + 1;
-        return notFound;
-    }
-
-    // TinyXML prints declaration values back unescaped inside double quotes,
-    // so only plain ones (such as 1.0, UTF-8, yes) come back the same on the
-    // next load; a quote, an "&" or a byte of a multi-byte character could
-    // make the saved file read differently or lose what follows.
-    static bool plainValue(const std::string& value) {
-        return value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._:-") ==
-               notFound;
-    }
-
-    // Where a declaration starting at `open` ends (the index of its ">"),
-    // read as the parser reads it: only version, encoding and standalone
-    // take quoted values. notFound when the parser would stop inside it.
-    // `encoding` gets the last encoding value; `unprintable` is set when a
-    // value is not plain (see plainValue).
-    std::size_t declarationEnd(std::size_t open, std::string& encoding, bool& unprintable) const {
-        std::size_t p = open + 5;
-        while (p < end) {
-            if (b[p] == '>') return p;
-            while (p < end && isSpace(b[p])) ++p;
-            if (p >= end) return notFound;
-            bool isEncoding = startsWith(b, p, "encoding", true);
-            if (isEncoding || startsWith(b, p, "version", true) || startsWith(b, p, "standalone", true)) {
-                while (p < end && (std::isalnum((unsigned char)b[p]) || (unsigned char)b[p] >= 127 ||
-                                   b[p] == '_' || b[p] == '-' || b[p] == '.' || b[p] == ':'))
-                    ++p;
-                while (p < end && isSpace(b[p])) ++p;
-                if (p >= end || b[p] != '=') return notFound;
-                ++p;
-                while (p < end && isSpace(b[p])) ++p;
-                if (p >= end) return notFound;
-                std::size_t from = p;
-                std::string value;
-                if (b[p] == '"' || b[p] == '\'') {
-                    // An unclosed value runs to the end and the parse ends
-                    // there, keeping the value.
-                    p = afterQuoted(p);
-                    std::size_t valueEnd = p == notFound ? end : p - 1;
-                    // A plain value holds no entity, so it reads as it stands.
-                    value = b.substr(from + 1, valueEnd - from - 1);
-                    if (!plainValue(value)) unprintable = true;
-                    if (p == notFound) return notFound;
-                } else {
-                    // Kept as it stands, even the part read before a quote
-                    // stops the parse.
-                    while (p < end && !isSpace(b[p]) && b[p] != '/' && b[p] != '>' && b[p] != '"' && b[p] != '\'')
-                        ++p;
-                    value = b.substr(from, p - from);
-                    if (!plainValue(value)) unprintable = true;
-                    if (p < end && (b[p] == '"' || b[p] == '\'')) return notFound;
-                }
-                if (isEncoding) encoding = value;
-            } else {
-                while (p < end && b[p] != '>' && !isSpace(b[p])) ++p;
-            }
-        }
-        return notFound;
-    }
-
-    bool refused(int maxDepth) {
-        static const char bom[] = "\xEF\xBB\xBF";
-        utf8 = startsWith(b, 0, bom, false);
-        bool encodingKnown = utf8;
-        int depth = 0;
-        std::size_t i = 0;
-        while (true) {
-            while (i < end && b[i] != '<') i = step(i);
-            if (i >= end) return false;
-            std::size_t open = i;
-            if (startsWith(b, open, "<!--", false)) {
-                std::size_t close = b.find("-->", open + 4);
-                if (close == notFound || close >= end) return false;
-                i = close + 3;
-                continue;
-            }
-            if (startsWith(b, open, "<![CDATA[", false)) {
-                std::size_t close = b.find("]]>", open + 9);
-                if (close == notFound || close >= end) return false;
-                i = close + 3;
-                continue;
-            }
-            if (startsWith(b, open, "<?xml", true)) {
-                std::string encoding;
-                bool unprintable = false;
-                std::size_t close = declarationEnd(open, encoding, unprintable);
-                if (unprintable) return true;
-                if (close == notFound) return false;
-                // The first declaration at the top level fixes how the rest
-                // of the document is read.
-                if (depth == 0 && !encodingKnown) {
-                    encodingKnown = true;
-                    utf8 = encoding.empty() || startsWith(encoding, 0, "UTF-8", true) ||
-                           startsWith(encoding, 0, "UTF8", true);
-                }
-                i = close + 1;
-                continue;
-            }
-            unsigned char next = open + 1 < end ? b[open + 1] : 0;
-            bool element = std::isalpha(next) || next == '_' || next >= 127;
-            // An element is one level below the open ones, whether it closes
-            // itself or is never finished.
-            if (element && depth + 1 > maxDepth) return true;
-            std::size_t close = b.find('>', open + 1);
-            if (close == notFound || close >= end) return false;
-            if (next == '/') {
-                // At the top level the parser keeps a stray end tag as
-                // unknown markup; the count never goes below the top level.
-                if (depth > 0) --depth;
-            } else if (element) {
-                std::size_t k = open + 1;
-                int attributes = 0;
-                while (k < end && b[k] != '>') {
-                    if (b[k] == '"' || b[k] == '\'') {
-                        k = afterQuoted(k);
-                        if (k == notFound) return false;
-                    } else {
-                        attributes += b[k] == '=';
-                        ++k;
-                    }
-                }
-                if (k != close) return true;  // a ">" inside a quoted value
-                if (attributes > ofxXmlSettings::maxAttributesPerElement) return true;
-                if (b[close - 1] != '/') ++depth;
-            }
-            i = close + 1;
-        }
-    }
-};
-
-}  // namespace
-
 bool ofxXmlSettings::refusedBeforeParsing(const std::string& bytes, int maxDepth) {
-    // The parser reads a C string: nothing after the first NUL byte matters.
-    std::size_t end = bytes.find('\0');
-    nestingScan scan{bytes, end == notFound ? bytes.size() : end};
-    return scan.refused(maxDepth);
+    return xmlNestingScanRefuses(bytes, maxDepth, maxAttributesPerElement);
 }
 
 // ---------------------------------------------------------------------------
 // Loading
 // ---------------------------------------------------------------------------
-
-namespace {
-
-// Reads the whole file into `bytes` when it is a regular file of at most
-// maxBytes; false for anything else (missing, unreadable, a folder, a pipe,
-// a device, too large). Opening never blocks on a pipe without a writer.
-bool readSettingsFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (std::size_t)info.st_size <= maxBytes;
-    std::string content;
-    char chunk[16384];
-    while (ok) {
-        ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-        } else if (got == 0) {
-            break;
-        } else {
-            content.append(chunk, (std::size_t)got);
-            // The file may have grown since fstat.
-            if (content.size() > maxBytes) ok = false;
-        }
-    }
-    close(fd);
-    if (ok) bytes.swap(content);
-    return ok;
-}
-
-}  // namespace
 
 namespace {
 
@@ -352,7 +136,7 @@ bool ofxXmlSettings::loadDocument(const std::string& fileName) {
     currentLevel = TiXmlHandle(&document);
     levelDepth = 0;
     std::string bytes;
-    if (!readSettingsFile(ofToDataPath(fileName), maxFileBytes, bytes)) return false;
+    if (!ofReadSmallFile(ofToDataPath(fileName), maxFileBytes, bytes)) return false;
     return loadFromBytes(bytes);
 }
 
@@ -374,100 +158,14 @@ std::string ofxXmlSettings::printDocument() const {
     return text;
 }
 
-namespace {
-
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == notFound) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == notFound ? path : path.substr(slash + 1);
-}
-
-// The path a save must replace: a symbolic link is followed (through any
-// chain, dangling or not) so the link itself stays as it is. Empty when the
-// chain does not end.
-std::string saveTarget(const std::string& path) {
-    std::string target = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info;
-        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
-        std::vector<char> link((std::size_t)(info.st_size > 0 ? info.st_size : 255) + 1);
-        ssize_t length = readlink(target.c_str(), link.data(), link.size());
-        if (length < 0 || (std::size_t)length >= link.size()) return std::string();
-        std::string to(link.data(), (std::size_t)length);
-        target = (!to.empty() && to[0] == '/') ? to : folderOf(target) + "/" + to;
-    }
-    return std::string();
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (put == 0) return false;
-        done += (std::size_t)put;
-    }
-    return true;
-}
-
-// The mode a new file gets from fopen: 0666 less the umask. The program has
-// one thread, so reading the umask by setting it back at once is safe.
-mode_t newFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// Writes `bytes` to a new file beside `target`, flushes it to disk and
-// renames it over `target`. On failure removes the new file and leaves
-// `target` untouched.
-bool replaceFile(const std::string& target, const std::string& bytes) {
-    std::string folder = folderOf(target);
-    std::string temporary = folder + "/." + nameOf(target) + ".XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    temporary = name.data();
-
-    struct stat old;
-    mode_t mode = (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 0777) : newFileMode();
-    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok) ok = rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    // Makes the rename itself durable. Should this fail, the file is already
-    // replaced whole, and a power loss can at worst bring back the old file
-    // whole, so the save still counts as done.
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
-}
-
-}  // namespace
-
 bool ofxXmlSettings::saveDocument(const std::string& fileName) {
-    std::string target = saveTarget(ofToDataPath(fileName));
-    if (target.empty() || !replaceFile(target, printDocument())) {
-        ofLogf(OF_LOG_ERROR, "Could not save %s.", fileName.c_str());
-        return false;
-    }
-    return true;
+    const std::string bytes = printDocument();
+    std::string why;
+    const bool saved = ofWriteFileAtomically(
+        ofToDataPath(fileName), [&](int fd, std::string& error) { return ofWriteAll(fd, bytes.data(), bytes.size(), error); },
+        why);
+    if (!saved) ofLogf(OF_LOG_ERROR, "Could not save %s.", fileName.c_str());
+    return saved;
 }
 
 // ---------------------------------------------------------------------------

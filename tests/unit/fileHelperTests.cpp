@@ -1,0 +1,177 @@
+// The framework's two file helpers: reading a small regular file without
+// blocking and within a byte limit (whatever sits at the path), and
+// replacing a file atomically (links followed, permissions kept, nothing
+// left behind on failure).
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ofAtomicFile.h"
+#include "ofRegularFile.h"
+#include "tempFolder.h"
+
+namespace {
+
+std::vector<std::string> entries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool replaceWith(const std::string& path, const std::string& bytes, std::string& error) {
+    return ofWriteFileAtomically(
+        path, [&](int fd, std::string& why) { return ofWriteAll(fd, bytes.data(), bytes.size(), why); }, error);
+}
+
+}  // namespace
+
+// --- Reading small files -------------------------------------------------------
+
+TEST(ReadSmallFile, onlyARegularFileWithinTheLimitIsRead) {
+    TempFolder folder({"folder/"});
+    ASSERT_TRUE(writeFile(folder.path("empty"), ""));
+    ASSERT_TRUE(writeFile(folder.path("nine"), "123456789"));
+    ASSERT_TRUE(writeFile(folder.path("ten"), "1234567890"));
+    ASSERT_TRUE(writeFile(folder.path("eleven"), "12345678901"));
+    // A pipe without a writer would block a plain open for ever.
+    ASSERT_EQ(mkfifo(folder.path("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("ten", folder.path("link").c_str()), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        bool read;         // by ofReadSmallFile, limit 10
+        bool headRead;     // by ofReadFileHead, limit 10
+        std::string head;  // what the head holds
+        bool whole;
+    } cases[] = {
+        {"missing", folder.path("missing"), false, false, "", false},
+        {"a folder", folder.path("folder"), false, false, "", false},
+        {"a pipe without a writer", folder.path("pipe"), false, false, "", false},
+        {"an endless device", "/dev/zero", false, false, "", false},
+        {"empty", folder.path("empty"), true, true, "", true},
+        {"below the limit", folder.path("nine"), true, true, "123456789", true},
+        {"at the limit", folder.path("ten"), true, true, "1234567890", true},
+        {"a link to a file at the limit", folder.path("link"), true, true, "1234567890", true},
+        {"over the limit", folder.path("eleven"), false, true, "1234567890", false},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = "untouched";
+        EXPECT_EQ(ofReadSmallFile(c.path, 10, bytes), c.read) << c.what;
+        EXPECT_EQ(bytes, c.read ? c.head : "untouched") << c.what;
+        std::string head = "untouched";
+        bool whole = !c.whole;
+        EXPECT_EQ(ofReadFileHead(c.path, 10, head, whole), c.headRead) << c.what;
+        if (c.headRead) {
+            EXPECT_EQ(head, c.head) << c.what;
+            EXPECT_EQ(whole, c.whole) << c.what;
+        } else {
+            EXPECT_EQ(head, "untouched") << c.what;
+        }
+    }
+}
+
+TEST(ReadSmallFile, aHugeFileCostsNoMoreThanTheLimit) {
+    // A sparse file of 1 TiB: reading it whole would take forever and all
+    // memory; only the limit is read.
+    TempFolder folder;
+    const std::string path = folder.path("huge");
+    ASSERT_TRUE(writeFile(path, "start"));
+    ASSERT_EQ(truncate(path.c_str(), off_t(1) << 40), 0);
+    std::string bytes;
+    bool whole = true;
+    ASSERT_TRUE(ofReadFileHead(path, 64 * 1024, bytes, whole));
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(bytes.size(), 64u * 1024);
+    EXPECT_LE(bytes.capacity(), 64u * 1024 + 64);
+    EXPECT_EQ(bytes.compare(0, 5, "start"), 0);
+    EXPECT_FALSE(ofReadSmallFile(path, 1024 * 1024, bytes));
+}
+
+// --- Replacing files atomically ------------------------------------------------
+
+TEST(WriteFileAtomically, symbolicLinksKeepPointingAndTheirTargetIsReplaced) {
+    TempFolder folder({"real/"});
+    ASSERT_TRUE(writeFile(folder.path("real/file"), "old"));
+    ASSERT_EQ(symlink("real/file", folder.path("relative").c_str()), 0);
+    ASSERT_EQ(symlink(folder.path("relative").c_str(), folder.path("chain").c_str()), 0);
+    ASSERT_EQ(symlink(folder.path("real/new").c_str(), folder.path("dangling").c_str()), 0);
+    struct Case {
+        const char* link;
+        const char* target;
+    } cases[] = {{"relative", "real/file"}, {"chain", "real/file"}, {"dangling", "real/new"}};
+    for (const Case& c : cases) {
+        std::string error;
+        const std::string content = std::string("through ") + c.link;
+        ASSERT_TRUE(replaceWith(folder.path(c.link), content, error)) << c.link << ": " << error;
+        struct stat info;
+        ASSERT_EQ(lstat(folder.path(c.link).c_str(), &info), 0) << c.link;
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced: " << c.link;
+        EXPECT_EQ(readFile(folder.path(c.target)), content) << c.link;
+    }
+    EXPECT_EQ(entries(folder.root), (std::vector<std::string>{"chain", "dangling", "real", "relative"}));
+    EXPECT_EQ(entries(folder.path("real")), (std::vector<std::string>{"file", "new"}));
+
+    // A chain that never ends is a failure, and nothing is left behind.
+    ASSERT_EQ(symlink("loop2", folder.path("loop1").c_str()), 0);
+    ASSERT_EQ(symlink("loop1", folder.path("loop2").c_str()), 0);
+    std::string error;
+    EXPECT_FALSE(replaceWith(folder.path("loop1"), "x", error));
+    EXPECT_NE(error, "");
+    EXPECT_EQ(entries(folder.root), (std::vector<std::string>{"chain", "dangling", "loop1", "loop2", "real", "relative"}));
+}
+
+TEST(WriteFileAtomically, keepsTheOldPermissionsOrGivesANewFilesUsualOnes) {
+    TempFolder folder;
+    ASSERT_TRUE(writeFile(folder.path("private"), "old"));
+    ASSERT_EQ(chmod(folder.path("private").c_str(), 0640), 0);
+    ASSERT_TRUE(writeFile(folder.path("readOnly"), "old"));
+    ASSERT_EQ(chmod(folder.path("readOnly").c_str(), 0444), 0);
+    const mode_t mask = umask(027);
+    std::string error;
+    EXPECT_TRUE(replaceWith(folder.path("private"), "new", error)) << error;
+    EXPECT_TRUE(replaceWith(folder.path("readOnly"), "new", error)) << error;
+    EXPECT_TRUE(replaceWith(folder.path("fresh"), "new", error)) << error;
+    const mode_t maskDuring = umask(mask);
+    EXPECT_EQ(maskDuring, mode_t(027)) << "the umask was changed";
+    EXPECT_EQ(modeOf(folder.path("private")), mode_t(0640));
+    EXPECT_EQ(modeOf(folder.path("readOnly")), mode_t(0444));
+    EXPECT_EQ(modeOf(folder.path("fresh")), mode_t(0640));
+    EXPECT_EQ(readFile(folder.path("readOnly")), "new");
+}
+
+TEST(WriteFileAtomically, aFailedFillKeepsTheOldFileAndLeavesNothing) {
+    TempFolder folder;
+    ASSERT_TRUE(writeFile(folder.path("file"), "old"));
+    std::string error;
+    const bool replaced = ofWriteFileAtomically(
+        folder.path("file"),
+        [](int fd, std::string& why) {
+            std::string ignored;
+            ofWriteAll(fd, "half", 4, ignored);
+            why = "the picture could not be encoded";
+            return false;
+        },
+        error);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(error, "the picture could not be encoded");
+    EXPECT_EQ(readFile(folder.path("file")), "old");
+    EXPECT_EQ(entries(folder.root), std::vector<std::string>{"file"});
+}
