@@ -23,16 +23,6 @@
 
 namespace {
 
-std::set<std::string> entriesOf(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
-        closedir(dir);
-    }
-    return names;
-}
-
 ino_t inodeOf(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
@@ -245,7 +235,7 @@ TEST_F(RenderOutput, WrongOutputSettingsAreUsageErrorsThatWriteNothing) {
         ASSERT_EQ(lines.size(), 1u) << run.err;
         EXPECT_EQ(lines[0].rfind("quorvane-render: ", 0), 0u) << lines[0];
         for (const std::string& word : c.mentions) EXPECT_NE(lines[0].find(word), std::string::npos) << lines[0];
-        EXPECT_TRUE(entriesOf(work).empty()) << "left behind: " << *entriesOf(work).begin();
+        EXPECT_TRUE(folderEntries(work).empty()) << "left behind: " << *folderEntries(work).begin();
     }
 }
 
@@ -328,7 +318,7 @@ TEST_F(RenderBatch, WritesEveryGoodPictureAndReportsEachFailureOnItsOwnLine) {
     // The outputs are named after their bases, and each is exactly what a
     // single run writes; nothing else is in the folder.
     const std::string out = folder.path("out/new");
-    EXPECT_EQ(entriesOf(out), (std::set<std::string>{"p1.png", "p2.png", "p3.png"}));
+    EXPECT_EQ(folderEntries(out), (std::vector<std::string>{"p1.png", "p2.png", "p3.png"}));
     for (const char* name : {"p1", "p2", "p3"}) {
         SCOPED_TRACE(name);
         const RgbaPicture expected = single(std::string(name) + (name[1] == '3' ? ".tif" : ".png"));
@@ -352,7 +342,7 @@ TEST_F(RenderBatch, ReplacesExistingOutputsAndSucceedsWhenAllAreWritten) {
     const std::vector<std::string> lines = linesOf(run.err);
     ASSERT_EQ(lines.size(), 1u) << run.err;
     EXPECT_TRUE(isSummary(lines[0], 2, 0)) << lines[0];
-    EXPECT_EQ(entriesOf(out), (std::set<std::string>{"a.jpg", "b.jpg", "keep.txt"}));
+    EXPECT_EQ(folderEntries(out), (std::vector<std::string>{"a.jpg", "b.jpg", "keep.txt"}));
     EXPECT_NE(inodeOf(out + "/a.jpg"), before) << "replaced in place, not by a new file";
     for (const char* name : {"a", "b"}) {
         SCOPED_TRACE(name);
@@ -423,7 +413,7 @@ TEST_F(RenderBatch, ShowsItsProgressOnATerminalAndOnlyThere) {
     std::string summary = run.err.substr(last + clear.size());
     while (!summary.empty() && (summary.back() == '\n' || summary.back() == '\r')) summary.pop_back();
     EXPECT_TRUE(isSummary(summary, 4, 0)) << summary;
-    EXPECT_EQ(entriesOf(folder.path("out")).size(), 4u);
+    EXPECT_EQ(folderEntries(folder.path("out")).size(), 4u);
 }
 
 TEST_F(RenderBatch, MakesAGalleryOfEachBaseAsASingleRunDoes) {

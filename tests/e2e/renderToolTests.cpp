@@ -40,16 +40,6 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-std::set<std::string> entriesOf(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
-        closedir(dir);
-    }
-    return names;
-}
-
 // Gradients that run through the whole 0-255 range in every channel, across
 // each other, with a band of pure 0 and 255 texels, so that every mode's
 // branches (the ends, the halves, the divisions) get values to work on.
@@ -354,10 +344,10 @@ TEST_F(RenderTool, FailsWithOneLineAndLeavesNoOutputBehind) {
             EXPECT_EQ(lines[0].rfind("quorvane-render: ", 0), 0u) << lines[0];
             for (const std::string& word : c.mentions) EXPECT_NE(lines[0].find(word), std::string::npos) << lines[0];
             if (outExists) {
-                EXPECT_EQ(entriesOf(outDir), std::set<std::string>{"OUT.png"});
+                EXPECT_EQ(folderEntries(outDir), std::vector<std::string>{"OUT.png"});
                 EXPECT_EQ(readFile(out), earlier) << "OUT.png was changed";
             } else {
-                EXPECT_TRUE(entriesOf(outDir).empty()) << "left behind: " << *entriesOf(outDir).begin();
+                EXPECT_TRUE(folderEntries(outDir).empty()) << "left behind: " << *folderEntries(outDir).begin();
             }
         }
 }
@@ -392,10 +382,10 @@ TEST_F(RenderTool, AnOutputThatCannotBeWrittenFailsAfterDrawingAndLeavesNothing)
             struct stat info;
             ASSERT_EQ(stat(c.out.c_str(), &info), 0);
             EXPECT_TRUE(S_ISDIR(info.st_mode));
-            EXPECT_TRUE(entriesOf(c.out).empty());
-            EXPECT_EQ(entriesOf(parent), std::set<std::string>{"OUT.png"}) << "a temporary file was left";
+            EXPECT_TRUE(folderEntries(c.out).empty());
+            EXPECT_EQ(folderEntries(parent), std::vector<std::string>{"OUT.png"}) << "a temporary file was left";
         } else {
-            EXPECT_TRUE(entriesOf(parent).empty());
+            EXPECT_TRUE(folderEntries(parent).empty());
         }
     }
 }
@@ -424,7 +414,7 @@ TEST_F(RenderTool, HelpPrintsTheUsageAndSucceeds) {
                                "--format", "--quality", "--lossless", "--compression", "--keep-alpha", "--blend",
                                "--out-dir", "--version"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
-    EXPECT_TRUE(entriesOf(workDir).empty());
+    EXPECT_TRUE(folderEntries(workDir).empty());
 }
 
 // The blend options' lines are made from the controls' table: each names its

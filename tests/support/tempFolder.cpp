@@ -2,7 +2,11 @@
 #include "tempFolder.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +46,18 @@ WorkingDirectory::WorkingDirectory(const std::string& dir) {
 
 WorkingDirectory::~WorkingDirectory() {
     if (changed && chdir(previous.c_str()) != 0) ADD_FAILURE() << "could not return to " << previous;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string readFile(const std::string& path) {

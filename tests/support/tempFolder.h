@@ -46,6 +46,9 @@ private:
     bool changed = false;
 };
 
+/// The names in `folder` but "." and "..", sorted; none when it cannot be read.
+std::vector<std::string> folderEntries(const std::string& folder);
+
 /// The whole file as bytes; "" when it cannot be read.
 std::string readFile(const std::string& path);
 /// Replaces the file with exactly `bytes`; false when that failed.

@@ -19,18 +19,6 @@
 
 namespace {
 
-std::vector<std::string> entries(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.push_back(entry->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 mode_t modeOf(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -126,8 +114,8 @@ TEST(WriteFileAtomically, symbolicLinksKeepPointingAndTheirTargetIsReplaced) {
         EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced: " << c.link;
         EXPECT_EQ(readFile(folder.path(c.target)), content) << c.link;
     }
-    EXPECT_EQ(entries(folder.root), (std::vector<std::string>{"chain", "dangling", "real", "relative"}));
-    EXPECT_EQ(entries(folder.path("real")), (std::vector<std::string>{"file", "new"}));
+    EXPECT_EQ(folderEntries(folder.root), (std::vector<std::string>{"chain", "dangling", "real", "relative"}));
+    EXPECT_EQ(folderEntries(folder.path("real")), (std::vector<std::string>{"file", "new"}));
 
     // A chain that never ends is a failure, and nothing is left behind.
     ASSERT_EQ(symlink("loop2", folder.path("loop1").c_str()), 0);
@@ -135,7 +123,7 @@ TEST(WriteFileAtomically, symbolicLinksKeepPointingAndTheirTargetIsReplaced) {
     std::string error;
     EXPECT_FALSE(replaceWith(folder.path("loop1"), "x", error));
     EXPECT_NE(error, "");
-    EXPECT_EQ(entries(folder.root), (std::vector<std::string>{"chain", "dangling", "loop1", "loop2", "real", "relative"}));
+    EXPECT_EQ(folderEntries(folder.root), (std::vector<std::string>{"chain", "dangling", "loop1", "loop2", "real", "relative"}));
 }
 
 TEST(WriteFileAtomically, keepsTheOldPermissionsOrGivesANewFilesUsualOnes) {
@@ -173,5 +161,5 @@ TEST(WriteFileAtomically, aFailedFillKeepsTheOldFileAndLeavesNothing) {
     EXPECT_FALSE(replaced);
     EXPECT_EQ(error, "the picture could not be encoded");
     EXPECT_EQ(readFile(folder.path("file")), "old");
-    EXPECT_EQ(entries(folder.root), std::vector<std::string>{"file"});
+    EXPECT_EQ(folderEntries(folder.root), std::vector<std::string>{"file"});
 }

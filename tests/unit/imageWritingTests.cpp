@@ -454,18 +454,6 @@ TEST(SaveImage, RowsInAnyLayoutGiveTheFileThePlainPixelsGive) {
 
 // --- Atomic replacement -------------------------------------------------------
 
-std::vector<std::string> entries(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.push_back(entry->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(SaveImage, ReplacesTheFileWholeOrNotAtAll) {
     TempFolder folder({"out/"});
     const std::string out = folder.path("out");
@@ -485,7 +473,7 @@ TEST(SaveImage, ReplacesTheFileWholeOrNotAtAll) {
         EXPECT_NE(before.st_ino, after.st_ino) << "written in place, not renamed over";
         EXPECT_EQ(after.st_mode & 0777, mode_t(0644));
         EXPECT_EQ(readPictureFile(path).width, w);
-        EXPECT_EQ(entries(out), std::vector<std::string>{c.file});
+        EXPECT_EQ(folderEntries(out), std::vector<std::string>{c.file});
 
         // A disk that fills up half way: the write fails, the earlier file
         // stays, and nothing else is left. Run in a child, whose file size
@@ -505,7 +493,7 @@ TEST(SaveImage, ReplacesTheFileWholeOrNotAtAll) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "status " << status << ": 1 means a failed write was reported as success, 2 without a reason";
         EXPECT_EQ(readFile(path), earlier);
-        EXPECT_EQ(entries(out), std::vector<std::string>{c.file});
+        EXPECT_EQ(folderEntries(out), std::vector<std::string>{c.file});
         std::remove(path.c_str());
     }
     // No folder to write into, or a folder where the file should go.
@@ -516,7 +504,7 @@ TEST(SaveImage, ReplacesTheFileWholeOrNotAtAll) {
     error.clear();
     EXPECT_FALSE(ofSaveImage(out + "/o.jpg", pixels, w, h, 3, optionsFor(ofImageFileType::jpeg), error));
     EXPECT_NE(error, "");
-    EXPECT_EQ(entries(out), std::vector<std::string>{"o.jpg"});
+    EXPECT_EQ(folderEntries(out), std::vector<std::string>{"o.jpg"});
 }
 
 TEST(SaveImage, APictureReplacesALinksTargetAndKeepsItsPermissions) {
@@ -535,7 +523,7 @@ TEST(SaveImage, APictureReplacesALinksTargetAndKeepsItsPermissions) {
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, mode_t(0600));
     EXPECT_EQ(readPictureFile(target).width, 40);
-    EXPECT_EQ(entries(folder.path("real")), std::vector<std::string>{"picture.png"});
+    EXPECT_EQ(folderEntries(folder.path("real")), std::vector<std::string>{"picture.png"});
 }
 
 }  // namespace
