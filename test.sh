@@ -37,12 +37,10 @@ xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  fifo=$(mktemp -u) && mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  read -r -t 20 number <"$fifo" || { echo "The virtual display (Xvfb) did not start."; exit 1; }
-  rm -f "$fifo"
-  export DISPLAY=":$number"
+  started=true
+  start_private_display 1920x1080x24 || started=false
+  xvfb_pid=$PRIVATE_DISPLAY_PID
+  $started || exit 1
   echo "Tests run on the private virtual display $DISPLAY"
 fi
 

@@ -62,3 +62,21 @@ build_sanitized() {
     -DBUILD_TESTING=ON -DQUORVANE_BENCHMARKS=OFF >/dev/null &&
     cmake --build build-asan -j"$(nproc)"
 }
+
+# Starts a private virtual display (Xvfb) with one screen of "$1"
+# (WIDTHxHEIGHTxDEPTH) on a display number it picks itself, and exports
+# DISPLAY. Its process id is left in PRIVATE_DISPLAY_PID for the caller to
+# stop, also when it did not come up in time.
+start_private_display() {
+  local fifo number=""
+  fifo=$(mktemp -u) && mkfifo "$fifo" || return 1
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  PRIVATE_DISPLAY_PID=$!
+  read -r -t 20 number <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "$number" ]; then
+    echo "The virtual display (Xvfb) did not start."
+    return 1
+  fi
+  export DISPLAY=":$number"
+}

@@ -34,13 +34,13 @@ cat >"$work/data/controlPanelSettings.xml" <<'XML'
     <val_0>11.000000</val_0>
 </SHADER_BLENDMODE>
 XML
-cp build/quorvane "$work/quorvane"
+# The viewer with its decoder beside it, as installed.
+cp build/quorvane build/quorvane-decoder "$work/"
 
-fifo="$work/display" && mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 20 number <"$fifo"
-export DISPLAY=":$number"
+started=true
+start_private_display 1280x720x24 || started=false
+xvfb_pid=$PRIVATE_DISPLAY_PID
+$started || exit 1
 
 (cd "$work" && exec ./quorvane >/dev/null) &
 app_pid=$!
