@@ -93,17 +93,13 @@ received receiveReply(int socket, clock::time_point deadline, protocol::reply& r
 
 bool isChannelCount(int32_t channels) { return channels == 1 || channels == 3 || channels == 4; }
 
-uint64_t textureBytesOf(uint64_t width, uint64_t height, int channels) {
-    return width * height * (channels == 1 ? 1 : 4);
-}
-
 // A promise within what was asked: the sides, a layout, and at least the
 // bytes that the texture and the shared memory alone would take.
 bool promiseAcceptable(const protocol::reply& header, int maxSide, uint64_t maxBytes) {
     if (header.kind != protocol::headerRead || !isChannelCount(header.channels)) return false;
     if (header.width < 1 || header.height < 1 || header.width > maxSide || header.height > maxSide) return false;
     const uint64_t w = uint64_t(header.width), h = uint64_t(header.height);
-    const uint64_t least = w * h * uint64_t(header.channels) + textureBytesOf(w, h, header.channels);
+    const uint64_t least = w * h * uint64_t(header.channels) + ofTextureBytes(w, h, header.channels);
     return header.loadBytes >= least && header.loadBytes <= maxBytes;
 }
 
@@ -126,7 +122,7 @@ bool pixelsAcceptable(const protocol::reply& pixels, const protocol::reply& prom
     if (std::min(top, last) < 0 || uint64_t(std::max(top, last) + rowBytes) > pixels.byteCount) return false;
     constexpr uint64_t headerRoom = uint64_t(1) << 20;  // the decoder's own bookkeeping beside the rows
     if (pixels.byteCount > uint64_t(step * h) + headerRoom) return false;
-    return pixels.byteCount + textureBytesOf(uint64_t(w), uint64_t(h), pixels.channels) <= maxBytes;
+    return pixels.byteCount + ofTextureBytes(uint64_t(w), uint64_t(h), pixels.channels) <= maxBytes;
 }
 
 // The shared memory is a sealed memfd of exactly the announced size:

@@ -170,16 +170,9 @@ FREE_IMAGE_FORMAT detect(trackedFile& file, const std::string& path) {
     return format;
 }
 
-unsigned littleEndianWord(const unsigned char* at) { return unsigned(at[0] | at[1] << 8); }
-
-
 // ---------------------------------------------------------------------------
 // The budget
 // ---------------------------------------------------------------------------
-
-uint64_t bitmapBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel) {
-    return (width * bitsPerPixel + 31) / 32 * 4 * height;  // rows padded to 4 bytes, as FreeImage keeps them
-}
 
 // What a load holds at once (see ofMaxDecodedBytes): the decoder's bitmap
 // (twice while a JPEG turns to its EXIF orientation), its converted copy,
@@ -196,18 +189,13 @@ struct loadCost {
     uint64_t total() const { return ownBuffers + decoded * (turnedCopy ? 2 : 1) + converted + texture; }
 };
 
-// Drivers keep RGB textures padded to RGBX.
-uint64_t textureBytes(uint64_t width, uint64_t height, int channels) {
-    return width * height * (channels == 1 ? 1 : 4);
-}
-
-// A picture in the final layout of `channels`, when its decoded form is not
-// yet known: the dearest case, a bitmap of `decodedBits` converted to RGBA.
+// A picture whose final layout is not yet known: the dearest case, a bitmap
+// of `decodedBits` converted to RGBA.
 loadCost worstCost(uint64_t width, uint64_t height, unsigned decodedBits) {
     loadCost cost;
-    cost.decoded = bitmapBytes(width, height, decodedBits);
-    cost.converted = bitmapBytes(width, height, 32);
-    cost.texture = textureBytes(width, height, 4);
+    cost.decoded = ofBitmapBytes(width, height, decodedBits);
+    cost.converted = ofBitmapBytes(width, height, 32);
+    cost.texture = ofTextureBytes(width, height, 4);
     return cost;
 }
 
@@ -223,25 +211,16 @@ struct decodeLimits {
     }
 };
 
-// What a format's own check learnt of the picture: when `known`, the size
-// and layout the pixels will have, so that FreeImage's header read is not
-// needed (or not to be trusted).
-struct headerFacts {
-    bool known = false;
-    int width = 0, height = 0, channels = 0;
-    uint64_t loadBytes = 0;
-};
-
 // FreeImage allocates a GIF's first frame at its full size before decoding
 // a single pixel, and reads no header alone: a damaged file of 30 bytes can
 // ask for gigabytes. The logical screen and the first frame's size are read
 // here instead (the screen descriptor, the colour table, extension blocks
 // skipped, then the image descriptor); the larger of the two is charged to
 // the budget as an 8-bit bitmap converted to RGBA.
-bool prepareGif(trackedFile& file, const decodeLimits& limits, headerFacts& facts) {
+bool prepareGif(trackedFile& file, const decodeLimits& limits, ofPicturePromise& promise) {
     unsigned char screen[13];
     if (!file.readAt(0, screen, sizeof screen)) return false;
-    const unsigned screenWidth = littleEndianWord(screen + 6), screenHeight = littleEndianWord(screen + 8);
+    const unsigned screenWidth = ofLittleEndian16(screen + 6), screenHeight = ofLittleEndian16(screen + 8);
     if (screenWidth > unsigned(limits.maxSide) || screenHeight > unsigned(limits.maxSide)) return false;
     long at = sizeof screen + ((screen[10] & 0x80) ? 3L << ((screen[10] & 7) + 1) : 0);
     for (unsigned char introducer = 0, size = 0;; ++at) {
@@ -249,17 +228,18 @@ bool prepareGif(trackedFile& file, const decodeLimits& limits, headerFacts& fact
         if (introducer == ',') {
             unsigned char frame[9];  // left, top, width, height, flags
             if (!file.readAt(at, frame, sizeof frame)) return false;
-            const unsigned width = littleEndianWord(frame + 4), height = littleEndianWord(frame + 6);
+            const unsigned width = ofLittleEndian16(frame + 4), height = ofLittleEndian16(frame + 6);
             if (width > unsigned(limits.maxSide) || height > unsigned(limits.maxSide)) return false;
-            facts.loadBytes = std::max(worstCost(width, height, 8).total(), worstCost(screenWidth, screenHeight, 8).total());
-            if (facts.loadBytes > limits.maxBytes) return false;
+            promise.loadBytes =
+                std::max(worstCost(width, height, 8).total(), worstCost(screenWidth, screenHeight, 8).total());
+            if (promise.loadBytes > limits.maxBytes) return false;
             // A first image that fills its screen is shown at its size (it
             // may turn out opaque: three channels); one that does not is
             // placed on the screen by our own reader, which tells its size.
-            facts.known = width > 0 && height > 0;
-            facts.width = int(width);
-            facts.height = int(height);
-            facts.channels = 4;
+            if (width == 0 || height == 0) return true;
+            promise.width = int(width);
+            promise.height = int(height);
+            promise.channels = 4;
             return true;
         }
         if (introducer != '!') return false;  // the trailer, or junk, before any frame
@@ -278,17 +258,17 @@ bool prepareGif(trackedFile& file, const decodeLimits& limits, headerFacts& fact
 // files are measured: FreeImage takes a short last read of a pixel row for a
 // whole one. The file, its expanded copy and the decoded picture are charged
 // to the budget before any of them is allocated.
-bool prepareTga(trackedFile& file, const decodeLimits& limits, headerFacts&) {
+bool prepareTga(trackedFile& file, const decodeLimits& limits, ofPicturePromise&) {
     unsigned char header[18];
     if (!file.readAt(0, header, sizeof header)) return false;
     const int imageType = header[2];
     const bool plain = imageType >= 1 && imageType <= 3, runLength = imageType >= 9 && imageType <= 11;
     if (!plain && !runLength) return true;  // no pixels, or a kind the reader refuses anyway
-    const unsigned width = littleEndianWord(header + 12), height = littleEndianWord(header + 14);
+    const unsigned width = ofLittleEndian16(header + 12), height = ofLittleEndian16(header + 14);
     if (width > unsigned(limits.maxSide) || height > unsigned(limits.maxSide)) return false;
     const size_t pixelBytes = (header[16] + 7u) / 8u;
     if (pixelBytes == 0 || pixelBytes > 4) return false;
-    const size_t colourMapBytes = header[1] == 1 ? littleEndianWord(header + 5) * ((header[7] + 7u) / 8u) : 0;
+    const size_t colourMapBytes = header[1] == 1 ? ofLittleEndian16(header + 5) * ((header[7] + 7u) / 8u) : 0;
     const size_t dataStart = sizeof header + header[0] + colourMapBytes;
     const size_t pixels = size_t(width) * height, fileSize = size_t(file.size());
     if (plain) return dataStart + pixels * pixelBytes <= fileSize;
@@ -330,7 +310,7 @@ bool prepareTga(trackedFile& file, const decodeLimits& limits, headerFacts&) {
 // read of a progressive JPEG already allocates every coefficient. Grey stays
 // grey; colour and CMYK come out as RGB, turned to the EXIF orientation (a
 // second bitmap while it turns, charged whether or not it is needed).
-bool prepareJpeg(trackedFile& file, const decodeLimits& limits, headerFacts& facts) {
+bool prepareJpeg(trackedFile& file, const decodeLimits& limits, ofPicturePromise& promise) {
     ofJpegHeader jpeg;
     auto readAt = [&](uint64_t offset, void* buffer, size_t count) {
         return offset <= uint64_t(file.size()) && file.readAt(long(offset), buffer, count);
@@ -341,16 +321,15 @@ bool prepareJpeg(trackedFile& file, const decodeLimits& limits, headerFacts& fac
     const uint64_t w = uint64_t(jpeg.width), h = uint64_t(jpeg.height);
     loadCost cost;
     cost.ownBuffers = jpeg.coefficientBytes();
-    cost.decoded = bitmapBytes(w, h, jpeg.components == 4 ? 32 : unsigned(channels) * 8);
+    cost.decoded = ofBitmapBytes(w, h, jpeg.components == 4 ? 32 : unsigned(channels) * 8);
     cost.turnedCopy = true;
-    cost.converted = jpeg.components == 4 ? bitmapBytes(w, h, 24) : 0;
-    cost.texture = textureBytes(w, h, channels);
-    facts.loadBytes = cost.total();
-    if (facts.loadBytes > limits.maxBytes) return false;
-    facts.known = true;
-    facts.width = jpeg.turnsSideways() ? jpeg.height : jpeg.width;
-    facts.height = jpeg.turnsSideways() ? jpeg.width : jpeg.height;
-    facts.channels = channels;
+    cost.converted = jpeg.components == 4 ? ofBitmapBytes(w, h, 24) : 0;
+    cost.texture = ofTextureBytes(w, h, channels);
+    promise.loadBytes = cost.total();
+    if (promise.loadBytes > limits.maxBytes) return false;
+    promise.width = jpeg.turnsSideways() ? jpeg.height : jpeg.width;
+    promise.height = jpeg.turnsSideways() ? jpeg.width : jpeg.height;
+    promise.channels = channels;
     return true;
 }
 
@@ -369,8 +348,9 @@ struct acceptedFormat {
     // sound camera files; other readers only complain about real damage.
     bool warnsOnSoundFiles = false;
     // Checks (and repairs) of our own where FreeImage's reader is not to be
-    // trusted with the file as it is; false refuses the file.
-    bool (*prepare)(trackedFile& file, const decodeLimits& limits, headerFacts& facts) = nullptr;
+    // trusted with the file as it is; false refuses the file. Where the check
+    // reads the size itself it fills `promise` (its width set).
+    bool (*prepare)(trackedFile& file, const decodeLimits& limits, ofPicturePromise& promise) = nullptr;
     // FreeImage turns a JPEG to its EXIF orientation into a second bitmap of
     // the same size before freeing the first.
     bool turnedCopy = false;
@@ -382,7 +362,7 @@ acceptedFormat readAsIs(FREE_IMAGE_FORMAT format) {
     return accepted;
 }
 
-acceptedFormat checkedFirst(FREE_IMAGE_FORMAT format, bool (*prepare)(trackedFile&, const decodeLimits&, headerFacts&)) {
+acceptedFormat checkedFirst(FREE_IMAGE_FORMAT format, bool (*prepare)(trackedFile&, const decodeLimits&, ofPicturePromise&)) {
     acceptedFormat accepted = readAsIs(format);
     accepted.prepare = prepare;
     return accepted;
@@ -520,7 +500,6 @@ layoutPlan planLayout(FIBITMAP* dib, FREE_IMAGE_FORMAT format) {
     }
 }
 
-
 // Everything a load of `dib` holds at once, as ofMaxDecodedBytes counts it;
 // `ownBytes` are buffers of our own.
 uint64_t loadBytes(FIBITMAP* dib, const layoutPlan& plan, bool turnedCopy, uint64_t ownBytes) {
@@ -529,8 +508,8 @@ uint64_t loadBytes(FIBITMAP* dib, const layoutPlan& plan, bool turnedCopy, uint6
     cost.ownBuffers = ownBytes;
     cost.decoded = uint64_t(FreeImage_GetPitch(dib)) * h;
     cost.turnedCopy = turnedCopy;
-    cost.converted = plan.converts ? bitmapBytes(w, h, unsigned(plan.channels) * 8) : 0;
-    cost.texture = textureBytes(w, h, plan.channels);
+    cost.converted = plan.converts ? ofBitmapBytes(w, h, unsigned(plan.channels) * 8) : 0;
+    cost.texture = ofTextureBytes(w, h, plan.channels);
     return cost.total();
 }
 
@@ -714,23 +693,15 @@ bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, u
 
     // Refuse pictures the card cannot hold, or that would take more memory
     // than the budget, before decoding their pixels.
-    headerFacts facts;
-    if (s->accepted->prepare && !s->accepted->prepare(file, s->limits, facts)) return false;
+    // A format's own check may tell the promise already (its width set),
+    // so that FreeImage's header read is not needed, or not to be trusted.
     ofPicturePromise promise;
+    if (s->accepted->prepare && !s->accepted->prepare(file, s->limits, promise)) return false;
     s->ownReader = ofPictureReaderFor(s->format, s->source());
     if (s->ownReader) {
-        ofPictureHeader header;
-        if (!s->ownReader->readHeader(s->source(), header)) return false;
-        promise.width = header.width;
-        promise.height = header.height;
-        promise.channels = header.channels;
-        promise.loadBytes = header.loadBytes + file.heldBytes();
-    } else if (facts.known) {
-        promise.width = facts.width;
-        promise.height = facts.height;
-        promise.channels = facts.channels;
-        promise.loadBytes = facts.loadBytes;
-    } else if (!promiseFromHeader(file, s->format, *s->accepted, promise)) {
+        if (!s->ownReader->readHeader(s->source(), promise)) return false;
+        promise.loadBytes += file.heldBytes();
+    } else if (promise.width == 0 && !promiseFromHeader(file, s->format, *s->accepted, promise)) {
         return false;
     }
     if (!s->limits.fits(uint64_t(promise.width), uint64_t(promise.height)) || promise.loadBytes > maxBytes)
@@ -741,11 +712,11 @@ bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, u
 
 bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
     if (!s->file || s->promise.width == 0) return false;
+    const ofPictureSource source = s->source();
     std::unique_ptr<trackedFile> file = std::move(s->file);  // closed, and its copies freed, once decoded
     const acceptedFormat& accepted = *s->accepted;
     if (!file->rewind()) return false;
     decoderMessages = 0;
-    const ofPictureSource source{file->io(), file->handle(), uint64_t(file->size())};
     dibPtr decoded(s->ownReader ? s->ownReader->decode(source)
                                 : FreeImage_LoadFromHandle(s->format, file->io(), file->handle(), accepted.loadFlags));
     if (!decoded || !FreeImage_HasPixels(decoded.get()) || !readCleanly(*file, accepted)) return false;

@@ -35,6 +35,17 @@ struct FIBITMAP;
 /// and more) fails.
 constexpr uint64_t ofMaxDecodedBytes = uint64_t(1) << 30;
 
+/// Bytes of a FreeImage bitmap of w x h at `bitsPerPixel` (rows padded to 4 bytes).
+inline uint64_t ofBitmapBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel) {
+    return (width * bitsPerPixel + 31) / 32 * 4 * height;
+}
+
+/// Bytes of the texture a picture of w x h with `channels` takes (drivers
+/// keep RGB textures padded to RGBX).
+inline uint64_t ofTextureBytes(uint64_t width, uint64_t height, int channels) {
+    return width * height * (channels == 1 ? 1 : 4);
+}
+
 /// Pixels of a decoded picture: rows top down, red first, tightly packed,
 /// 1 (grey), 3 (RGB) or 4 (RGBA) bytes per pixel, 8 bits each.
 struct ofDecodedImage {

@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ofImageFormats.h"  // ofPicturePromise, ofBitmapBytes, ofTextureBytes
+
 /// A picture file's bytes, read through the decoder's handle.
 struct ofPictureSource {
     FreeImageIO* io = nullptr;
@@ -30,12 +32,9 @@ struct ofPictureSource {
     bool readAt(uint64_t offset, void* buffer, size_t count) const;
 };
 
-/// What a header promises, before any pixel is decoded.
-struct ofPictureHeader {
-    int width = 0, height = 0;
-    int channels = 0;        ///< 1 (grey), 3 (RGB) or 4 (RGBA), as the picture will load
-    uint64_t loadBytes = 0;  ///< everything the load will hold at once, as ofMaxDecodedBytes counts it
-};
+/// What a header promises, before any pixel is decoded: the size, the
+/// channels as the picture will load, and every byte the load will hold.
+using ofPictureHeader = ofPicturePromise;
 
 struct ofPictureReader {
     const char* name;
@@ -68,13 +67,3 @@ inline uint32_t ofLittleEndian32(const unsigned char* at) {
     return ofLittleEndian16(at) | ofLittleEndian16(at + 2) << 16;
 }
 
-/// Bytes of a FreeImage bitmap of w x h at `bitsPerPixel` (rows padded to 4 bytes).
-inline uint64_t ofBitmapBytes(uint64_t width, uint64_t height, unsigned bitsPerPixel) {
-    return (width * bitsPerPixel + 31) / 32 * 4 * height;
-}
-
-/// Bytes of the texture a picture of w x h with `channels` takes (drivers
-/// keep RGB textures padded to RGBX).
-inline uint64_t ofTextureBytes(uint64_t width, uint64_t height, int channels) {
-    return width * height * (channels == 1 ? 1 : 4);
-}

@@ -8,6 +8,7 @@
 
 #include "ofxXmlSettings.h"
 #include "panelApply.h"
+#include "xmlDocumentDepth.h"
 
 namespace {
 
@@ -30,33 +31,13 @@ bool same(double a, double b) {
     return (std::isnan(a) && std::isnan(b)) || a == b;
 }
 
-// How many element levels the document holds, walked without recursion.
-int elementDepth(const TiXmlNode* root) {
-    int depth = 0, deepest = 0;
-    const TiXmlNode* node = root->FirstChild();
-    while (node) {
-        if (node->ToElement()) deepest = std::max(deepest, depth + 1);
-        if (node->FirstChild()) {
-            node = node->FirstChild();
-            ++depth;
-            continue;
-        }
-        while (node && node != root && !node->NextSibling()) {
-            node = node->Parent();
-            --depth;
-        }
-        node = (node && node != root) ? node->NextSibling() : nullptr;
-    }
-    return deepest;
-}
-
 }  // namespace
 
 std::string settingsRoundTrip(const std::string& bytes) {
     ofxXmlSettings store;
     store.loadFromBytes(bytes);  // a failed load still leaves a document to save
     // Whatever reached the parser must have been within the nesting limit.
-    if (elementDepth(&store.document) > ofxXmlSettings::maxNestingDepth)
+    if (elementDepth(store.document) > ofxXmlSettings::maxNestingDepth)
         return "the nesting scan let a deeper document through";
 
     double written[4];

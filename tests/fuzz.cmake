@@ -27,6 +27,7 @@ if(CLANGXX)
   list(APPEND SETTINGS_FUZZ_SOURCES ${PANEL_SOURCES} ${FRAMEWORK_SOURCES})
   set(SETTINGS_FUZZ_INCLUDES
     -I${PROJECT_SOURCE_DIR}/fuzz
+    -I${PROJECT_SOURCE_DIR}/tests/support
     -I${PROJECT_SOURCE_DIR}/src
     -I${PROJECT_SOURCE_DIR}/addons/ofxXmlSettings/src
     -I${PROJECT_SOURCE_DIR}/addons/ofxDirList/src
