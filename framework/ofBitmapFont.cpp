@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ofFlatPass.h"
 #include "ofGraphics.h"
 
 namespace {
@@ -18,13 +19,19 @@ const unsigned char glyphRows[glyphCount][ofBitmapCellHeight] = {
 #include "ofBitmapFontData.inc"
 };
 
-// Atlas: 16 glyphs a row, 6 rows, in a 128 x 128 alpha texture.
+// Atlas: 16 glyphs a row, 6 rows, in a 128 x 128 alpha texture, and one lit
+// texel in the free last row for the shapes drawn in the same state.
 constexpr int atlasSide = 128, atlasColumns = 16;
+static_assert((glyphCount + atlasColumns - 1) / atlasColumns * ofBitmapCellHeight < atlasSide,
+              "the solid texel's row must stay free of glyphs");
 
-GLuint atlasTexture() {
+}  // namespace
+
+unsigned int ofBitmapAtlasTexture() {
     static GLuint texture = 0;
     if (texture != 0) return texture;
     std::vector<unsigned char> alpha(atlasSide * atlasSide, 0);
+    alpha[atlasSide * atlasSide - 1] = 255;
     for (int g = 0; g < glyphCount; ++g) {
         int ox = (g % atlasColumns) * ofBitmapCellWidth, oy = (g / atlasColumns) * ofBitmapCellHeight;
         for (int row = 0; row < ofBitmapCellHeight; ++row)
@@ -43,7 +50,7 @@ GLuint atlasTexture() {
     return texture;
 }
 
-}  // namespace
+const float ofBitmapSolidTexel[2] = {(atlasSide - 0.5f) / atlasSide, (atlasSide - 0.5f) / atlasSide};
 
 std::vector<ofBitmapGlyphPlace> ofBitmapLayout(const std::string& text) {
     std::vector<ofBitmapGlyphPlace> places;
@@ -91,27 +98,11 @@ void ofBitmapText::add(const std::string& text, float x, float y) {
     }
 }
 
+// Only lit texels are drawn, with or without blending, so the cells' empty
+// pixels never cover what lies behind the text.
 void ofBitmapText::draw() const {
     if (vertices.empty()) return;
-    // Only lit texels are drawn, with or without blending, so the cells'
-    // empty pixels never cover what lies behind the text.
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
-    glActiveTexture(GL_TEXTURE0);
-    glDisable(GL_TEXTURE_RECTANGLE_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, atlasTexture());
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
-    glDrawArrays(GL_QUADS, 0, GLsizei(vertices.size() / 2));
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glPopAttrib();
+    ofDrawFlat(GL_QUADS, vertices.data(), texCoords.data(), int(vertices.size() / 2), true);
 }
 
 void ofDrawBitmapString(const std::string& text, float x, float y) {

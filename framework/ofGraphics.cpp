@@ -1,4 +1,5 @@
-// Drawing state and shapes over the fixed-function pipeline.
+// Drawing state and shapes over the fixed-function pipeline (shapes in the
+// flat pass, the same state as text).
 #include "ofGraphics.h"
 
 #include <GL/glew.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "ofAppRunner.h"
+#include "ofFlatPass.h"
 
 namespace {
 
@@ -140,18 +142,12 @@ void ofTranslate(float x, float y, float z) {
 
 void ofLine(float x1, float y1, float x2, float y2) {
     const GLfloat points[] = {x1, y1, x2, y2};
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, points);
-    glDrawArrays(GL_LINES, 0, 2);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    ofDrawFlatShape(GL_LINES, points, 2);
 }
 
 void ofRect(float x, float y, float w, float h) {
     const GLfloat corners[] = {x, y, x + w, y, x + w, y + h, x, y + h};
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, corners);
-    glDrawArrays(current.fill ? GL_QUADS : GL_LINE_LOOP, 0, 4);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    ofDrawFlatShape(current.fill ? GL_QUADS : GL_LINE_LOOP, corners, 4);
 }
 
 void ofEllipse(float cx, float cy, float w, float h) {
@@ -163,10 +159,7 @@ void ofEllipse(float cx, float cy, float w, float h) {
         points.push_back(cx + 0.5f * w * std::cos(angle));
         points.push_back(cy + 0.5f * h * std::sin(angle));
     }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, points.data());
-    glDrawArrays(current.fill ? GL_POLYGON : GL_LINE_LOOP, 0, segments);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    ofDrawFlatShape(current.fill ? GL_POLYGON : GL_LINE_LOOP, points.data(), segments);
 }
 
 void ofBackground(int r, int g, int b) {

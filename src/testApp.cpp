@@ -102,9 +102,15 @@ void testApp::update() {
 // shader's values or of the window's size); the first frame drawn at rest is
 // kept in the frame cache, and the turns after it put that copy back. On a
 // software renderer that is most of a frame's work saved, and a copy shows
-// exactly the pixels drawn. (Keeping the first copy only once the viewer is
-// at rest also keeps the driver's one-time set-up of copies out of the
-// start.)
+// exactly the pixels drawn.
+//
+// Such a driver builds the code of a copy and of a put-back the first time
+// each is used, tens of milliseconds apiece on a cold shader cache. Neither
+// may make a frame late, nor lengthen the start: the copy is first taken
+// (and thrown away) in the frame after the first, which follows the long
+// start-up frame at once, and the first copy kept is put back once right
+// away, in the frame that drew it (the same pixels), instead of in the next
+// turn, which would then come late.
 void testApp::draw() {
     const frameInputs inputs = currentInputs();
     const bool changing = framesToRedraw > 0 || !(inputs == cachedInputs);
@@ -112,12 +118,19 @@ void testApp::draw() {
         drawFrame();
         frameCached = false;
         cachedInputs = inputs;
-        if (framesToRedraw > 0) {
-            --framesToRedraw;
-        } else if (frameCacheEnabled && !changing && frameCache.allocate(ofGetWidth(), ofGetHeight())) {
-            frameCache.copyFromTarget();
-            frameCached = true;
+        if (framesToRedraw > 0) --framesToRedraw;
+        const bool firstFrame = !anyFrameDrawn;
+        anyFrameDrawn = true;
+        if (!frameCacheEnabled || firstFrame || (changing && cacheCopyUsed)) return;
+        if (!frameCache.allocate(ofGetWidth(), ofGetHeight())) return;
+        frameCache.copyFromTarget();
+        cacheCopyUsed = true;
+        if (changing) return;
+        if (!cachePutBackUsed) {
+            frameCache.copyToTarget();
+            cachePutBackUsed = true;
         }
+        frameCached = true;
         return;
     }
     frameCache.copyToTarget();

@@ -78,6 +78,10 @@ private:
     frameInputs cachedInputs;
     bool frameCached = false;  ///< the cache holds the frame at rest
     int framesToRedraw = 2;
+    bool anyFrameDrawn = false;
+    /// Whether the driver has been through a copy into the cache and a
+    /// put-back from it yet (its one-time set-up of each).
+    bool cacheCopyUsed = false, cachePutBackUsed = false;
 
     /// Lists the pictures folder into `list`, selects `startIndex` and
     /// loads the selected file into `image`.

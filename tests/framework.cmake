@@ -6,7 +6,7 @@ quorvane_test(imageWritingUnitTests unit SOURCES unit/imageWritingTests.cpp LIBS
 # The file helpers: small files read without blocking, files replaced
 # atomically.
 quorvane_test(fileHelperUnitTests unit SOURCES unit/fileHelperTests.cpp)
-quorvane_test(frameworkGlTests gl SOURCES gl/imageTests.cpp gl/textTests.cpp)
+quorvane_test(frameworkGlTests gl SOURCES gl/imageTests.cpp gl/textTests.cpp gl/flatPassTests.cpp)
 
 add_executable(inputProbe e2e/inputProbe.cpp)
 target_link_libraries(inputProbe PRIVATE frameworkGlut)
