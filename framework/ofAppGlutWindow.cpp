@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,7 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 ofBaseApp* application = nullptr;
 bool windowOpen = false;
-int targetFrameMillis = 0;
 bool firstFrameDrawn = false;
 Clock::time_point previousTurn;
 // Buttons held down, in the order they were pressed: a drag reports the
@@ -39,6 +39,7 @@ constexpr int escapeKey = 27;
 bool isPressButton(int button) { return button >= 0 && button <= 2; }
 
 void frameRateWait() {
+    const int targetFrameMillis = ofGetTargetFrameMillis();
     if (targetFrameMillis <= 0) return;
     Clock::time_point now = Clock::now();
     if (firstFrameDrawn) {
@@ -97,6 +98,27 @@ void passiveMotion(int x, int y) {
 
 void closeWindow() { std::exit(0); }
 
+// The window's requests, once it is open.
+class glutWindowBackEnd : public ofWindowBackEnd {
+public:
+    void setTitle(const std::string& title) override { glutSetWindowTitle(title.c_str()); }
+
+    void setVerticalSync(bool on) override {
+        const int interval = on ? 1 : 0;
+        Display* display = glXGetCurrentDisplay();
+        GLXDrawable drawable = glXGetCurrentDrawable();
+        if (GLXEW_EXT_swap_control && display) {
+            glXSwapIntervalEXT(display, drawable, interval);
+        } else if (GLXEW_MESA_swap_control) {
+            glXSwapIntervalMESA(unsigned(interval));
+        } else if (GLXEW_SGI_swap_control && on) {
+            glXSwapIntervalSGI(interval);
+        }
+    }
+};
+
+glutWindowBackEnd glutBackEnd;
+
 }  // namespace
 
 bool ofSetupOpenGL(int width, int height) {
@@ -128,6 +150,7 @@ bool ofSetupOpenGL(int width, int height) {
     glewExperimental = GL_TRUE;
     if (glewInit() != GLEW_OK) return false;
     windowOpen = true;
+    ofSetWindowBackEnd(&glutBackEnd);
     ofSetSurfaceSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     ofBeginFrame(width, height);
     return true;
@@ -150,29 +173,6 @@ void ofRunApp(ofBaseApp* app) {
     application->update();
     glutMainLoop();
     std::exit(0);
-}
-
-
-void ofSetWindowTitle(const std::string& title) {
-    if (windowOpen) glutSetWindowTitle(title.c_str());
-}
-
-void ofSetFrameRate(int framesPerSecond) {
-    targetFrameMillis = framesPerSecond > 0 ? 1000 / framesPerSecond : 0;
-}
-
-void ofSetVerticalSync(bool on) {
-    if (!windowOpen) return;
-    const int interval = on ? 1 : 0;
-    Display* display = glXGetCurrentDisplay();
-    GLXDrawable drawable = glXGetCurrentDrawable();
-    if (GLXEW_EXT_swap_control && display) {
-        glXSwapIntervalEXT(display, drawable, interval);
-    } else if (GLXEW_MESA_swap_control) {
-        glXSwapIntervalMESA(unsigned(interval));
-    } else if (GLXEW_SGI_swap_control && on) {
-        glXSwapIntervalSGI(interval);
-    }
 }
 
 void ofSwapBuffers() {

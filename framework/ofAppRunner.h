@@ -1,5 +1,9 @@
-// The window and the main loop (the only part of the framework that knows
-// the window system).
+// The window and the main loop. Opening the window, running the loop and
+// swapping are the window back end's (the only part of the framework that
+// knows the window system); the size, the title, the frame rate and the
+// vertical sync are asked of ofWindowState, which forwards what only a window
+// can do to the back end once one is open, so code that merely sets them
+// (the application's setup) needs no window system to link.
 #pragma once
 #include <string>
 #include "ofBaseApp.h"
@@ -18,10 +22,13 @@ bool ofSetupOpenGL(int width, int height);
 /// exists.
 int ofGetWidth();
 int ofGetHeight();
+/// The window's title; nothing without an open window.
 void ofSetWindowTitle(const std::string& title);
-/// Frame-rate cap; 0 or less turns the cap off.
+/// Frame-rate cap of the main loop (kept for a loop that starts later); 0
+/// or less turns the cap off.
 void ofSetFrameRate(int framesPerSecond);
-/// Swap interval 1 (or 0) where the GLX swap-control extensions are offered.
+/// Swap interval 1 (or 0) where the GLX swap-control extensions are
+/// offered; nothing without an open window.
 void ofSetVerticalSync(bool on);
 /// Shows what was drawn (tests that draw outside the loop use it).
 void ofSwapBuffers();

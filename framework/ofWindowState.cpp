@@ -1,10 +1,14 @@
-// The drawing surface's size as the window back end last reported it.
+// The drawing surface's size as the window back end last reported it, the
+// frame-rate cap, and the window requests handed to the back end that opened
+// a window (dropped when there is none).
 #include "ofAppRunner.h"
 #include "ofWindowState.h"
 
 namespace {
 
 int surfaceWidth = 0, surfaceHeight = 0;
+int targetFrameMillis = 0;
+ofWindowBackEnd* windowBackEnd = nullptr;
 
 }  // namespace
 
@@ -15,3 +19,19 @@ void ofSetSurfaceSize(int width, int height) {
 
 int ofGetWidth() { return surfaceWidth; }
 int ofGetHeight() { return surfaceHeight; }
+
+void ofSetFrameRate(int framesPerSecond) {
+    targetFrameMillis = framesPerSecond > 0 ? 1000 / framesPerSecond : 0;
+}
+
+int ofGetTargetFrameMillis() { return targetFrameMillis; }
+
+void ofSetWindowBackEnd(ofWindowBackEnd* backEnd) { windowBackEnd = backEnd; }
+
+void ofSetWindowTitle(const std::string& title) {
+    if (windowBackEnd) windowBackEnd->setTitle(title);
+}
+
+void ofSetVerticalSync(bool on) {
+    if (windowBackEnd) windowBackEnd->setVerticalSync(on);
+}

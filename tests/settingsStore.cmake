@@ -3,11 +3,7 @@
 # seed corpus and regressions through the normal build of the store.
 quorvane_test(xmlSettingsUnitTests unit SOURCES unit/xmlSettingsTests.cpp LIBS ofxXmlSettings)
 
-quorvane_test(xmlSettingsReplayTests unit
-  SOURCES unit/xmlSettingsReplayTests.cpp ${PROJECT_SOURCE_DIR}/fuzz/settingsRoundTrip.cpp
-    ${PROJECT_SOURCE_DIR}/fuzz/panelApply.cpp
-  LIBS ofxXmlSettings app)
-target_include_directories(xmlSettingsReplayTests PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+quorvane_test(xmlSettingsReplayTests unit SOURCES unit/xmlSettingsReplayTests.cpp LIBS settingsPass)
 # The store's pre-scan by itself: the parser's token rules it mirrors,
 # against TinyXML's own parse.
 quorvane_test(xmlNestingScanUnitTests unit SOURCES unit/xmlNestingScanTests.cpp LIBS ofxXmlSettings)
