@@ -4,9 +4,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "childProcess.h"
 #include "glTestSupport.h"  // Rgba, makeTempDir, writeImageFile
 
 /// One picture of the whole screen.
@@ -23,7 +25,7 @@ public:
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    bool ok() const { return pid > 0 && !name.empty(); }
+    bool ok() const;
     const std::string& displayName() const { return name; }
 
     /// Runs `xdotool` with these arguments on this display; its stdout.
@@ -37,7 +39,7 @@ public:
     Screenshot screenshotWhen(const std::function<bool(const Screenshot&)>& ready, int timeoutMs = 10000) const;
 
 private:
-    int pid = -1;
+    std::unique_ptr<ChildProcess> server;
     std::string name;
 };
 
@@ -66,9 +68,9 @@ public:
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
 
-    bool started() const { return pid > 0; }
+    bool started() const;
     /// Its process id (the program, not a shell).
-    int processId() const { return pid; }
+    int processId() const;
     /// Waits until a visible window with this exact title exists; its X id.
     std::string waitForWindow(const std::string& title, int timeoutMs = 20000);
     /// Waits until standard output holds at least `count` lines.
@@ -82,13 +84,15 @@ public:
     /// time-out (then it is killed).
     int waitForExit(int timeoutMs = 10000);
     bool running();
+    /// Its exit status once it has ended by itself; -1 before, and after a
+    /// signal.
+    int exitStatus() const;
 
 private:
-    int pid = -1;
+    std::unique_ptr<ChildProcess> process;
     std::string outputFile;
     std::string errorFile;
     std::string displayName;
-    int exitStatus = -2;
 };
 
 /// Presses `button` (xdotool numbering: 1 left, 2 middle, 3 right) at
