@@ -10,13 +10,10 @@
 
 #include <algorithm>
 
+#include "viewerScreen.h"
 #include "viewerSession.h"
 
 namespace {
-
-constexpr int baseX = 650, baseY = 10;
-constexpr int baseThumbX = 40, blendThumbX = 206, thumbY = 106, thumbSide = 150;
-constexpr int blendRowsX = 231, listY = 290, rowH = 15;  // "Blend Chooser" rows
 
 const Rgba red{210, 30, 30, 255}, green{30, 190, 60, 255}, blue{20, 40, 220, 255}, yellow{230, 210, 20, 255};
 

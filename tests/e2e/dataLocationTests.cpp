@@ -13,13 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "viewerScreen.h"
 #include "viewerSession.h"
 
 namespace {
 
-constexpr int baseX = 650, baseY = 10;
-constexpr int barX = 372, barW = 180, barMidY = 111;  // "Contrast", 0 to 5
-constexpr int saveX = 112, restoreX = 180, buttonY = 20;
 constexpr const char* settingsName = "controlPanelSettings.xml";
 
 int run(const std::string& command) { return std::system(command.c_str()); }

@@ -13,13 +13,10 @@
 #include <sstream>
 
 #include "hostilePictures.h"
+#include "viewerScreen.h"
 #include "viewerSession.h"
 
 namespace {
-
-constexpr int baseRowsX = 65, listY = 290, rowH = 15;  // "Base Chooser" rows
-constexpr int baseThumbX = 40, thumbY = 106, thumbSide = 150;
-constexpr int baseX = 650, baseY = 10;
 
 std::string asText(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

@@ -22,11 +22,11 @@
 #include "magickReference.h"
 #include "pictureWriters.h"
 #include "toolRun.h"
+#include "viewerScreen.h"
 #include "viewerSession.h"
 
 namespace {
 
-constexpr int baseX = 650, baseY = 10;
 constexpr int labelBand = 18, glyphWidth = 8, labelInset = 4;
 
 const char* const modeNames[25] = {
@@ -172,7 +172,7 @@ TEST_F(RenderTool, WritesWhatTheViewerShowsAtTheBasesExtent) {
         // and the picture agrees, then measure that last screenshot.
         const Screenshot& shot = viewer.shot;
         viewer.grab("viewer", [&] {
-            return shot.at(1200, 650) == Rgba{127, 127, 127, 255} && compare(tool, shot, baseX, baseY).differing == 0;
+            return shot.at(backgroundX, backgroundY) == Rgba{127, 127, 127, 255} && compare(tool, shot, baseX, baseY).differing == 0;
         });
         Difference d = compare(tool, shot, baseX, baseY);
         // Both draw the same shader with the same values on the same software
@@ -268,7 +268,7 @@ TEST_F(RenderTool, PictureFormsOfOurOwnReadersRenderAndShowAsOtherViewersShowThe
         ASSERT_NO_FATAL_FAILURE(viewer.hideOverlay());
         const Screenshot& shot = viewer.shot;
         viewer.grab("viewer", [&] {
-            return shot.at(1200, 650) == Rgba{127, 127, 127, 255} && compare(tool, shot, baseX, baseY).differing == 0;
+            return shot.at(backgroundX, backgroundY) == Rgba{127, 127, 127, 255} && compare(tool, shot, baseX, baseY).differing == 0;
         });
         const Difference d = compare(tool, shot, baseX, baseY);
         EXPECT_EQ(d.differing, 0) << d.differing << " pixels differ, first " << d.first << "; see " << caseDir;

@@ -15,7 +15,12 @@
 struct Screenshot {
     std::vector<Rgba> pixels;  ///< rows from the top
     int width = 0, height = 0;
-    Rgba at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    /// The pixel at (x, y); black with alpha 0 outside the picture (none
+    /// taken), so that a failed grab fails the checks instead of the program.
+    Rgba at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height || pixels.size() != size_t(width) * size_t(height)) return Rgba{};
+        return pixels[size_t(y) * size_t(width) + size_t(x)];
+    }
 };
 
 /// An Xvfb server of its own (1920x1080x24), stopped when this goes away.
