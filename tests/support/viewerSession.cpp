@@ -38,7 +38,7 @@ void ViewerSession::launch(const std::string& binary, const std::string& cwd, co
     // window would click nowhere and read screens of nothing.
     if (window.empty()) {
         const bool running = app->running();
-        FAIL() << "waited " << windowWaitMs / 1000 << " s on display " << display.displayName()
+        FAIL() << "waited up to " << windowWaitMs / 1000 << " s on display " << display.displayName()
                << " for a visible window titled \"" << viewerWindowTitle << "\" of " << program << "; none showed ("
                << (running ? std::string("the program still runs")
                            : "the program ended with status " + std::to_string(app->exitStatus()))
