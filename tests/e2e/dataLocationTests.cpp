@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "savedSettings.h"
 #include "viewerScreen.h"
 #include "viewerSession.h"
 
@@ -35,12 +36,7 @@ Rgba bundledBlendCorner() {
 }
 
 /// The contrast saved in a settings file's text; NaN when there is none.
-double savedContrast(const std::string& text) {
-    size_t at = text.find("<SHADER_CONTRAST>");
-    if (at == std::string::npos) return std::nan("");
-    at = text.find("<val_0>", at);
-    return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + 7, nullptr);
-}
+double savedContrast(const std::string& text) { return savedValue(text, "SHADER_CONTRAST"); }
 
 class DataLocation : public ViewerTest {
 protected:
