@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "hostilePictures.h"
+#include "toolRun.h"
 #include "viewerScreen.h"
 #include "viewerSession.h"
 
@@ -133,11 +134,9 @@ TEST(HostileRender, EachHostilePictureIsOneErrorLineAndStatusOne) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(writeFile(dir + "/" + c.name, asText(c.bytes)));
-        const std::string command = "cd '" + dir + "' && env -u DISPLAY '" + binaryPath("quorvane-render") + "' " +
-                                    c.name + " blend.png out.png 2>stderr.txt";
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name << ": status " << status;
-        EXPECT_EQ(readFile(dir + "/stderr.txt"),
+        const ToolRun run = runTool({c.name, "blend.png", "out.png"}, dir);
+        EXPECT_EQ(run.status, 1) << c.name << ": " << describe(run);
+        EXPECT_EQ(run.err,
                   std::string("quorvane-render: ") + c.name +
                       " is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), or it "
                       "is damaged or too large\n")
