@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 
+#include "childProcess.h"
 #include "magickReference.h"
 #include "pictureWriters.h"
 #include "toolRun.h"
@@ -215,7 +216,7 @@ TEST_F(RenderTool, PictureFormsOfOurOwnReadersRenderAndShowAsOtherViewersShowThe
         {"BMP, version 5, 32-bit with alpha", "a.bmp",
          [&](const std::string& path, const std::string& folder) {
              writeGradient(folder + "/source.png", 70, 50, 0, true);
-             return magickConvert("'" + folder + "/source.png' 'BMP:" + path + "'");
+             return magickConvert({folder + "/source.png", "BMP:" + path});
          },
          true},
         {"GIF, 40 x 30 at +20+12 on 90 x 60", "a.gif",
@@ -538,9 +539,9 @@ TEST_F(RenderTool, EachGalleryCellIsTheSingleRenderOfItsMode) {
 TEST_F(RenderTool, NeedsNeitherGlutNorX11Directly) {
     // Every run above has no DISPLAY; this checks the link, so that the tool
     // also starts where those libraries are not installed.
-    const std::string listing = workDir + "/needed.txt";
-    ASSERT_EQ(std::system(("readelf -d '" + binaryPath("quorvane-render") + "' > '" + listing + "'").c_str()), 0);
-    const std::string needed = readFile(listing);
+    const ProcessOutput listing = runCaptured({"readelf", "-d", binaryPath("quorvane-render")});
+    ASSERT_EQ(listing.status, 0) << listing.out;
+    const std::string needed = listing.out;
     ASSERT_NE(needed.find("(NEEDED)"), std::string::npos) << needed;
     for (const char* library : {"libglut", "libX11", "libGLX", "libGLU"})
         EXPECT_EQ(needed.find(library), std::string::npos) << library << " is linked:\n" << needed;

@@ -633,7 +633,7 @@ TEST_F(ImageGl, PictureFormsOfOurOwnReadersDrawAsOtherViewersShowThem) {
     };
     const Case cases[] = {
         {"BMP, version 5, 32-bit with alpha", "v5.bmp",
-         [&](const std::string& p) { return magickConvert("'" + dir + "/source.png' 'BMP:" + p + "'"); }, true},
+         [&](const std::string& p) { return magickConvert({dir + "/source.png", "BMP:" + p}); }, true},
         {"GIF, 12 x 9 at +6+5 on a 30 x 24 screen", "screen.gif",
          [&](const std::string& p) { return writeFile(p, gifFile(30, 24, palette, 4, {image})); }, true},
         {"grey-and-alpha TGA, run-length, from the top right", "greyAlpha.tga",

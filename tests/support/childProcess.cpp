@@ -42,7 +42,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const SpawnOpti
     std::vector<char*> envp;
     for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    const int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
 
     pid = fork();
     if (pid != 0) {
@@ -52,8 +52,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const SpawnOpti
     if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(127);
     const int in = options.stdinFd >= 0 ? options.stdinFd : devnull;
     if (in >= 0) dup2(in, 0);
-    if (options.stdoutFd >= 0) dup2(options.stdoutFd, 1);
-    if (options.stderrFd >= 0) dup2(options.stderrFd, 2);
+    const int out = options.stdoutFd >= 0 ? options.stdoutFd : options.quiet ? devnull : -1;
+    const int err = options.stderrFd >= 0 ? options.stderrFd : options.quiet ? devnull : -1;
+    if (out >= 0) dup2(out, 1);
+    if (err >= 0) dup2(err, 2);
     environ = envp.data();
     execvp(arguments[0], arguments.data());
     _exit(127);

@@ -9,14 +9,16 @@
 #include <vector>
 
 /// How a child is started. The streams are descriptors of the parent's,
-/// made the child's standard streams; -1 keeps standard input on /dev/null
-/// and the parent's standard output and error. Every other descriptor the
-/// parent has open without close-on-exec stays open in the child.
+/// made the child's standard streams; -1 puts standard input on /dev/null
+/// and keeps the parent's standard output and error (or, when `quiet`,
+/// puts them on /dev/null too). Every other descriptor the parent has open
+/// without close-on-exec stays open in the child.
 struct SpawnOptions {
     std::vector<std::string> environment;  ///< NAME=value, set on top of the test's own
     std::vector<std::string> unset;        ///< names taken out of the environment first
     std::string workingDir;                ///< "" for the test's own
     int stdinFd = -1, stdoutFd = -1, stderrFd = -1;
+    bool quiet = false;                    ///< output without a descriptor goes nowhere
 };
 
 /// A started program (found on PATH when its name has no slash). One still

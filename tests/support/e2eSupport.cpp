@@ -18,22 +18,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// Standard error of a helper nobody reads, as with "2>/dev/null".
-struct NullOutput {
-    int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    ~NullOutput() {
-        if (fd >= 0) close(fd);
-    }
-};
-
 /// xdotool on `display` with these arguments; its standard output.
 std::string xdotoolOn(const std::string& display, const std::vector<std::string>& arguments) {
-    NullOutput errors;
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     SpawnOptions options;
     options.environment = {"DISPLAY=" + display};
-    options.stderrFd = errors.fd;
+    options.quiet = true;
     return runCaptured(argv, options, 20000).out;
 }
 
@@ -83,9 +74,8 @@ VirtualDisplay::VirtualDisplay() {
     // write end, left open across the exec.
     const int write = dup(fds[1]);
     close(fds[1]);
-    NullOutput quiet;
     SpawnOptions options;
-    options.stdoutFd = options.stderrFd = quiet.fd;
+    options.quiet = true;
     server = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(write), "-screen", "0", "1920x1080x24",
                                  "-nolisten", "tcp", "-noreset"},

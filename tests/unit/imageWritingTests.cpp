@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "childProcess.h"
 #include "ofImageSave.h"
 #include "ofPngEncoder.h"
 #include "pictureFiles.h"
@@ -264,15 +265,15 @@ TEST(PngEncoder, ImageMagickAndPilReadTheFile) {
         const std::string path = folder.path("p.png"), raw = folder.path("p.raw");
         ASSERT_TRUE(writeBytes(path, png));
         const std::string layout = channels == 4 ? "rgba" : "rgb";
-        const std::string magick = "convert '" + path + "' -depth 8 " + layout + ":'" + raw + "' 2>&1";
-        ASSERT_EQ(std::system(magick.c_str()), 0) << magick;
+        const ProcessOutput magick = runCaptured({"convert", path, "-depth", "8", layout + ":" + raw}, {}, 120000, true);
+        ASSERT_EQ(magick.status, 0) << "convert " << path << ": " << magick.out;
         EXPECT_TRUE(bytesOf(readFile(raw)) == pixels) << "ImageMagick reads other pixels";
         std::remove(raw.c_str());
-        const std::string pil = "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                                "im.load(); open(sys.argv[2], 'wb').write(im.convert('" +
-                                std::string(channels == 4 ? "RGBA" : "RGB") + "').tobytes())\" '" + path + "' '" + raw +
-                                "'";
-        ASSERT_EQ(std::system(pil.c_str()), 0) << pil;
+        const std::string pilScript = "import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                                      "im.load(); open(sys.argv[2], 'wb').write(im.convert('" +
+                                      std::string(channels == 4 ? "RGBA" : "RGB") + "').tobytes())";
+        const ProcessOutput pil = runCaptured({"/usr/bin/python3", "-c", pilScript, path, raw}, {}, 120000, true);
+        ASSERT_EQ(pil.status, 0) << "python3 -c \"" << pilScript << "\": " << pil.out;
         EXPECT_TRUE(bytesOf(readFile(raw)) == pixels) << "PIL reads other pixels";
     }
 }
