@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,12 +32,6 @@ std::string xdotoolOn(const std::string& display, const std::vector<std::string>
 }
 
 }  // namespace
-
-std::string shellQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -64,7 +61,15 @@ void doubleClick(const VirtualDisplay& display, const std::string& window, int x
 }
 
 bool copyTree(const std::string& from, const std::string& to) {
-    return std::system(("cp -r " + shellQuote(from) + " " + shellQuote(to)).c_str()) == 0;
+    std::error_code error;
+    fs::copy(from, to, fs::copy_options::recursive, error);
+    return !error;
+}
+
+bool copyProgram(const std::string& from, const std::string& to) {
+    std::error_code error;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    return !error;
 }
 
 VirtualDisplay::VirtualDisplay() {
@@ -159,12 +164,10 @@ AppProcess::AppProcess(const std::string& binary, const std::string& workingDir,
     // an installed program sits beside its data.
     std::string program = binary;
     const std::string copy = workingDir + "/" + binary.substr(binary.find_last_of('/') + 1);
-    if (options.asCopy && std::system(("cp " + shellQuote(binary) + " " + shellQuote(copy)).c_str()) == 0)
-        program = copy;
+    if (options.asCopy && copyProgram(binary, copy)) program = copy;
     // with its decoder beside it, as installed
     const std::string decoder = binary.substr(0, binary.find_last_of('/') + 1) + "quorvane-decoder";
-    if (program == copy && access(decoder.c_str(), X_OK) == 0)
-        std::system(("cp " + shellQuote(decoder) + " " + shellQuote(workingDir + "/quorvane-decoder")).c_str());
+    if (program == copy && access(decoder.c_str(), X_OK) == 0) copyProgram(decoder, workingDir + "/quorvane-decoder");
     std::vector<std::string> command = options.wrapper;
     command.push_back(program);
     command.insert(command.end(), options.arguments.begin(), options.arguments.end());

@@ -111,11 +111,10 @@ void buttonDrag(const VirtualDisplay& display, const std::string& window, int bu
 /// the first press to the second as xdotool sends them.
 void doubleClick(const VirtualDisplay& display, const std::string& window, int x, int y, int gapMs, int button = 1);
 
-/// `s` quoted for a POSIX shell.
-std::string shellQuote(const std::string& s);
-
-/// Copies the tree at `from` to `to` (cp -r semantics).
+/// Copies the folder `from`, with everything in it, to a new folder `to`.
 bool copyTree(const std::string& from, const std::string& to);
+/// Copies a program file (its permissions too), replacing `to`.
+bool copyProgram(const std::string& from, const std::string& to);
 
 /// The repository's root and the built binaries, from the test build.
 std::string sourceDir();
