@@ -19,8 +19,6 @@
 
 namespace {
 
-std::string asText(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 // Field 4 of /proc/<pid>/stat, its parent; the name in parentheses.
 bool parentAndName(const std::string& pid, int& parent, std::string& name) {
     std::ifstream in("/proc/" + pid + "/stat");

@@ -29,13 +29,6 @@ ProcessOutput capture(const std::vector<std::string>& argv, const std::vector<st
     return runCaptured(argv, options, 290000, true);
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> all;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) all.push_back(line);
-    return all;
-}
-
 std::string trimmed(std::string s) {
     s.erase(0, s.find_first_not_of(" \t"));
     s.erase(s.find_last_not_of(" \t") + 1);
@@ -107,7 +100,7 @@ protected:
     }
 
     static std::string field(const std::string& name) {
-        return trimmed(lines(capture({"dpkg-deb", "-f", deb, name}).out + "\n").front());
+        return trimmed(linesOf(capture({"dpkg-deb", "-f", deb, name}).out + "\n").front());
     }
 };
 
@@ -115,7 +108,7 @@ protected:
 
 TEST_F(Package, HoldsTheProgramsTheBundledDataTheMenuEntryTheManualPagesAndTheCopyright) {
     std::set<std::string> files;
-    for (const std::string& line : lines(capture({"dpkg-deb", "-c", deb}).out)) {
+    for (const std::string& line : linesOf(capture({"dpkg-deb", "-c", deb}).out)) {
         const size_t at = line.find(" ./");
         if (at != std::string::npos && line[0] != 'd') files.insert(line.substr(at + 2));
     }
@@ -155,13 +148,13 @@ TEST_F(Package, DependsOnThePackageOfEveryLibraryTheProgramsNeed) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file() || !isElf(entry.path())) continue;
         ++programs;
-        for (const std::string& line : lines(capture({"readelf", "-d", entry.path().string()}).out)) {
+        for (const std::string& line : linesOf(capture({"readelf", "-d", entry.path().string()}).out)) {
             const size_t open = line.find("(NEEDED)");
             if (open == std::string::npos) continue;
             const size_t from = line.find('[') + 1, to = line.find(']');
             const std::string library = line.substr(from, to - from);
             std::set<std::string> owners;
-            for (const std::string& owner : lines(capture({"dpkg", "-S", "*/" + library}).out)) {
+            for (const std::string& owner : linesOf(capture({"dpkg", "-S", "*/" + library}).out)) {
                 const size_t colon = owner.find(": ");
                 if (colon == std::string::npos) continue;
                 std::istringstream names(owner.substr(0, colon));
@@ -182,7 +175,7 @@ TEST_F(Package, TheMenuEntryIsValidAndStartsTheViewerWithItsIcon) {
     EXPECT_EQ(validated.status, 0);
     EXPECT_EQ(validated.out, "");
     std::string exec, icon, categories;
-    for (const std::string& line : lines(readFile(desktop))) {
+    for (const std::string& line : linesOf(readFile(desktop))) {
         if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
         if (line.rfind("Icon=", 0) == 0) icon = line.substr(5);
         if (line.rfind("Categories=", 0) == 0) categories = line.substr(11);
@@ -198,7 +191,7 @@ TEST_F(Package, TheMenuEntryIsValidAndStartsTheViewerWithItsIcon) {
 
 TEST_F(Package, LintianFindsNoErrorAndNoWarning) {
     const ProcessOutput checked = capture({"lintian", "--no-tag-display-limit", deb});
-    for (const std::string& line : lines(checked.out))
+    for (const std::string& line : linesOf(checked.out))
         EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
     EXPECT_NE(checked.status, 127) << "lintian did not run: " << checked.out;
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -142,4 +143,12 @@ ProcessOutput runCaptured(const std::vector<std::string>& argv, const SpawnOptio
     close(fds[0]);
     if (child.wait(inTime ? msUntil(deadline) : 0)) result.status = child.status();
     return result;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
 }

@@ -65,3 +65,6 @@ struct ProcessOutput {
 /// wherever `options` says.
 ProcessOutput runCaptured(const std::vector<std::string>& argv, const SpawnOptions& options = {},
                           int timeoutMs = 60000, bool mergeErrors = false);
+
+/// The text's lines (a program's output, say), without their line ends.
+std::vector<std::string> linesOf(const std::string& text);

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 
 #include "childProcess.h"
 #include "e2eSupport.h"
@@ -67,12 +66,4 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& folder,
 
 std::string describe(const ToolRun& run) {
     return "status " + std::to_string(run.status) + ", stdout \"" + run.out + "\", stderr \"" + run.err + "\"";
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
 }

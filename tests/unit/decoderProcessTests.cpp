@@ -34,8 +34,6 @@
 
 namespace {
 
-std::string asText(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 // The picture's rows top down, `channels` bytes a pixel, in FreeImage's
 // colour order, whatever the layout in memory.
 std::vector<unsigned char> rowsOf(const ofPixelRows& rows) {
