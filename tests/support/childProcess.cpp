@@ -1,4 +1,4 @@
-// Child processes through fork and exec (see childProcess.h).
+// Child processes through fork, and exec for programs (see childProcess.h).
 #include "childProcess.h"
 
 #include <fcntl.h>
@@ -60,6 +60,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const SpawnOpti
     environ = envp.data();
     execvp(arguments[0], arguments.data());
     _exit(127);
+}
+
+ChildProcess::ChildProcess(const std::function<int()>& body) {
+    pid = fork();
+    if (pid == 0) _exit(body());
 }
 
 ChildProcess::~ChildProcess() {

@@ -1,10 +1,12 @@
-// Other programs run by the tests (a virtual display, the viewer, the
-// renderer, xdotool, the packaging tools): started from an argument list,
-// never through a shell, with the environment, the working folder and the
-// standard streams the test asks for, and waited for with a deadline.
+// Other processes of the tests: programs (a virtual display, the viewer,
+// the renderer, xdotool, ImageMagick, the packaging tools) started from an
+// argument list, never through a shell, with the environment, the working
+// folder and the standard streams the test asks for; forks of the test that
+// run a piece of it alone; each waited for with a deadline.
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,10 @@ struct SpawnOptions {
 class ChildProcess {
 public:
     ChildProcess(const std::vector<std::string>& argv, const SpawnOptions& options = {});
+    /// A fork of the test itself that runs `body` and exits with what it
+    /// returns, for what must happen in a process of its own (a limit, a
+    /// sandbox, a kill at any moment). Only that thread lives on in it.
+    explicit ChildProcess(const std::function<int()>& body);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

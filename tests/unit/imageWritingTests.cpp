@@ -10,7 +10,6 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -480,19 +479,17 @@ TEST(SaveImage, ReplacesTheFileWholeOrNotAtAll) {
         // stays, and nothing else is left. Run in a child, whose file size
         // limit stands for the full disk.
         const std::string earlier = readFile(path);
-        pid_t child = fork();
-        if (child == 0) {
+        ChildProcess child([&] {
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{4096, 4096};
             setrlimit(RLIMIT_FSIZE, &limit);
             std::string why;
             const bool saved = ofSaveImage(path, testPixels(w, h, 3, 99), w, h, 3, c.options, why);
-            _exit(saved ? 1 : why.empty() ? 2 : 0);
-        }
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "status " << status << ": 1 means a failed write was reported as success, 2 without a reason";
+            return saved ? 1 : why.empty() ? 2 : 0;
+        });
+        ASSERT_TRUE(child.wait(60000)) << "the writer did not end";
+        EXPECT_EQ(child.status(), 0)
+            << "1 means a failed write was reported as success, 2 without a reason";
         EXPECT_EQ(readFile(path), earlier);
         EXPECT_EQ(folderEntries(out), std::vector<std::string>{c.file});
         std::remove(path.c_str());
