@@ -7,14 +7,10 @@
 
 #include <cstdio>
 
+#include "viewerScreen.h"
 #include "viewerSession.h"
 
 namespace {
-
-constexpr int baseX = 650, baseY = 10;
-// Grey 127 under the container's black at alpha 200, and under the darkened
-// overlay's black at alpha 128.
-constexpr int boxGrey = 27, dimmedGrey = 63;
 
 // One run of the viewer in a fresh copy of a data folder, each input followed
 // by a few frames (30 per second).
@@ -26,7 +22,7 @@ protected:
     /// brings its own pictures) and starts the viewer there.
     void start(bool bundledImages = true) {
         ASSERT_NO_FATAL_FAILURE(copyData(bundledImages));
-        relaunch();
+        ASSERT_NO_FATAL_FAILURE(relaunch());
     }
     /// Starts the viewer (again) and lets its first frames pass.
     void relaunch() {
@@ -46,28 +42,28 @@ protected:
 // --- Start, the draw pass and the overlay --------------------------------------
 
 TEST_F(Viewer, StartsWithTheWarningShowsTheReadmeOverTheDarkenedWindowAndAnyKeyHidesIt) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     auto lines = app->stdoutLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "WARNING: this program may take a while to load");
 
-    grab("overlay", [&] { return near(at(1200, 650), dimmedGrey, dimmedGrey, dimmedGrey); });
+    grab("overlay", [&] { return near(at(backgroundX, backgroundY), dimmedGrey, dimmedGrey, dimmedGrey); });
     // Right of the panel and below the picture the window is darkened grey.
-    EXPECT_TRUE(near(at(1200, 650), dimmedGrey, dimmedGrey, dimmedGrey)) << describe(at(1200, 650));
+    EXPECT_TRUE(near(at(backgroundX, backgroundY), dimmedGrey, dimmedGrey, dimmedGrey)) << describe(at(backgroundX, backgroundY));
     key("a");
-    grab("after-key", [&] { return near(at(1200, 650), 127, 127, 127, 0); });
-    EXPECT_TRUE(near(at(1200, 650), 127, 127, 127, 0)) << describe(at(1200, 650));
+    grab("after-key", [&] { return near(at(backgroundX, backgroundY), 127, 127, 127, 0); });
+    EXPECT_TRUE(near(at(backgroundX, backgroundY), 127, 127, 127, 0)) << describe(at(backgroundX, backgroundY));
     // A second key changes nothing; Escape then ends the program with 0.
     key("b");
     grab("after-second-key");
-    EXPECT_TRUE(near(at(1200, 650), 127, 127, 127, 0));
+    EXPECT_TRUE(near(at(backgroundX, backgroundY), 127, 127, 127, 0));
     quit();
 }
 
 TEST_F(Viewer, DrawsTheFirstListedPictureAtItsPlaceBlendedWithTheSecond) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     key("space");
-    grab("bundled", [&] { return near(at(1200, 650), 127, 127, 127, 0); });
+    grab("bundled", [&] { return near(at(backgroundX, backgroundY), 127, 127, 127, 0); });
     // The bundled pictures listed first and second, in name order.
     const RgbaPicture base = readPictureFile(sourceDir() + "/data/images/aurora.png");
     const RgbaPicture blend = readPictureFile(sourceDir() + "/data/images/bands.png");
@@ -96,11 +92,11 @@ TEST_F(Viewer, DrawsTheFirstListedPictureAtItsPlaceBlendedWithTheSecond) {
 }
 
 TEST_F(Viewer, ABlendPictureSmallerThanTheBaseIsALayerOverItsTopLeftCornerClampedAtItsEdges) {
-    start(false);
+    ASSERT_NO_FATAL_FAILURE(start(false));
     // "a.png" (the base) is 120 x 90, "b.png" (the blend) 40 x 30.
     writeGradient("a.png", 120, 90, 0, 0, 200);
     writeGradient("b.png", 40, 30, 100, 50, 10);
-    relaunch();
+    ASSERT_NO_FATAL_FAILURE(relaunch());
     key("space");
     grab("layer", [&] { return near(at(baseX + 120, baseY + 7), 127, 127, 127, 0); });
     // Normal shows b over the whole base quad; beyond b's edge its edge texel.
@@ -117,7 +113,7 @@ TEST_F(Viewer, ABlendPictureSmallerThanTheBaseIsALayerOverItsTopLeftCornerClampe
 class ViewerFragmentShader : public Viewer, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ViewerFragmentShader, CannotBeOpenedSoTheBaseIsDrawnUnblendedAndTheErrorIsPrinted) {
-    start(false);
+    ASSERT_NO_FATAL_FAILURE(start(false));
     writeGradient("a.png", 60, 40, 0, 0, 200);
     writeGradient("b.png", 60, 40, 100, 50, 10);
     const std::string frag = workDir + "/data/shaders/myShader.frag";
@@ -125,7 +121,7 @@ TEST_P(ViewerFragmentShader, CannotBeOpenedSoTheBaseIsDrawnUnblendedAndTheErrorI
     if (std::string(GetParam()) == "pipe") {
         ASSERT_EQ(mkfifo(frag.c_str(), 0600), 0);
     }
-    relaunch();
+    ASSERT_NO_FATAL_FAILURE(relaunch());
     app->waitForLines(3);
     auto lines = app->stdoutLines();
     ASSERT_GE(lines.size(), 3u);
@@ -141,8 +137,8 @@ TEST_P(ViewerFragmentShader, CannotBeOpenedSoTheBaseIsDrawnUnblendedAndTheErrorI
 INSTANTIATE_TEST_SUITE_P(MissingOrPipe, ViewerFragmentShader, ::testing::Values("missing", "pipe"));
 
 TEST_F(Viewer, AnEmptyImagesFolderDrawsNothingThereAndKeepsRunning) {
-    start(false);
-    relaunch();
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_NO_FATAL_FAILURE(relaunch());
     key("space");
     grab("empty", [&] { return near(at(baseX + 10, baseY + 10), 127, 127, 127, 0); });
     EXPECT_TRUE(app->running());
@@ -153,12 +149,12 @@ TEST_F(Viewer, AnEmptyImagesFolderDrawsNothingThereAndKeepsRunning) {
 // --- The control panel ----------------------------------------------------------
 
 TEST_F(Viewer, PanelShowsItsColoursAndMinimisesAndRestoresOnClicks) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     key("space");
-    grab("panel", [&] { return near(at(300, 650), 22, 22, 22); });
+    grab("panel", [&] { return near(at(tabX, tabY), 22, 22, 22); });
     EXPECT_TRUE(near(at(300, 40), boxGrey, boxGrey, boxGrey)) << describe(at(300, 40));  // container, above the tab
-    EXPECT_TRUE(near(at(300, 650), 22, 22, 22)) << describe(at(300, 650));              // tab over container
-    EXPECT_TRUE(near(at(112, 22), 64, 64, 64, 1)) << describe(at(112, 22));             // save button fill
+    EXPECT_TRUE(near(at(tabX, tabY), 22, 22, 22)) << describe(at(tabX, tabY));              // tab over container
+    EXPECT_TRUE(near(at(saveX, buttonY + 2), 64, 64, 64, 1)) << describe(at(saveX, buttonY + 2));             // save button fill
     int titlePixels = 0;
     for (int y = 10; y < 30; ++y)
         for (int x = 10; x < 80; ++x)
@@ -166,17 +162,17 @@ TEST_F(Viewer, PanelShowsItsColoursAndMinimisesAndRestoresOnClicks) {
     EXPECT_GT(titlePixels, 20) << "the title \"Quorvane\" in the label colour";
 
     // The minimise button at the right end of the title bar.
-    click(566, 19);
-    grab("minimised", [&] { return near(at(300, 650), 127, 127, 127, 0); });
-    EXPECT_TRUE(near(at(300, 650), 127, 127, 127, 0)) << describe(at(300, 650));
+    click(minimiseX, minimiseY);
+    grab("minimised", [&] { return near(at(tabX, tabY), 127, 127, 127, 0); });
+    EXPECT_TRUE(near(at(tabX, tabY), 127, 127, 127, 0)) << describe(at(tabX, tabY));
     EXPECT_TRUE(near(at(300, 22), boxGrey, boxGrey, boxGrey, 3)) << describe(at(300, 22));
-    click(566, 19);
-    grab("restored", [&] { return near(at(300, 650), 22, 22, 22); });
-    EXPECT_TRUE(near(at(300, 650), 22, 22, 22)) << describe(at(300, 650));
+    click(minimiseX, minimiseY);
+    grab("restored", [&] { return near(at(tabX, tabY), 22, 22, 22); });
+    EXPECT_TRUE(near(at(tabX, tabY), 22, 22, 22)) << describe(at(tabX, tabY));
 }
 
 TEST_F(Viewer, TitleBarDragMovesTheBoxAndStopsAtTheTopLeftCorner) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     key("space");
     drag(300, 20, 400, 120);
     grab("dragged", [&] { return near(at(60, 300), 127, 127, 127, 0); });
@@ -195,14 +191,14 @@ TEST_F(Viewer, TitleBarDragMovesTheBoxAndStopsAtTheTopLeftCorner) {
 }
 
 TEST_F(Viewer, AClickOnThePadlockLocksTheTabAndASecondUnlocksIt) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     key("space");
-    grab("unlocked", [&] { return near(at(300, 650), 22, 22, 22); });
+    grab("unlocked", [&] { return near(at(tabX, tabY), 22, 22, 22); });
     EXPECT_TRUE(near(at(542, 64), 0, 0, 0, 1)) << describe(at(542, 64));
-    click(549, 72);
+    click(lockX, lockY);
     grab("locked", [&] { return near(at(542, 64), 200, 0, 0, 1); });
     EXPECT_TRUE(near(at(542, 64), 200, 0, 0, 1)) << describe(at(542, 64));
-    click(549, 72);
+    click(lockX, lockY);
     grab("unlocked-again", [&] { return near(at(542, 64), 0, 0, 0, 1); });
     EXPECT_TRUE(near(at(542, 64), 0, 0, 0, 1)) << describe(at(542, 64));
 }

@@ -9,14 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
+#include "viewerScreen.h"
 #include "viewerSession.h"
 
 namespace {
 
-constexpr int baseX = 650, baseY = 10;
-constexpr int baseThumbX = 40, blendThumbX = 206, thumbY = 106, thumbSide = 150;
-constexpr int blendRowsX = 231, listY = 290, rowH = 15;  // "Blend Chooser" rows
+namespace fs = std::filesystem;
 
 const Rgba red{210, 30, 30, 255}, green{30, 190, 60, 255}, blue{20, 40, 220, 255}, yellow{230, 210, 20, 255};
 
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(CommandLine, AFolderNamedOnTheCommandLineFillsBothFileLists) {
     const std::string pictures = workDir + "/pictures";
-    ASSERT_EQ(std::system(("mkdir -p " + shellQuote(pictures + "/Sub")).c_str()), 0);
+    ASSERT_TRUE(fs::create_directories(pictures + "/Sub"));
     // Sorted without regard to case, the hidden one left out: B.png, c.png,
     // d.png, Sub (a folder, listed like any entry).
     ASSERT_NO_FATAL_FAILURE(flatPicture(pictures, ".a.png", blue));
@@ -71,11 +71,13 @@ TEST_F(CommandLine, AFolderNamedOnTheCommandLineFillsBothFileLists) {
 }
 
 TEST_F(CommandLine, AWrongCommandLineIsOneLineAndStatusTwoBeforeAnyWindow) {
-    ASSERT_EQ(std::system(("mkdir -p " + shellQuote(workDir + "/locked") + " && chmod 000 " +
-                           shellQuote(workDir + "/locked") + " && touch " + shellQuote(workDir + "/picture.png") +
-                           " && chmod 755 " + shellQuote(workDir))
-                              .c_str()),
-              0);
+    std::error_code error;
+    ASSERT_TRUE(fs::create_directories(workDir + "/locked"));
+    fs::permissions(workDir + "/locked", fs::perms::none, error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(writeFile(workDir + "/picture.png", ""));
+    fs::permissions(workDir, fs::perms(0755), error);
+    ASSERT_FALSE(error) << error.message();
     // Root reads any folder, so the locked one is tried as nobody then.
     const std::vector<std::string> unprivileged =
         getuid() == 0 ? std::vector<std::string>{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"}

@@ -6,23 +6,57 @@
 // the user's own folder.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 
+#include "childProcess.h"
+#include "savedSettings.h"
+#include "viewerScreen.h"
 #include "viewerSession.h"
 
 namespace {
 
-constexpr int baseX = 650, baseY = 10;
-constexpr int barX = 372, barW = 180, barMidY = 111;  // "Contrast", 0 to 5
-constexpr int saveX = 112, restoreX = 180, buttonY = 20;
+namespace fs = std::filesystem;
+
 constexpr const char* settingsName = "controlPanelSettings.xml";
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+/// Makes the folders (with their parents); false when one could not be made.
+bool makeFolders(std::initializer_list<std::string> folders) {
+    std::error_code error;
+    for (const std::string& folder : folders) {
+        fs::create_directories(folder, error);
+        if (error) return false;
+    }
+    return true;
+}
+
+/// Opens the folders to everyone for reading and listing, as chmod 755.
+bool openToAll(std::initializer_list<std::string> folders) {
+    std::error_code error;
+    for (const std::string& folder : folders) {
+        fs::permissions(folder, fs::perms(0755), error);
+        if (error) return false;
+    }
+    return true;
+}
+
+/// Hands the paths to the user nobody and the group nogroup.
+bool giveToNobody(std::initializer_list<std::string> paths) {
+    const passwd* user = getpwnam("nobody");
+    const group* nogroup = getgrnam("nogroup");
+    if (!user || !nogroup) return false;
+    for (const std::string& path : paths)
+        if (chown(path.c_str(), user->pw_uid, nogroup->gr_gid) != 0) return false;
+    return true;
+}
 
 bool exists(const std::string& path) {
     struct stat info;
@@ -37,12 +71,7 @@ Rgba bundledBlendCorner() {
 }
 
 /// The contrast saved in a settings file's text; NaN when there is none.
-double savedContrast(const std::string& text) {
-    size_t at = text.find("<SHADER_CONTRAST>");
-    if (at == std::string::npos) return std::nan("");
-    at = text.find("<val_0>", at);
-    return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + 7, nullptr);
-}
+double savedContrast(const std::string& text) { return savedValue(text, "SHADER_CONTRAST"); }
 
 class DataLocation : public ViewerTest {
 protected:
@@ -63,9 +92,8 @@ protected:
     /// A data folder at `root`/data whose two pictures are flat `colour`
     /// (the blend, second in name order, is what Normal shows).
     void makeData(const std::string& root, Rgba colour) {
-        ASSERT_EQ(run("mkdir -p '" + root + "/data/images' && cp -r '" + sourceDir() + "/data/shaders' '" + root +
-                      "/data/'"),
-                  0);
+        ASSERT_TRUE(makeFolders({root + "/data/images"}));
+        ASSERT_TRUE(copyTree(sourceDir() + "/data/shaders", root + "/data/shaders"));
         const auto flat = [=](int, int) { return colour; };
         ASSERT_TRUE(writePictureFile(root + "/data/images/a.png", 40, 30, flat));
         ASSERT_TRUE(writePictureFile(root + "/data/images/b.png", 40, 30, flat));
@@ -73,7 +101,8 @@ protected:
 
     /// The build installed below `prefix` with cmake --install.
     void install(const std::string& prefix) {
-        ASSERT_EQ(run("cmake --install '" + binaryPath("") + "' --prefix '" + prefix + "' >/dev/null"), 0);
+        const ProcessOutput installed = runCaptured({"cmake", "--install", binaryPath(""), "--prefix", prefix}, {}, 120000, true);
+        ASSERT_EQ(installed.status, 0) << installed.out;
     }
 
     /// Clicks "save" and waits until `file` holds a contrast near `contrast`.
@@ -115,7 +144,7 @@ TEST_F(DataLocation, TheWorkingFoldersDataComesFirstThenBesideTheProgramThenInst
         SCOPED_TRACE(c.name);
         const std::string caseDir = workDir + "/case" + std::to_string(n++);
         const std::string cwd = caseDir + "/cwd", beside = caseDir + "/beside";
-        ASSERT_EQ(run("mkdir -p '" + cwd + "' '" + beside + "'"), 0);
+        ASSERT_TRUE(makeFolders({cwd, beside}));
         if (c.dataInWorkingFolder) {
             ASSERT_NO_FATAL_FAILURE(makeData(cwd, red));
         }
@@ -126,8 +155,8 @@ TEST_F(DataLocation, TheWorkingFoldersDataComesFirstThenBesideTheProgramThenInst
         if (c.which == program::installed) binary = prefix + "/bin/quorvane";
         if (c.which == program::copy) {
             // with its decoder beside it, as an installed program has
-            ASSERT_EQ(run("cp '" + binaryPath("quorvane") + "' '" + binaryPath("quorvane-decoder") + "' '" + beside + "/'"),
-                      0);
+            ASSERT_TRUE(copyProgram(binaryPath("quorvane"), beside + "/quorvane"));
+            ASSERT_TRUE(copyProgram(binaryPath("quorvane-decoder"), beside + "/quorvane-decoder"));
             binary = beside + "/quorvane";
         }
         ASSERT_NO_FATAL_FAILURE(startIn(binary, cwd));
@@ -152,13 +181,18 @@ TEST_F(DataLocation, AnInstalledCopyInAFolderWithDataSavesIntoThatDataFolder) {
 TEST_F(DataLocation, TheRendererOfAnInstalledCopyFindsItsShadersFromAnyFolder) {
     const std::string prefix = workDir + "/prefix", empty = workDir + "/empty";
     ASSERT_NO_FATAL_FAILURE(install(prefix));
-    ASSERT_EQ(run("mkdir -p '" + empty + "'"), 0);
+    ASSERT_TRUE(makeFolders({empty}));
     makeData(workDir + "/pictures", Rgba{10, 120, 230, 255});
     // No DISPLAY for the renderer: it needs none.
     const std::string out = empty + "/out.png";
-    ASSERT_EQ(run("cd '" + empty + "' && env -u DISPLAY '" + prefix + "/bin/quorvane-render' '" + workDir +
-                  "/pictures/data/images/a.png' '" + workDir + "/pictures/data/images/b.png' out.png"),
-              0);
+    SpawnOptions noDisplay;
+    noDisplay.workingDir = empty;
+    noDisplay.unset = {"DISPLAY"};
+    ChildProcess renderer({prefix + "/bin/quorvane-render", workDir + "/pictures/data/images/a.png",
+                           workDir + "/pictures/data/images/b.png", "out.png"},
+                          noDisplay);
+    ASSERT_TRUE(renderer.wait(120000)) << "the renderer did not end";
+    ASSERT_EQ(renderer.status(), 0);
     EXPECT_TRUE(exists(out)) << "no picture written";
 }
 
@@ -170,10 +204,11 @@ TEST_F(DataLocation, TheRendererOfAnInstalledCopyFindsItsShadersFromAnyFolder) {
 TEST_F(DataLocation, AnInstalledCopyRunByAnOrdinaryUserKeepsItsSettingsInTheUsersFolder) {
     const std::string prefix = workDir + "/prefix", empty = workDir + "/empty", home = workDir + "/home";
     ASSERT_NO_FATAL_FAILURE(install(prefix));
-    ASSERT_EQ(run("mkdir -p '" + empty + "' '" + home + "' && chmod 755 '" + workDir + "' '" + empty + "'"), 0);
+    ASSERT_TRUE(makeFolders({empty, home}));
+    ASSERT_TRUE(openToAll({workDir, empty}));
     LaunchOptions asUser{false, {}, {}, {}};
     if (getuid() == 0) {
-        ASSERT_EQ(run("chown nobody:nogroup '" + home + "' '" + empty + "'"), 0);
+        ASSERT_TRUE(giveToNobody({home, empty}));
         asUser.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
     }
     // Without XDG_CONFIG_HOME: ~/.config/quorvane.
@@ -197,7 +232,7 @@ TEST_F(DataLocation, AnInstalledCopyRunByAnOrdinaryUserKeepsItsSettingsInTheUser
     click(barX + barW * 4 / 5, barMidY);
     click(restoreX, buttonY);
     pauseMs(300);
-    ASSERT_EQ(run("rm '" + userFile + "'"), 0);
+    ASSERT_TRUE(fs::remove(userFile)) << userFile;
     saveAndExpect(userFile, 2, "after restore");
     EXPECT_EQ(app->stdoutLines().size(), 2u) << "a line beyond the warning and the event group line";
     quit();
@@ -205,7 +240,7 @@ TEST_F(DataLocation, AnInstalledCopyRunByAnOrdinaryUserKeepsItsSettingsInTheUser
     // The next start reads it: a save straight away keeps 2.
     ASSERT_NO_FATAL_FAILURE(startIn(prefix + "/bin/quorvane", empty, asUser));
     ASSERT_TRUE(shows(bundledBlendCorner()));
-    ASSERT_EQ(run("rm '" + userFile + "'"), 0);
+    ASSERT_TRUE(fs::remove(userFile)) << userFile;
     saveAndExpect(userFile, 2, "after a restart");
     quit();
 

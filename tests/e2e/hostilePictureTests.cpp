@@ -13,15 +13,11 @@
 #include <sstream>
 
 #include "hostilePictures.h"
+#include "toolRun.h"
+#include "viewerScreen.h"
 #include "viewerSession.h"
 
 namespace {
-
-constexpr int baseRowsX = 65, listY = 290, rowH = 15;  // "Base Chooser" rows
-constexpr int baseThumbX = 40, thumbY = 106, thumbSide = 150;
-constexpr int baseX = 650, baseY = 10;
-
-std::string asText(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // Field 4 of /proc/<pid>/stat, its parent; the name in parentheses.
 bool parentAndName(const std::string& pid, int& parent, std::string& name) {
@@ -136,11 +132,9 @@ TEST(HostileRender, EachHostilePictureIsOneErrorLineAndStatusOne) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(writeFile(dir + "/" + c.name, asText(c.bytes)));
-        const std::string command = "cd '" + dir + "' && env -u DISPLAY '" + binaryPath("quorvane-render") + "' " +
-                                    c.name + " blend.png out.png 2>stderr.txt";
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name << ": status " << status;
-        EXPECT_EQ(readFile(dir + "/stderr.txt"),
+        const ToolRun run = runTool({c.name, "blend.png", "out.png"}, dir);
+        EXPECT_EQ(run.status, 1) << c.name << ": " << describe(run);
+        EXPECT_EQ(run.err,
                   std::string("quorvane-render: ") + c.name +
                       " is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), or it "
                       "is damaged or too large\n")

@@ -21,8 +21,9 @@ protected:
         app = std::make_unique<AppProcess>(binaryPath("tests/inputProbe"), workDir, display);
         ASSERT_TRUE(app->started());
         window = app->waitForWindow("input probe");
-        ASSERT_FALSE(window.empty()) << "no window appeared";
-        ASSERT_TRUE(app->waitForLine("first frame"));
+        ASSERT_FALSE(window.empty()) << "no visible window titled \"input probe\" showed within 20 s; standard error:\n"
+                                     << app->stderrText();
+        ASSERT_TRUE(app->waitForLine("first frame")) << "no line \"first frame\" within 20 s";
     }
 
     // Lines printed after the start-up lines, once `count` of them arrived.

@@ -6,16 +6,13 @@
 // warning in it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "childProcess.h"
 #include "e2eSupport.h"
 #include "tempFolder.h"
 
@@ -23,28 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Output {
-    int status = -1;
-    std::string text;  ///< standard output and standard error
-};
-
-Output capture(const std::string& command) {
-    Output out;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        size_t n;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.text.append(buffer.data(), n);
-        const int status = pclose(pipe);
-        out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return out;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> all;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) all.push_back(line);
-    return all;
+/// Runs `argv` (with `environment` added) to its end; its standard output
+/// and standard error in one text, and its status.
+ProcessOutput capture(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {}) {
+    SpawnOptions options;
+    options.environment = environment;
+    // Longer than cpack or lintian take here, yet inside the test's time-out.
+    return runCaptured(argv, options, 290000, true);
 }
 
 std::string trimmed(std::string s) {
@@ -97,16 +79,16 @@ protected:
         folder = new TempFolder();
         // cpack first brings the build folder up to date; the tests of this
         // file run side by side, each a process of its own, so one at a time.
-        const Output made = capture("flock " + shellQuote(binaryPath("package.lock")) + " cpack -G DEB --config " +
-                                    shellQuote(binaryPath("CPackConfig.cmake")) + " -B " + shellQuote(folder->root));
-        madeBy = made.text;
-        const std::string arch = trimmed(capture("dpkg --print-architecture").text.substr(0, 16));
+        const ProcessOutput made = capture({"flock", binaryPath("package.lock"), "cpack", "-G", "DEB", "--config",
+                                     binaryPath("CPackConfig.cmake"), "-B", folder->root});
+        madeBy = made.out;
+        const std::string arch = trimmed(capture({"dpkg", "--print-architecture"}).out.substr(0, 16));
         const std::string name = folder->path(std::string("quorvane_") + QUORVANE_VERSION + "_" +
                                               arch.substr(0, arch.find('\n')) + ".deb");
         if (made.status != 0 || !fs::exists(name)) return;
         deb = name;
         root = folder->path("root");
-        if (capture("dpkg-deb -x " + shellQuote(deb) + " " + shellQuote(root)).status != 0) root.clear();
+        if (capture({"dpkg-deb", "-x", deb, root}).status != 0) root.clear();
     }
     static void TearDownTestSuite() {
         delete folder;
@@ -118,7 +100,7 @@ protected:
     }
 
     static std::string field(const std::string& name) {
-        return trimmed(lines(capture("dpkg-deb -f " + shellQuote(deb) + " " + name).text + "\n").front());
+        return trimmed(linesOf(capture({"dpkg-deb", "-f", deb, name}).out + "\n").front());
     }
 };
 
@@ -126,7 +108,7 @@ protected:
 
 TEST_F(Package, HoldsTheProgramsTheBundledDataTheMenuEntryTheManualPagesAndTheCopyright) {
     std::set<std::string> files;
-    for (const std::string& line : lines(capture("dpkg-deb -c " + shellQuote(deb)).text)) {
+    for (const std::string& line : linesOf(capture({"dpkg-deb", "-c", deb}).out)) {
         const size_t at = line.find(" ./");
         if (at != std::string::npos && line[0] != 'd') files.insert(line.substr(at + 2));
     }
@@ -152,10 +134,10 @@ TEST_F(Package, HoldsTheProgramsTheBundledDataTheMenuEntryTheManualPagesAndTheCo
         EXPECT_EQ(std::count(wanted.begin(), wanted.end(), file), 1) << "not expected: " << file;
         EXPECT_EQ(file.rfind("/usr/", 0), 0u) << file;
     }
-    EXPECT_EQ(capture(root + "/usr/bin/quorvane --version").text, "quorvane " + field("Version") + "\n");
+    EXPECT_EQ(capture({root + "/usr/bin/quorvane", "--version"}).out, "quorvane " + field("Version") + "\n");
     EXPECT_EQ(field("Version"), QUORVANE_VERSION);
-    const Output page = capture("MANWIDTH=80 man -l " + shellQuote(root + "/usr/share/man/man1/quorvane-render.1.gz"));
-    EXPECT_NE(page.text.find("quorvane-render - write the blend"), std::string::npos) << page.text;
+    const ProcessOutput page = capture({"man", "-l", root + "/usr/share/man/man1/quorvane-render.1.gz"}, {"MANWIDTH=80"});
+    EXPECT_NE(page.out.find("quorvane-render - write the blend"), std::string::npos) << page.out;
 }
 
 // A fresh system gets every library from the dependencies: each one a
@@ -166,13 +148,13 @@ TEST_F(Package, DependsOnThePackageOfEveryLibraryTheProgramsNeed) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file() || !isElf(entry.path())) continue;
         ++programs;
-        for (const std::string& line : lines(capture("readelf -d " + shellQuote(entry.path().string())).text)) {
+        for (const std::string& line : linesOf(capture({"readelf", "-d", entry.path().string()}).out)) {
             const size_t open = line.find("(NEEDED)");
             if (open == std::string::npos) continue;
             const size_t from = line.find('[') + 1, to = line.find(']');
             const std::string library = line.substr(from, to - from);
             std::set<std::string> owners;
-            for (const std::string& owner : lines(capture("dpkg -S " + shellQuote("*/" + library)).text)) {
+            for (const std::string& owner : linesOf(capture({"dpkg", "-S", "*/" + library}).out)) {
                 const size_t colon = owner.find(": ");
                 if (colon == std::string::npos) continue;
                 std::istringstream names(owner.substr(0, colon));
@@ -189,11 +171,11 @@ TEST_F(Package, DependsOnThePackageOfEveryLibraryTheProgramsNeed) {
 
 TEST_F(Package, TheMenuEntryIsValidAndStartsTheViewerWithItsIcon) {
     const std::string desktop = root + "/usr/share/applications/quorvane.desktop";
-    const Output validated = capture("desktop-file-validate " + shellQuote(desktop));
+    const ProcessOutput validated = capture({"desktop-file-validate", desktop});
     EXPECT_EQ(validated.status, 0);
-    EXPECT_EQ(validated.text, "");
+    EXPECT_EQ(validated.out, "");
     std::string exec, icon, categories;
-    for (const std::string& line : lines(readFile(desktop))) {
+    for (const std::string& line : linesOf(readFile(desktop))) {
         if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
         if (line.rfind("Icon=", 0) == 0) icon = line.substr(5);
         if (line.rfind("Categories=", 0) == 0) categories = line.substr(11);
@@ -208,8 +190,8 @@ TEST_F(Package, TheMenuEntryIsValidAndStartsTheViewerWithItsIcon) {
 }
 
 TEST_F(Package, LintianFindsNoErrorAndNoWarning) {
-    const Output checked = capture("lintian --no-tag-display-limit " + shellQuote(deb));
-    for (const std::string& line : lines(checked.text))
+    const ProcessOutput checked = capture({"lintian", "--no-tag-display-limit", deb});
+    for (const std::string& line : linesOf(checked.out))
         EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
-    EXPECT_NE(checked.status, 127) << "lintian did not run: " << checked.text;
+    EXPECT_NE(checked.status, 127) << "lintian did not run: " << checked.out;
 }

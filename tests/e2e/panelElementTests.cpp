@@ -1,36 +1,17 @@
 // The panel's eight controls end to end: the real binary in its own data
 // folder on a private virtual display, real clicks and drags through xdotool,
 // and the panel's own look checked on screenshots (the controls do not yet
-// change the picture).
-//
-// Layout in window pixels, from Parts 1.5 and 2.2 to 2.7 with the bitmap
-// font: the container at (10, 10), its hit area 20 lower; the tab's content
-// at (20, 50), its elements from (20, 38) within it, every element's hit area
-// 18 below its top. Columns at x 40, 206 and 372.
+// change the picture). Where the controls are: viewerScreen.h.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
+#include "viewerScreen.h"
 #include "viewerSession.h"
 
 namespace {
-
-// Grey of the tab (black alpha 50 over the container's black alpha 200 over
-// grey 127), of an element's background over it (white alpha 10) and of the
-// outline (white alpha 180) over the tab.
-constexpr int tabGrey = 22, elementGrey = 31, outlineGrey = 186;
-constexpr int foregroundGrey = 64;  // the foreground colour, opaque
-
-// "Contrast": a 180 x 10 bar, 0 to 5, starting at 1.
-constexpr int barX = 372, barY = 106, barW = 180, barMidY = 111;
-// "Blendmode": the closed box 180 x 15; open, 25 rows of 15.
-constexpr int dropX = 372, dropY = 238, dropW = 180, rowH = 15, dropRows = 25;
-// Column 0 and 1: the thumbnails (150 x 150) and the listers (hit areas
-// 150 x 300; the scroll bar strip is the left 20, the rows start 25 right).
-constexpr int baseThumbX = 40, blendThumbX = 206, thumbY = 106, thumbSide = 150;
-constexpr int blendListX = 206, listY = 290, listH = 300, rowsX = blendListX + 25, rowsW = 120;
 
 bool pink(const Rgba& p) { return p.r > 150 && p.g < 80 && p.b > 60 && p.b < 200; }  // the label colour 255, 0, 128
 
@@ -81,12 +62,12 @@ protected:
 
     // --- The "Blend Chooser" ---------------------------------------------------
     int rowMiddle(int row) const { return listY + 4 + row * rowH + 7; }  // rows are drawn 4 below their click band
-    bool rowFilled(int row) const { return isGrey(at(rowsX + rowsW - 8, rowMiddle(row)), foregroundGrey); }
+    bool rowFilled(int row) const { return isGrey(at(blendRowsX + rowsW - 8, rowMiddle(row)), foregroundGrey); }
     /// Pixels of the outline grey on the frame of a row (a single click's mark).
     int rowOutline(int row) const {
         int n = 0;
         for (int y = listY + 4 + row * rowH - 2; y <= listY + 4 + (row + 1) * rowH + 1; ++y)
-            for (int x = rowsX - 2; x <= rowsX + rowsW; ++x) n += isGrey(at(x, y), outlineGrey, 4);  // left of the frame
+            for (int x = blendRowsX - 2; x <= blendRowsX + rowsW; ++x) n += isGrey(at(x, y), outlineGrey, 4);  // left of the frame
         return n;
     }
 
@@ -110,7 +91,7 @@ protected:
 // --- Slider ----------------------------------------------------------------------
 
 TEST_F(PanelElements, AClickOnTheContrastBarMovesItsFillThereAndADragPastTheLeftEndPinsItAtTheLeft) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     // Contrast 1 of 0..5: a fifth of the 180-pixel bar.
     EXPECT_TRUE(fillEndsAt(barX + 36)) << fillEnd();
     EXPECT_TRUE(isGrey(at(barX + 100, barMidY), elementGrey)) << describe(at(barX + 100, barMidY));
@@ -131,7 +112,7 @@ TEST_F(PanelElements, AClickOnTheContrastBarMovesItsFillThereAndADragPastTheLeft
 }
 
 TEST_F(PanelElements, AFineDragWithTheRightButtonMovesTheContrastFillAFiftiethAsFar) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(fillEndsAt(barX + 36)) << fillEnd();
     // The press itself leaves the value; 450 pixels of movement to the right
     // raise the fraction by 450 * 0.02 / 180 = 0.05: 9 pixels of fill.
@@ -147,7 +128,7 @@ TEST_F(PanelElements, AFineDragWithTheRightButtonMovesTheContrastFillAFiftiethAs
 // --- Drop-down -------------------------------------------------------------------
 
 TEST_F(PanelElements, TheBlendmodeDropDownOpensOnAClickChoosesARowAndFoldsWithoutAChoiceOnAClickElsewhere) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(dropDownClosed());
     std::vector<bool> normalText = rowText(0), startLabel = dropDownLabel();
     ASSERT_GT(countOf(normalText), 20) << "\"Normal\" in the closed box";
@@ -187,13 +168,13 @@ TEST_F(PanelElements, TheBlendmodeDropDownOpensOnAClickChoosesARowAndFoldsWithou
 // --- File lister -----------------------------------------------------------------
 
 TEST_F(PanelElements, ASingleClickOnABlendChooserRowOnlyOutlinesItAndADoubleClickMovesTheHighlightThere) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     // At start the "Blend Chooser" highlights row 1.
-    EXPECT_TRUE(rowFilled(1)) << describe(at(rowsX + rowsW - 8, rowMiddle(1)));
+    EXPECT_TRUE(rowFilled(1)) << describe(at(blendRowsX + rowsW - 8, rowMiddle(1)));
     EXPECT_FALSE(rowFilled(3));
     EXPECT_EQ(rowOutline(3), 0);
 
-    click(rowsX + 60, listY + 3 * rowH + 7);
+    click(blendRowsX + 60, listY + 3 * rowH + 7);
     grab("lister-single-click", [&] { return rowOutline(3) > 150; });
     EXPECT_GT(rowOutline(3), 150) << "row 3 outlined";
     EXPECT_FALSE(rowFilled(3));
@@ -206,20 +187,20 @@ TEST_F(PanelElements, ASingleClickOnABlendChooserRowOnlyOutlinesItAndADoubleClic
     bool selected = false;
     for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
         pauseMs(700);
-        doubleClick(rowsX + 60, listY + 2 * rowH + 7, 120);
+        doubleClick(blendRowsX + 60, listY + 2 * rowH + 7, 120);
         grab("lister-double-click", [&] { return rowFilled(2); });
         selected = rowFilled(2);
     }
-    EXPECT_TRUE(selected) << describe(at(rowsX + rowsW - 8, rowMiddle(2)));
+    EXPECT_TRUE(selected) << describe(at(blendRowsX + rowsW - 8, rowMiddle(2)));
     EXPECT_FALSE(rowFilled(1)) << "the highlight left row 1";
     EXPECT_FALSE(rowFilled(3));
 }
 
 TEST_F(PanelElements, WithThirtyFilesTheBlendChooserScrollBarDragsToTheLastRow) {
-    start([&] { thirtyPictures(); });
+    ASSERT_NO_FATAL_FAILURE(start([&] { thirtyPictures(); }));
     auto handleAt = [&](int y) { return isGrey(at(blendListX + 10, y), foregroundGrey); };
-    int rowPixelsBelowTheFirst = countOf(textMask(shot, rowsX, listY + 20, rowsW, listH - 20));
-    std::vector<bool> firstRow = textMask(shot, rowsX, listY + 1, rowsW, rowH + 3);
+    int rowPixelsBelowTheFirst = countOf(textMask(shot, blendRowsX, listY + 20, rowsW, listH - 20));
+    std::vector<bool> firstRow = textMask(shot, blendRowsX, listY + 1, rowsW, rowH + 3);
     // 20 rows shown, the handle (5 high) at the top of the strip.
     EXPECT_GT(rowPixelsBelowTheFirst, 500);
     EXPECT_TRUE(handleAt(listY + 2)) << describe(at(blendListX + 10, listY + 2));
@@ -230,8 +211,8 @@ TEST_F(PanelElements, WithThirtyFilesTheBlendChooserScrollBarDragsToTheLastRow) 
     grab("lister-scrolled-to-bottom", [&] { return handleAt(listY + listH - 3) && !handleAt(listY + 2); });
     EXPECT_TRUE(handleAt(listY + listH - 3)) << describe(at(blendListX + 10, listY + listH - 3));
     EXPECT_FALSE(handleAt(listY + 2));
-    EXPECT_EQ(countOf(textMask(shot, rowsX, listY + 20, rowsW, listH - 20)), 0) << "rows below the first";
-    std::vector<bool> lastRow = textMask(shot, rowsX, listY + 1, rowsW, rowH + 3);
+    EXPECT_EQ(countOf(textMask(shot, blendRowsX, listY + 20, rowsW, listH - 20)), 0) << "rows below the first";
+    std::vector<bool> lastRow = textMask(shot, blendRowsX, listY + 1, rowsW, rowH + 3);
     EXPECT_GT(countOf(lastRow), 20) << "\"c27.png\" at the top";
     EXPECT_NE(lastRow, firstRow);
     // The other lister did not scroll.
@@ -247,7 +228,7 @@ TEST_F(PanelElements, WithThirtyFilesTheBlendChooserScrollBarDragsToTheLastRow) 
 // --- Drawables -------------------------------------------------------------------
 
 TEST_F(PanelElements, TheThumbnailsShowTheFirstTwoPicturesStretchedTo150By150) {
-    start([&] { thirtyPictures(); });
+    ASSERT_NO_FATAL_FAILURE(start([&] { thirtyPictures(); }));
     const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255}, yellow{255, 255, 0, 255};
     auto is = [&](int x, int y, const Rgba& c) { return near(at(x, y), c.r, c.g, c.b, 3); };
     grab("thumbnails", [&] { return is(baseThumbX + 10, thumbY + 10, red) && is(blendThumbX + 10, thumbY + 10, green); });

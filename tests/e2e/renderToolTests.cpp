@@ -19,14 +19,15 @@
 #include <set>
 #include <sstream>
 
+#include "childProcess.h"
 #include "magickReference.h"
 #include "pictureWriters.h"
 #include "toolRun.h"
+#include "viewerScreen.h"
 #include "viewerSession.h"
 
 namespace {
 
-constexpr int baseX = 650, baseY = 10;
 constexpr int labelBand = 18, glyphWidth = 8, labelInset = 4;
 
 const char* const modeNames[25] = {
@@ -172,7 +173,7 @@ TEST_F(RenderTool, WritesWhatTheViewerShowsAtTheBasesExtent) {
         // and the picture agrees, then measure that last screenshot.
         const Screenshot& shot = viewer.shot;
         viewer.grab("viewer", [&] {
-            return shot.at(1200, 650) == Rgba{127, 127, 127, 255} && compare(tool, shot, baseX, baseY).differing == 0;
+            return shot.at(backgroundX, backgroundY) == Rgba{127, 127, 127, 255} && compare(tool, shot, baseX, baseY).differing == 0;
         });
         Difference d = compare(tool, shot, baseX, baseY);
         // Both draw the same shader with the same values on the same software
@@ -215,7 +216,7 @@ TEST_F(RenderTool, PictureFormsOfOurOwnReadersRenderAndShowAsOtherViewersShowThe
         {"BMP, version 5, 32-bit with alpha", "a.bmp",
          [&](const std::string& path, const std::string& folder) {
              writeGradient(folder + "/source.png", 70, 50, 0, true);
-             return magickConvert("'" + folder + "/source.png' 'BMP:" + path + "'");
+             return magickConvert({folder + "/source.png", "BMP:" + path});
          },
          true},
         {"GIF, 40 x 30 at +20+12 on 90 x 60", "a.gif",
@@ -268,7 +269,7 @@ TEST_F(RenderTool, PictureFormsOfOurOwnReadersRenderAndShowAsOtherViewersShowThe
         ASSERT_NO_FATAL_FAILURE(viewer.hideOverlay());
         const Screenshot& shot = viewer.shot;
         viewer.grab("viewer", [&] {
-            return shot.at(1200, 650) == Rgba{127, 127, 127, 255} && compare(tool, shot, baseX, baseY).differing == 0;
+            return shot.at(backgroundX, backgroundY) == Rgba{127, 127, 127, 255} && compare(tool, shot, baseX, baseY).differing == 0;
         });
         const Difference d = compare(tool, shot, baseX, baseY);
         EXPECT_EQ(d.differing, 0) << d.differing << " pixels differ, first " << d.first << "; see " << caseDir;
@@ -538,9 +539,9 @@ TEST_F(RenderTool, EachGalleryCellIsTheSingleRenderOfItsMode) {
 TEST_F(RenderTool, NeedsNeitherGlutNorX11Directly) {
     // Every run above has no DISPLAY; this checks the link, so that the tool
     // also starts where those libraries are not installed.
-    const std::string listing = workDir + "/needed.txt";
-    ASSERT_EQ(std::system(("readelf -d '" + binaryPath("quorvane-render") + "' > '" + listing + "'").c_str()), 0);
-    const std::string needed = readFile(listing);
+    const ProcessOutput listing = runCaptured({"readelf", "-d", binaryPath("quorvane-render")});
+    ASSERT_EQ(listing.status, 0) << listing.out;
+    const std::string needed = listing.out;
     ASSERT_NE(needed.find("(NEEDED)"), std::string::npos) << needed;
     for (const char* library : {"libglut", "libX11", "libGLX", "libGLU"})
         EXPECT_EQ(needed.find(library), std::string::npos) << library << " is linked:\n" << needed;

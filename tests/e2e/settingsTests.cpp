@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "savedSettings.h"
+#include "viewerScreen.h"
 #include "viewerSession.h"
 
 namespace {
@@ -29,16 +31,6 @@ constexpr const char* startWarning = "WARNING: this program may take a while to 
 constexpr const char* groupLine = "creating PANEL_EVENT_0";
 constexpr const char* loadError = "OF_ERROR: Could not load controlPanelSettings.xml.";
 constexpr const char* saveError = "OF_ERROR: Could not save controlPanelSettings.xml.";
-
-// Where things are in window pixels with the bitmap font.
-constexpr int baseX = 650, baseY = 10;                 // the blended picture
-constexpr int baseThumbX = 40, blendThumbX = 206;      // thumbnails, 150 x 150
-constexpr int thumbY = 106, thumbSide = 150;
-constexpr int blendRowsX = 231, listY = 290, rowH = 15;  // "Blend Chooser" rows
-constexpr int barX = 372, barW = 180, barMidY = 111;   // "Contrast", 0 to 5
-constexpr int dropX = 372, dropY = 238;                // "Blendmode", closed box
-constexpr int saveX = 112, restoreX = 180, buttonY = 20;
-constexpr int tabGrey = 22;
 
 // --- The pictures ------------------------------------------------------------------
 
@@ -77,27 +69,6 @@ double expectedChannel(const Params& p, int base, int blend, double contrastSlac
 }
 
 bool nearColour(const Rgba& p, const Colour& c, int tolerance = 3) { return near(p, c.r, c.g, c.b, tolerance); }
-
-// --- The settings file -------------------------------------------------------------
-
-/// A settings file as the program saves it, with these texts as the values.
-std::string settingsText(const std::string& contrast, const std::string& brightness = "0.000000",
-                         const std::string& blendMix = "1.000000", const std::string& mode = "0.000000") {
-    auto element = [](const char* name, const std::string& value) {
-        return std::string("<") + name + ">\n    <val_0>" + value + "</val_0>\n</" + name + ">\n";
-    };
-    return element("SHADER_CONTRAST", contrast) + element("SHADER_BRIGHTNESS", brightness) +
-           element("SHADER_BLENDMIX", blendMix) + element("SHADER_BLENDMODE", mode);
-}
-
-/// The number in `name`'s val_0 of a settings file's text; NaN when absent.
-double savedValue(const std::string& text, const std::string& name) {
-    size_t at = text.find("<" + name + ">");
-    if (at == std::string::npos) return std::nan("");
-    at = text.find("<val_0>", at);
-    if (at == std::string::npos) return std::nan("");
-    return std::strtod(text.c_str() + at + 7, nullptr);
-}
 
 // --- The fixture -------------------------------------------------------------------
 
@@ -197,8 +168,8 @@ protected:
 // --- Start and the controls --------------------------------------------------------
 
 TEST_F(Settings, AStartWithEveryDataFileInPlacePrintsExactlyTheWarningAndTheEventGroupLine) {
-    prepareData();
-    start();
+    ASSERT_NO_FATAL_FAILURE(prepareData());
+    ASSERT_NO_FATAL_FAILURE(start());
     expectPicture("start-picture", Params{}, pictureA, pictureB);
     EXPECT_EQ(thumbnailMismatch(baseThumbX, pictureA), "");
     EXPECT_EQ(thumbnailMismatch(blendThumbX, pictureB), "");
@@ -207,8 +178,8 @@ TEST_F(Settings, AStartWithEveryDataFileInPlacePrintsExactlyTheWarningAndTheEven
 }
 
 TEST_F(Settings, ADoubleClickInTheBlendChooserPutsThatPictureInTheThumbnailAndTheBlend) {
-    prepareData();
-    start();
+    ASSERT_NO_FATAL_FAILURE(prepareData());
+    ASSERT_NO_FATAL_FAILURE(start());
     expectPicture("start-picture", Params{}, pictureA, pictureB);
     pickBlend(2, pictureC);
     // Normal at full mix: the base's area shows the picked picture.
@@ -221,8 +192,8 @@ TEST_F(Settings, ADoubleClickInTheBlendChooserPutsThatPictureInTheThumbnailAndTh
 }
 
 TEST_F(Settings, AClickOnTheContrastBarChangesThePictureAsTheFormulaSays) {
-    prepareData();
-    start();
+    ASSERT_NO_FATAL_FAILURE(prepareData());
+    ASSERT_NO_FATAL_FAILURE(start());
     expectPicture("start-picture", Params{}, pictureA, pictureB);
     struct Case {
         int x;
@@ -237,8 +208,8 @@ TEST_F(Settings, AClickOnTheContrastBarChangesThePictureAsTheFormulaSays) {
 }
 
 TEST_F(Settings, ChoosingMultiplyInTheBlendmodeListShowsTheMultiplyBlend) {
-    prepareData();
-    start();
+    ASSERT_NO_FATAL_FAILURE(prepareData());
+    ASSERT_NO_FATAL_FAILURE(start());
     expectPicture("start-picture", Params{}, pictureA, pictureB);
     click(500, dropY + 7);
     // Open: the rows reach down over the tab.
@@ -253,8 +224,8 @@ TEST_F(Settings, ChoosingMultiplyInTheBlendmodeListShowsTheMultiplyBlend) {
 // --- Save, restore and restart -------------------------------------------------------
 
 TEST_F(Settings, SaveWritesTheExactFileAndRestoreBringsTheSavedValueAndPictureBack) {
-    prepareData();
-    start();
+    ASSERT_NO_FATAL_FAILURE(prepareData());
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_FALSE(fs::exists(settingsPath));
     click(saveX, buttonY);
     for (int i = 0; i < 100 && !fs::exists(settingsPath); ++i) pauseMs(50);
@@ -274,9 +245,9 @@ TEST_F(Settings, SaveWritesTheExactFileAndRestoreBringsTheSavedValueAndPictureBa
 }
 
 TEST_F(Settings, AStartWithBlendmodeThreeInTheFileShowsMultiply) {
-    prepareData();
+    ASSERT_NO_FATAL_FAILURE(prepareData());
     ASSERT_TRUE(writeFile(settingsPath, settingsText("1.000000", "0.000000", "1.000000", "3.000000")));
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     Params multiply;
     multiply.mode = 3;
     expectPicture("multiply-from-file", multiply, pictureA, pictureB);
@@ -300,12 +271,12 @@ TEST_F(Settings, AStartWithBlendmodeThreeInTheFileShowsMultiply) {
 
 TEST_F(Settings, AFileWhoseAttributeValueHoldsAGreaterThanSignIsReadAtStart) {
     // Well formed XML, as another tool may write it: the values still count.
-    prepareData();
+    ASSERT_NO_FATAL_FAILURE(prepareData());
     std::string text = settingsText("1.000000", "0.000000", "1.000000", "3.000000");
     const std::string plain = "<SHADER_BLENDMODE>";
     text.replace(text.find(plain), plain.size(), "<SHADER_BLENDMODE note=\"3 > 2\">");
     ASSERT_TRUE(writeFile(settingsPath, text));
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     Params multiply;
     multiply.mode = 3;
     expectPicture("multiply-from-file-with-attribute", multiply, pictureA, pictureB);
@@ -313,8 +284,8 @@ TEST_F(Settings, AFileWhoseAttributeValueHoldsAGreaterThanSignIsReadAtStart) {
 }
 
 TEST_F(Settings, ARestartKeepsTheSavedSliderValuesButShowsThePicturesOfRowsZeroAndOne) {
-    prepareData();
-    start();
+    ASSERT_NO_FATAL_FAILURE(prepareData());
+    ASSERT_NO_FATAL_FAILURE(start());
     pickBlend(2, pictureC);
     click(barX + 72, barMidY);
     Params changed;
@@ -326,7 +297,7 @@ TEST_F(Settings, ARestartKeepsTheSavedSliderValuesButShowsThePicturesOfRowsZeroA
     EXPECT_NEAR(saved, changed.contrast, clickSlack);
     quit();
 
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     Params restarted;
     restarted.contrast = saved;
     expectPicture("after-restart", restarted, pictureA, pictureB);
@@ -336,10 +307,10 @@ TEST_F(Settings, ARestartKeepsTheSavedSliderValuesButShowsThePicturesOfRowsZeroA
 }
 
 TEST_F(Settings, ASaveWithAFolderInTheFilesPlaceReportsTheErrorAndKeepsRunning) {
-    prepareData();
+    ASSERT_NO_FATAL_FAILURE(prepareData());
     ASSERT_TRUE(fs::create_directory(settingsPath));
     ASSERT_TRUE(writeFile(settingsPath + "/keep.txt", "mine"));
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     expectPicture("start-picture", Params{}, pictureA, pictureB);
     click(saveX, buttonY);
     EXPECT_TRUE(app->waitForLine(saveError, 5000));
@@ -439,9 +410,9 @@ class BadSettingsFile : public Settings, public ::testing::WithParamInterface<Ba
 // restored over it.
 TEST_P(BadSettingsFile, NeitherStopsNorStallsTheProgramAndKeepsEveryValueInRange) {
     const BadFile& c = GetParam();
-    prepareData();
+    ASSERT_NO_FATAL_FAILURE(prepareData());
     c.make(settingsPath);
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     expectPicture("start", c.atStart, pictureA, pictureB);
     expectOutput({startWarning, groupLine});
 

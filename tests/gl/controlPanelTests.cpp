@@ -16,6 +16,7 @@
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofxControlPanel.h"
+#include "rectChecks.h"
 #include "tempFolder.h"
 #include "testApp.h"
 
@@ -74,13 +75,6 @@ int countPixels(int x, int y, int w, int h, int r, int g, int b) {
     for (const Rgba& p : readPixels(x, y, w, h))
         if (near(p, r, g, b, 1)) ++count;
     return count;
-}
-
-void expectRect(const ofRectangle& r, ofRectangle want, const std::string& what) {
-    EXPECT_NEAR(r.x, want.x, 1e-3) << what << " x";
-    EXPECT_NEAR(r.y, want.y, 1e-3) << what << " y";
-    EXPECT_NEAR(r.width, want.width, 1e-3) << what << " width";
-    EXPECT_NEAR(r.height, want.height, 1e-3) << what << " height";
 }
 
 // A pixel that should show one colour, named for the failure message.

@@ -23,6 +23,7 @@
 #include "glTestSupport.h"
 #include "magickReference.h"
 #include "pictureWriters.h"
+#include "pngChunks.h"
 #include "tempFolder.h"
 #include "ofMain.h"
 
@@ -156,26 +157,6 @@ FIBITMAP* floatColourBlocks(const float (&colours)[4][3]) {
 
 // FreeImage writes no grey+alpha PNG, so this one is put together here:
 // colour type 4, 8 or 16 bits, the image data in stored deflate blocks.
-void putBigEndian(std::string& out, uint32_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(char((value >> (8 * i)) & 0xFF));
-}
-
-uint32_t crc32Of(const std::string& bytes) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        c ^= byte;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
-void putChunk(std::string& png, const char* type, const std::string& data) {
-    putBigEndian(png, uint32_t(data.size()), 4);
-    const std::string body = std::string(type) + data;
-    png += body;
-    putBigEndian(png, crc32Of(body), 4);
-}
-
 bool writeGreyAlphaPng(const std::string& path, int depth, const uint16_t (&greyAlpha)[4][2]) {
     std::string raw;
     for (int y = 0; y < pictureSide; ++y) {
@@ -364,14 +345,11 @@ class ImageGl : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        dir = makeTempDir();
         ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override {
-        ofDisableAlphaBlending();
-        std::system(("rm -rf '" + dir + "'").c_str());
-    }
-    std::string dir;
+    void TearDown() override { ofDisableAlphaBlending(); }
+    TempFolder folder;  // removed with everything in it after the test
+    const std::string dir = folder.root;
 };
 
 // ---------------------------------------------------------------------------
@@ -655,7 +633,7 @@ TEST_F(ImageGl, PictureFormsOfOurOwnReadersDrawAsOtherViewersShowThem) {
     };
     const Case cases[] = {
         {"BMP, version 5, 32-bit with alpha", "v5.bmp",
-         [&](const std::string& p) { return magickConvert("'" + dir + "/source.png' 'BMP:" + p + "'"); }, true},
+         [&](const std::string& p) { return magickConvert({dir + "/source.png", "BMP:" + p}); }, true},
         {"GIF, 12 x 9 at +6+5 on a 30 x 24 screen", "screen.gif",
          [&](const std::string& p) { return writeFile(p, gifFile(30, 24, palette, 4, {image})); }, true},
         {"grey-and-alpha TGA, run-length, from the top right", "greyAlpha.tga",

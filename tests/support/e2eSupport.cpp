@@ -6,47 +6,32 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+namespace fs = std::filesystem;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int spawnWith(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& cwd,
-              int stdoutFd, int stderrFd) {
-    pid_t child = fork();
-    if (child != 0) return child;
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-    if (stdoutFd >= 0) dup2(stdoutFd, 1);
-    if (stderrFd >= 0) dup2(stderrFd, 2);
-    int devnull = open("/dev/null", O_RDONLY);
-    if (devnull >= 0) dup2(devnull, 0);
-    for (const auto& e : extraEnv) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+/// xdotool on `display` with these arguments; its standard output.
+std::string xdotoolOn(const std::string& display, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    SpawnOptions options;
+    options.environment = {"DISPLAY=" + display};
+    options.quiet = true;
+    return runCaptured(argv, options, 20000).out;
 }
 
 }  // namespace
-
-std::string shellQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -76,18 +61,31 @@ void doubleClick(const VirtualDisplay& display, const std::string& window, int x
 }
 
 bool copyTree(const std::string& from, const std::string& to) {
-    return std::system(("cp -r " + shellQuote(from) + " " + shellQuote(to)).c_str()) == 0;
+    std::error_code error;
+    fs::copy(from, to, fs::copy_options::recursive, error);
+    return !error;
+}
+
+bool copyProgram(const std::string& from, const std::string& to) {
+    std::error_code error;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    return !error;
 }
 
 VirtualDisplay::VirtualDisplay() {
     int fds[2];
-    if (pipe(fds) != 0) return;
-    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
-                                     "-nolisten", "tcp", "-noreset"};
-    int devnull = open("/dev/null", O_WRONLY);
-    pid = spawnWith(args, {}, "", devnull, devnull);
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    // Xvfb writes its display number to the descriptor it is given: the
+    // write end, left open across the exec.
+    const int write = dup(fds[1]);
     close(fds[1]);
-    if (devnull >= 0) close(devnull);
+    SpawnOptions options;
+    options.quiet = true;
+    server = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(write), "-screen", "0", "1920x1080x24",
+                                 "-nolisten", "tcp", "-noreset"},
+        options);
+    close(write);
     std::string number;
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
@@ -96,22 +94,16 @@ VirtualDisplay::VirtualDisplay() {
 }
 
 VirtualDisplay::~VirtualDisplay() {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
+    if (server) server->stop(SIGTERM);
 }
 
+bool VirtualDisplay::ok() const { return server && server->started() && !name.empty(); }
+
 std::string VirtualDisplay::xdotool(const std::string& arguments) const {
-    std::string command = "DISPLAY=" + name + " xdotool " + arguments + " 2>/dev/null";
-    std::string output;
-    if (FILE* pipeIn = popen(command.c_str(), "r")) {
-        std::array<char, 256> buffer;
-        size_t n;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipeIn)) > 0) output.append(buffer.data(), n);
-        pclose(pipeIn);
-    }
-    return output;
+    std::vector<std::string> words;
+    std::istringstream in(arguments);
+    for (std::string word; in >> word;) words.push_back(word);
+    return xdotoolOn(name, words);
 }
 
 std::vector<Rgba> VirtualDisplay::screenshot(int& width, int& height) const {
@@ -166,35 +158,35 @@ AppProcess::AppProcess(const std::string& binary, const std::string& workingDir,
                        const LaunchOptions& options) {
     outputFile = workingDir + "/stdout.txt";
     errorFile = workingDir + "/stderr.txt";
-    int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     // A copy in the working folder sits beside that folder's data/, the way
     // an installed program sits beside its data.
     std::string program = binary;
     const std::string copy = workingDir + "/" + binary.substr(binary.find_last_of('/') + 1);
-    if (options.asCopy && std::system(("cp " + shellQuote(binary) + " " + shellQuote(copy)).c_str()) == 0)
-        program = copy;
+    if (options.asCopy && copyProgram(binary, copy)) program = copy;
     // with its decoder beside it, as installed
     const std::string decoder = binary.substr(0, binary.find_last_of('/') + 1) + "quorvane-decoder";
-    if (program == copy && access(decoder.c_str(), X_OK) == 0)
-        std::system(("cp " + shellQuote(decoder) + " " + shellQuote(workingDir + "/quorvane-decoder")).c_str());
+    if (program == copy && access(decoder.c_str(), X_OK) == 0) copyProgram(decoder, workingDir + "/quorvane-decoder");
     std::vector<std::string> command = options.wrapper;
     command.push_back(program);
     command.insert(command.end(), options.arguments.begin(), options.arguments.end());
     std::vector<std::string> environment = {"DISPLAY=" + display.displayName(),
                                             "XDG_CONFIG_HOME=" + workingDir + "/config"};
     environment.insert(environment.end(), options.environment.begin(), options.environment.end());
-    pid = spawnWith(command, environment, workingDir, out, err);
+    SpawnOptions spawn;
+    spawn.environment = environment;
+    spawn.workingDir = workingDir;
+    spawn.stdoutFd = out;
+    spawn.stderrFd = err;
+    process = std::make_unique<ChildProcess>(command, spawn);
     if (out >= 0) close(out);
     if (err >= 0) close(err);
     displayName = display.displayName();
 }
 
 AppProcess::~AppProcess() {
-    if (pid > 0 && exitStatus == -2) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    process.reset();  // killed when still running
     // In a sanitized build an error ends the program with a report on its
     // standard error; a test that only waits for a window or a picture would
     // see a time-out at most, or nothing if the error came at exit.
@@ -209,15 +201,7 @@ AppProcess::~AppProcess() {
 std::string AppProcess::waitForWindow(const std::string& title, int timeoutMs) {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < deadline && running()) {
-        std::string command = "DISPLAY=" + displayName + " xdotool search --onlyvisible --name " +
-                              shellQuote("^" + title + "$") + " 2>/dev/null";
-        std::string output;
-        if (FILE* in = popen(command.c_str(), "r")) {
-            char buffer[128];
-            while (fgets(buffer, sizeof buffer, in)) output += buffer;
-            pclose(in);
-        }
-        std::istringstream lines(output);
+        std::istringstream lines(xdotoolOn(displayName, {"search", "--onlyvisible", "--name", "^" + title + "$"}));
         std::string id;
         if (std::getline(lines, id) && !id.empty()) return id;
         pauseMs(50);
@@ -259,25 +243,16 @@ bool AppProcess::waitForLine(const std::string& wanted, int timeoutMs) {
     return false;
 }
 
-bool AppProcess::running() {
-    if (exitStatus != -2) return false;
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == 0) return true;
-    exitStatus = (r == pid && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
-    return false;
-}
+bool AppProcess::started() const { return process && process->started(); }
+
+int AppProcess::processId() const { return started() ? process->processId() : -1; }
+
+bool AppProcess::running() { return process && process->running(); }
 
 int AppProcess::waitForExit(int timeoutMs) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (running()) {
-        if (Clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            exitStatus = -1;
-            break;
-        }
-        pauseMs(20);
-    }
-    return exitStatus;
+    if (!process) return -1;
+    process->wait(timeoutMs);
+    return process->exitCode();
 }
+
+int AppProcess::exitStatus() const { return process ? process->exitCode() : -1; }

@@ -4,16 +4,23 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "childProcess.h"
 #include "glTestSupport.h"  // Rgba, makeTempDir, writeImageFile
 
 /// One picture of the whole screen.
 struct Screenshot {
     std::vector<Rgba> pixels;  ///< rows from the top
     int width = 0, height = 0;
-    Rgba at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    /// The pixel at (x, y); black with alpha 0 outside the picture (none
+    /// taken), so that a failed grab fails the checks instead of the program.
+    Rgba at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height || pixels.size() != size_t(width) * size_t(height)) return Rgba{};
+        return pixels[size_t(y) * size_t(width) + size_t(x)];
+    }
 };
 
 /// An Xvfb server of its own (1920x1080x24), stopped when this goes away.
@@ -23,7 +30,7 @@ public:
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    bool ok() const { return pid > 0 && !name.empty(); }
+    bool ok() const;
     const std::string& displayName() const { return name; }
 
     /// Runs `xdotool` with these arguments on this display; its stdout.
@@ -37,7 +44,7 @@ public:
     Screenshot screenshotWhen(const std::function<bool(const Screenshot&)>& ready, int timeoutMs = 10000) const;
 
 private:
-    int pid = -1;
+    std::unique_ptr<ChildProcess> server;
     std::string name;
 };
 
@@ -66,9 +73,9 @@ public:
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
 
-    bool started() const { return pid > 0; }
+    bool started() const;
     /// Its process id (the program, not a shell).
-    int processId() const { return pid; }
+    int processId() const;
     /// Waits until a visible window with this exact title exists; its X id.
     std::string waitForWindow(const std::string& title, int timeoutMs = 20000);
     /// Waits until standard output holds at least `count` lines.
@@ -82,13 +89,15 @@ public:
     /// time-out (then it is killed).
     int waitForExit(int timeoutMs = 10000);
     bool running();
+    /// Its exit status once it has ended by itself; -1 before, and after a
+    /// signal.
+    int exitStatus() const;
 
 private:
-    int pid = -1;
+    std::unique_ptr<ChildProcess> process;
     std::string outputFile;
     std::string errorFile;
     std::string displayName;
-    int exitStatus = -2;
 };
 
 /// Presses `button` (xdotool numbering: 1 left, 2 middle, 3 right) at
@@ -102,11 +111,10 @@ void buttonDrag(const VirtualDisplay& display, const std::string& window, int bu
 /// the first press to the second as xdotool sends them.
 void doubleClick(const VirtualDisplay& display, const std::string& window, int x, int y, int gapMs, int button = 1);
 
-/// `s` quoted for a POSIX shell.
-std::string shellQuote(const std::string& s);
-
-/// Copies the tree at `from` to `to` (cp -r semantics).
+/// Copies the folder `from`, with everything in it, to a new folder `to`.
 bool copyTree(const std::string& from, const std::string& to);
+/// Copies a program file (its permissions too), replacing `to`.
+bool copyProgram(const std::string& from, const std::string& to);
 
 /// The repository's root and the built binaries, from the test build.
 std::string sourceDir();

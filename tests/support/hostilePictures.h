@@ -1,6 +1,7 @@
 // Pictures made to hurt a decoder, built byte by byte: what a user may find
 // in a folder of downloads, for the tests of the sandboxed decoding.
 #pragma once
+#include <string>
 #include <vector>
 
 /// A 157-byte baseline JPEG (8 x 8 grey) whose EXIF block says IFD0 has
@@ -14,3 +15,6 @@ std::vector<unsigned char> crashingJpeg();
 /// keeps every coefficient of a progressive picture (6 bytes a pixel here),
 /// and allocates them as soon as its header is read.
 std::vector<unsigned char> progressiveBombJpeg(int width, int height);
+
+/// The bytes of such a picture as a string, to write as a file.
+inline std::string asText(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }

@@ -1,11 +1,15 @@
 // Pictures as ImageMagick decodes them (see magickReference.h).
 #include "magickReference.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
+#include "childProcess.h"
+
 namespace {
+
+// Far longer than `convert` takes on the tests' small pictures.
+constexpr int magickDeadlineMs = 120000;
 
 // A PAM from `convert`: WIDTH, HEIGHT, DEPTH (1 to 4 samples a pixel), 8 bits.
 bool parsePam(const std::string& data, RgbaPixels& out) {
@@ -40,19 +44,22 @@ bool parsePam(const std::string& data, RgbaPixels& out) {
 
 }  // namespace
 
-bool magickConvert(const std::string& arguments) {
-    return std::system(("convert " + arguments + " 2>/dev/null").c_str()) == 0;
+bool magickConvert(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"convert"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    SpawnOptions options;
+    options.quiet = true;
+    return runCaptured(argv, options, magickDeadlineMs).status == 0;
 }
 
 RgbaPixels magickDecode(const std::string& path) {
     RgbaPixels pixels;
-    const std::string command = "convert '" + path + "[0]' -auto-orient -background none -flatten -depth 8 pam:- 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return pixels;
-    std::string data;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) data.append(buffer, n);
-    if (pclose(pipe) != 0 || !parsePam(data, pixels)) return RgbaPixels{};
+    SpawnOptions options;
+    options.quiet = true;
+    const ProcessOutput decoded = runCaptured(
+        {"convert", path + "[0]", "-auto-orient", "-background", "none", "-flatten", "-depth", "8", "pam:-"}, options,
+        magickDeadlineMs);
+    if (decoded.status != 0 || !parsePam(decoded.out, pixels)) return RgbaPixels{};
     return pixels;
 }
 

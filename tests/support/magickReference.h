@@ -18,8 +18,8 @@ struct RgbaPixels {
 /// when it cannot be read.
 RgbaPixels magickDecode(const std::string& path);
 
-/// Runs `convert` with `arguments` (quoted by the caller); true on success.
-bool magickConvert(const std::string& arguments);
+/// Runs `convert` with these arguments; true on success.
+bool magickConvert(const std::vector<std::string>& arguments);
 
 /// The largest difference of two pictures of one size in any channel, the
 /// colours weighted by their alpha (so a transparent pixel's colour does not

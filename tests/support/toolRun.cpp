@@ -1,19 +1,25 @@
-// quorvane-render started through fork and exec; a pseudo terminal for its
+// quorvane-render started as a child process; a pseudo terminal for its
 // standard error where the test asks for one.
 #include "toolRun.h"
 
 #include <fcntl.h>
 #include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <memory>
 
+#include "childProcess.h"
 #include "e2eSupport.h"
 #include "tempFolder.h"
+
+namespace {
+// Far longer than any render of the tests takes, even sanitized; shorter
+// than the time-out of a test, so that a hang fails only its own case.
+constexpr int toolDeadlineMs = 240000;
+}  // namespace
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& folder,
                 const std::vector<std::string>& extraEnv, bool terminal) {
@@ -21,40 +27,36 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& folder,
     ToolRun run;
     int master = -1, slave = -1;
     if (terminal && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return run;
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = terminal ? slave : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0) _exit(126);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (terminal) close(master);
-        unsetenv("DISPLAY");
-        for (const auto& e : extraEnv) putenv(const_cast<char*>(e.c_str()));
-        const std::string program = binaryPath("quorvane-render");
-        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    if (terminal) fcntl(master, F_SETFD, FD_CLOEXEC);
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = terminal ? slave : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    SpawnOptions options;
+    options.workingDir = folder;
+    options.unset = {"DISPLAY"};
+    options.environment = extraEnv;
+    options.stdoutFd = out;
+    options.stderrFd = err;
+    std::vector<std::string> argv = {binaryPath("quorvane-render")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::unique_ptr<ChildProcess> child;
+    if (out >= 0 && err >= 0) child = std::make_unique<ChildProcess>(argv, options);
+    if (out >= 0) close(out);
+    if (err >= 0) close(err);
     if (terminal) {
-        close(slave);
         // Read until the child's side is closed (EIO), so that a full
         // terminal buffer never stops it.
         char buffer[4096];
         for (;;) {
-            const ssize_t got = read(master, buffer, sizeof buffer);
+            const ssize_t got = child && child->started() ? read(master, buffer, sizeof buffer) : 0;
             if (got > 0) run.err.append(buffer, size_t(got));
             else if (got < 0 && errno == EINTR) continue;
             else break;
         }
         close(master);
     }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // A render that hangs is ended here rather than by the test's time-out.
+    if (!child || !child->wait(toolDeadlineMs)) return run;
+    run.status = child->status();
     run.out = readFile(outFile);
     if (!terminal) run.err = readFile(errFile);
     std::remove(outFile.c_str());
@@ -64,12 +66,4 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& folder,
 
 std::string describe(const ToolRun& run) {
     return "status " + std::to_string(run.status) + ", stdout \"" + run.out + "\", stderr \"" + run.err + "\"";
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
 }

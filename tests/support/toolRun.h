@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "childProcess.h"  // linesOf
+
 struct ToolRun {
     int status = -1;  ///< exit status; 128 + signal when it was killed
     std::string out, err;
@@ -18,6 +20,3 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& folder,
 
 /// "status N, stdout "...", stderr "..."", for failure messages.
 std::string describe(const ToolRun& run);
-
-/// The text's lines, without their line ends.
-std::vector<std::string> linesOf(const std::string& text);

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "viewerScreen.h"
+
 namespace fs = std::filesystem;
 
 void ViewerSession::copyData(bool bundledImages) {
@@ -25,25 +27,35 @@ void ViewerSession::launch(const std::string& binary, const std::string& cwd, bo
 }
 
 void ViewerSession::launch(const std::string& binary, const std::string& cwd, const LaunchOptions& options) {
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    ASSERT_TRUE(display.ok()) << "the private virtual display (Xvfb) did not start";
     app.reset();
     window.clear();
-    app = std::make_unique<AppProcess>(binary.empty() ? binaryPath("quorvane") : binary, cwd.empty() ? workDir : cwd,
-                                       display, options);
-    ASSERT_TRUE(app->started());
-    window = app->waitForWindow(viewerWindowTitle);
-    ASSERT_FALSE(window.empty()) << "no window titled \"" << viewerWindowTitle << "\"";
+    const std::string program = binary.empty() ? binaryPath("quorvane") : binary;
+    app = std::make_unique<AppProcess>(program, cwd.empty() ? workDir : cwd, display, options);
+    ASSERT_TRUE(app->started()) << "could not start " << program;
+    window = app->waitForWindow(viewerWindowTitle, windowWaitMs);
+    // Fatal, and every caller passes it on: a test that went on without a
+    // window would click nowhere and read screens of nothing.
+    if (window.empty()) {
+        const bool running = app->running();
+        FAIL() << "waited up to " << windowWaitMs / 1000 << " s on display " << display.displayName()
+               << " for a visible window titled \"" << viewerWindowTitle << "\" of " << program << "; none showed ("
+               << (running ? std::string("the program still runs")
+                           : "the program ended with status " + std::to_string(app->exitStatus()))
+               << "); its standard error:\n"
+               << app->stderrText();
+    }
 }
 
 void ViewerSession::hideOverlay() {
-    // The overlay darkens the window's grey 127 to 63; the tab is grey 22.
-    grab("overlay", [&] { return isGrey(at(1200, 650), 63); });
+    grab("overlay", [&] { return isGrey(at(backgroundX, backgroundY), dimmedGrey); });
     key("space");
-    grab("start", [&] { return isGrey(at(1200, 650), 127, 0) && isGrey(at(300, 650), 22); });
-    ASSERT_TRUE(isGrey(at(300, 650), 22)) << "no panel: " << describe(at(300, 650));
+    grab("start", [&] { return isGrey(at(backgroundX, backgroundY), backgroundGrey, 0) && isGrey(at(tabX, tabY), tabGrey); });
+    ASSERT_TRUE(isGrey(at(tabX, tabY), tabGrey)) << "no panel: " << describe(at(tabX, tabY));
 }
 
 void ViewerSession::quit() {
+    ASSERT_TRUE(app) << "no viewer was started";
     key("Escape");
     EXPECT_EQ(app->waitForExit(), 0);
 }

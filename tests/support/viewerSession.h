@@ -29,6 +29,8 @@ public:
     /// causes (the viewer draws 30 a second). None by default: most tests
     /// wait for the state they expect instead.
     int settleMs = 0;
+    /// How long launch() waits for the window.
+    int windowWaitMs = 20000;
 
     /// Copies the source tree's data/ into the working folder; unless
     /// `bundledImages`, with an empty data/images/ instead of its pictures.
@@ -39,7 +41,10 @@ public:
     /// Ends the program started before, if any, and starts `binary` (the
     /// viewer by default) with `cwd` (the working folder by default) as its
     /// working folder: as a copy placed there, or where it is when `asCopy`
-    /// is false. Waits until its window shows.
+    /// is false. Waits until its window shows; when it does not, fails the
+    /// test fatally, naming the window it waited for: call it (and every
+    /// helper that calls it) in ASSERT_NO_FATAL_FAILURE, so that the test
+    /// stops there.
     void launch(const std::string& binary = "", const std::string& cwd = "", bool asCopy = true);
     /// The same with every option of AppProcess.
     void launch(const std::string& binary, const std::string& cwd, const LaunchOptions& options);

@@ -11,6 +11,7 @@
 #include "blendModeNames.h"
 #include "guiTypePanel.h"
 #include "ofxControlPanel.h"
+#include "rectChecks.h"
 #include "tempFolder.h"
 #include "testApp.h"
 
@@ -70,13 +71,6 @@ void setUpOneTabContainer(testPanel& panel) {
     panel.addTab("Shader settings", 3, false);
     panel.setTargetTab(0);
     panel.setTargetColumn(0);
-}
-
-void expectRect(const ofRectangle& r, ofRectangle want, const std::string& what) {
-    EXPECT_NEAR(r.x, want.x, 1e-3) << what << " x";
-    EXPECT_NEAR(r.y, want.y, 1e-3) << what << " y";
-    EXPECT_NEAR(r.width, want.width, 1e-3) << what << " width";
-    EXPECT_NEAR(r.height, want.height, 1e-3) << what << " height";
 }
 
 class ControlPanel : public ::testing::Test {

@@ -12,7 +12,6 @@
 #include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "childProcess.h"
 #include "hostilePictures.h"
 #include "ofDecoderSandbox.h"
 #include "ofImageDecoder.h"
@@ -33,8 +33,6 @@
 #include "tempFolder.h"
 
 namespace {
-
-std::string asText(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // The picture's rows top down, `channels` bytes a pixel, in FreeImage's
 // colour order, whatever the layout in memory.
@@ -355,9 +353,7 @@ TEST_F(DecoderProcess, TheFilterRefusesOpeningExecutingConnectingAndTracingButDe
     const std::string good = goodPicture();
     int report[2];
     ASSERT_EQ(pipe(report), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ChildProcess probe([&] {
         close(report[0]);
         const int picture = ofOpenPictureFile(good);
         std::string failures;
@@ -382,16 +378,15 @@ TEST_F(DecoderProcess, TheFilterRefusesOpeningExecutingConnectingAndTracingButDe
             bitmap.width() != 40)
             failures += "a picture did not decode; ";
         bitmap.reset();
-        if (::write(report[1], failures.data(), failures.size()) != ssize_t(failures.size())) _exit(2);
-        _exit(0);
-    }
+        return ::write(report[1], failures.data(), failures.size()) == ssize_t(failures.size()) ? 0 : 2;
+    });
+    ASSERT_TRUE(probe.started());
     close(report[1]);
     std::string failures;
     char buffer[256];
     for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) failures.append(buffer, size_t(got));
     close(report[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the probe ended with " << status;
+    probe.wait(60000);
+    EXPECT_EQ(probe.status(), 0) << "the probe's status (128 + a signal when one ended it)";
     EXPECT_EQ(failures, "");
 }

@@ -84,12 +84,9 @@ bool patchWebp(std::string& f, uint32_t side) {
 
 class ImageBudget : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = makeTempDir();
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    std::string dir;
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
+    TempFolder folder;  // removed with everything in it after the test
+    const std::string dir = folder.root;
 };
 
 // Each file is first decoded as written (16 x 16: the header is read, the

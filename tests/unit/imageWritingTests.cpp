@@ -10,7 +10,6 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "childProcess.h"
 #include "ofImageSave.h"
 #include "ofPngEncoder.h"
 #include "pictureFiles.h"
@@ -264,15 +264,15 @@ TEST(PngEncoder, ImageMagickAndPilReadTheFile) {
         const std::string path = folder.path("p.png"), raw = folder.path("p.raw");
         ASSERT_TRUE(writeBytes(path, png));
         const std::string layout = channels == 4 ? "rgba" : "rgb";
-        const std::string magick = "convert '" + path + "' -depth 8 " + layout + ":'" + raw + "' 2>&1";
-        ASSERT_EQ(std::system(magick.c_str()), 0) << magick;
+        const ProcessOutput magick = runCaptured({"convert", path, "-depth", "8", layout + ":" + raw}, {}, 120000, true);
+        ASSERT_EQ(magick.status, 0) << "convert " << path << ": " << magick.out;
         EXPECT_TRUE(bytesOf(readFile(raw)) == pixels) << "ImageMagick reads other pixels";
         std::remove(raw.c_str());
-        const std::string pil = "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                                "im.load(); open(sys.argv[2], 'wb').write(im.convert('" +
-                                std::string(channels == 4 ? "RGBA" : "RGB") + "').tobytes())\" '" + path + "' '" + raw +
-                                "'";
-        ASSERT_EQ(std::system(pil.c_str()), 0) << pil;
+        const std::string pilScript = "import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                                      "im.load(); open(sys.argv[2], 'wb').write(im.convert('" +
+                                      std::string(channels == 4 ? "RGBA" : "RGB") + "').tobytes())";
+        const ProcessOutput pil = runCaptured({"/usr/bin/python3", "-c", pilScript, path, raw}, {}, 120000, true);
+        ASSERT_EQ(pil.status, 0) << "python3 -c \"" << pilScript << "\": " << pil.out;
         EXPECT_TRUE(bytesOf(readFile(raw)) == pixels) << "PIL reads other pixels";
     }
 }
@@ -479,19 +479,17 @@ TEST(SaveImage, ReplacesTheFileWholeOrNotAtAll) {
         // stays, and nothing else is left. Run in a child, whose file size
         // limit stands for the full disk.
         const std::string earlier = readFile(path);
-        pid_t child = fork();
-        if (child == 0) {
+        ChildProcess child([&] {
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{4096, 4096};
             setrlimit(RLIMIT_FSIZE, &limit);
             std::string why;
             const bool saved = ofSaveImage(path, testPixels(w, h, 3, 99), w, h, 3, c.options, why);
-            _exit(saved ? 1 : why.empty() ? 2 : 0);
-        }
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "status " << status << ": 1 means a failed write was reported as success, 2 without a reason";
+            return saved ? 1 : why.empty() ? 2 : 0;
+        });
+        ASSERT_TRUE(child.wait(60000)) << "the writer did not end";
+        EXPECT_EQ(child.status(), 0)
+            << "1 means a failed write was reported as success, 2 without a reason";
         EXPECT_EQ(readFile(path), earlier);
         EXPECT_EQ(folderEntries(out), std::vector<std::string>{c.file});
         std::remove(path.c_str());

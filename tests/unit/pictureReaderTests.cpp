@@ -89,16 +89,19 @@ protected:
         std::vector<uint8_t> rgba;
         gradientPixels(rgba);
         ASSERT_TRUE(writeImageFile(folder.path("source.png"), rgba, 23, 17, 4));
-        ASSERT_TRUE(magickConvert("-version >/dev/null; true")) << "ImageMagick's convert is needed";
+        ASSERT_TRUE(magickConvert({"-version"})) << "ImageMagick's convert is needed";
     }
     TempFolder folder;
 };
 
 TEST_F(PictureReaders, EachFormShowsAsImageMagickDecodesIt) {
-    const std::string source = "'" + folder.path("source.png") + "'";
-    auto convert = [&](const std::string& options, uint32_t infoSize) {
+    const std::string source = folder.path("source.png");
+    auto convert = [&](std::vector<std::string> options, uint32_t infoSize) {
         return [=](const std::string& path) {
-            return magickConvert(source + " " + options + " 'BMP:" + path + "'") && bmpInfoSize(path) == infoSize;
+            std::vector<std::string> arguments = {source};
+            arguments.insert(arguments.end(), options.begin(), options.end());
+            arguments.push_back("BMP:" + path);
+            return magickConvert(arguments) && bmpInfoSize(path) == infoSize;
         };
     };
     auto bytes = [](std::function<std::string()> make) {
@@ -113,15 +116,15 @@ TEST_F(PictureReaders, EachFormShowsAsImageMagickDecodesIt) {
         RgbaPixels reference = {};  // when ImageMagick cannot read the file
     };
     const Case cases[] = {
-        {"BMP, version 5, 24-bit (convert's default)", "v5rgb.bmp", convert("-alpha off -type TrueColor", 124), 3},
-        {"BMP, version 5, 32-bit bit fields with alpha", "v5rgba.bmp", convert("", 124), 4},
-        {"BMP, version 4, 24-bit grey", "v4grey.bmp", convert("-alpha off -type Grayscale", 108), 3},
+        {"BMP, version 5, 24-bit (convert's default)", "v5rgb.bmp", convert({"-alpha", "off", "-type", "TrueColor"}, 124), 3},
+        {"BMP, version 5, 32-bit bit fields with alpha", "v5rgba.bmp", convert({}, 124), 4},
+        {"BMP, version 4, 24-bit grey", "v4grey.bmp", convert({"-alpha", "off", "-type", "Grayscale"}, 108), 3},
         {"BMP, version 5, 16-bit 5-6-5 bit fields", "v5rgb565.bmp",
-         convert("-alpha off -define bmp:subtype=RGB565", 124), 3},
+         convert({"-alpha", "off", "-define", "bmp:subtype=RGB565"}, 124), 3},
         {"BMP, version 5, 8-bit palette, run-length", "v5rle8.bmp",
-         convert("-alpha off -colors 24 -type Palette -compress RLE", 124), 3},
-        {"BMP, version 5, 8-bit palette", "v5palette.bmp", convert("-alpha off -colors 24 -type Palette -compress None", 124), 3},
-        {"BMP, version 4, 1-bit", "v4bw.bmp", convert("-alpha off -monochrome", 108), 3},
+         convert({"-alpha", "off", "-colors", "24", "-type", "Palette", "-compress", "RLE"}, 124), 3},
+        {"BMP, version 5, 8-bit palette", "v5palette.bmp", convert({"-alpha", "off", "-colors", "24", "-type", "Palette", "-compress", "None"}, 124), 3},
+        {"BMP, version 4, 1-bit", "v4bw.bmp", convert({"-alpha", "off", "-monochrome"}, 108), 3},
         {"GIF, 16 x 16 at +8+8 on a 32 x 32 screen, transparent index", "offset.gif",
          bytes([&] { return gifFile(32, 32, palette, 3, {gifImage(8, 8, 16, 16, 0)}); }), 4},
         {"GIF, 10 x 6 at +5+3 on a 24 x 20 screen, opaque", "offsetOpaque.gif",
@@ -138,7 +141,7 @@ TEST_F(PictureReaders, EachFormShowsAsImageMagickDecodesIt) {
          bytes([&] { return gifFile(12, 8, palette, -1, {gifImage(3, 3, 0, 0, 0), gifImage(0, 0, 12, 8, 10)}); }), 4,
          RgbaPixels{12, 8, std::vector<uint8_t>(12 * 8 * 4, 0)}},
         {"GIF, offset, written by convert", "magick.gif",
-         [&](const std::string& path) { return magickConvert(source + " -page 40x30+9+6 '" + path + "'"); }, 4},
+         [&](const std::string& path) { return magickConvert({source, "-page", "40x30+9+6", path}); }, 4},
         // ImageMagick reads these fine; the run of the last packet is longer than the picture.
         {"TGA, 8-bit grey, run-length, last packet past the picture", "greyOvershoot.tga",
          bytes([] {
@@ -203,9 +206,10 @@ TEST_F(PictureReaders, GreyAndAlphaTgaShowsInEveryCornerOrderPlainAndRunLength) 
 // What still fails: damage in each of the new forms, and a run-length
 // stream that ends before the picture's last pixel.
 TEST_F(PictureReaders, DamagedFilesOfTheNewFormsAreRefused) {
-    const std::string source = "'" + folder.path("source.png") + "'";
-    ASSERT_TRUE(magickConvert(source + " '" + folder.path("whole.bmp") + "'"));
-    ASSERT_TRUE(magickConvert(source + " -alpha off -colors 24 -type Palette -compress RLE '" + folder.path("rle.bmp") + "'"));
+    const std::string source = folder.path("source.png");
+    ASSERT_TRUE(magickConvert({source, folder.path("whole.bmp")}));
+    ASSERT_TRUE(magickConvert({source, "-alpha", "off", "-colors", "24", "-type", "Palette", "-compress", "RLE",
+                               folder.path("rle.bmp")}));
     const std::string bmp = readFile(folder.path("whole.bmp")), rle = readFile(folder.path("rle.bmp"));
     const std::string gif = gifFile(32, 32, gifPalette(), -1, {gifImage(8, 8, 16, 16, 0)});
     const std::string emptyGif = gifFile(12, 8, gifPalette(), -1, {gifImage(3, 3, 0, 0, 0)});

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "capturedOutput.h"
+#include "childProcess.h"
 #include "ofxXmlSettings.h"
 #include "tempFolder.h"
 #include "xmlDocumentDepth.h"
@@ -542,19 +542,17 @@ TEST(XmlSettingsSave, aWriterKilledAtAnyMomentLeavesAWholeFile) {
     std::mt19937 random(2024);
     std::uniform_int_distribution<int> delayMicroseconds(200, 3000);
     for (int round = 0; round < 200; ++round) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        ChildProcess writer([&] {
             ofxXmlSettings store;
             for (int i = 1;; ++i) {
                 for (int k = 0; k < 4; ++k) store.writeNumber(fourPaths[k], round * 1000.0 + i + k, 0);
                 store.saveDocument(path);
             }
-        }
+            return 0;
+        });
+        ASSERT_TRUE(writer.started());
         usleep(delayMicroseconds(random));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        writer.stop(SIGKILL);
 
         ofxXmlSettings store;
         ASSERT_TRUE(store.loadDocument(path)) << "round " << round << ":\n" << readFile(path);
