@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,12 +42,6 @@ const std::string bundledRoot = QUORVANE_SOURCE_DIR;
 
 // --- The large folder ---------------------------------------------------------
 
-std::string shellQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 std::vector<std::string> madeFolders;  // removed at the end of main
 
 // A copy of data/ with `extra` empty files more in images/, named so that
@@ -57,8 +52,9 @@ std::string folderWithExtraFiles(int extra) {
     if (!dir) return std::string();
     std::string made = dir;
     madeFolders.push_back(made);
-    if (std::system(("cp -r " + shellQuote(bundledRoot + "/data") + " " + shellQuote(made + "/data")).c_str()) != 0)
-        return std::string();
+    std::error_code copyError;
+    std::filesystem::copy(bundledRoot + "/data", made + "/data", std::filesystem::copy_options::recursive, copyError);
+    if (copyError) return std::string();
     for (int i = 1; i <= extra; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "/data/images/img%05d.png", i);  // after "bands.png"
@@ -238,5 +234,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const std::string& folder : madeFolders) std::system(("rm -rf " + shellQuote(folder)).c_str());
+    std::error_code ignored;
+    for (const std::string& folder : madeFolders) std::filesystem::remove_all(folder, ignored);
 }

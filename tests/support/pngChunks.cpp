@@ -1,17 +1,14 @@
 // PNG chunks byte by byte (see pngChunks.h).
 #include "pngChunks.h"
 
+#include <zlib.h>
+
 void putBigEndian(std::string& out, uint32_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out.push_back(char((value >> (8 * i)) & 0xFF));
 }
 
 uint32_t crc32Of(const std::string& bytes) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        c ^= byte;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
+    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
 }
 
 void putChunk(std::string& png, const char* type, const std::string& data) {

@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -475,21 +476,6 @@ void mutateOnce(bytes& data, mutationKind kind, randomSource& random) {
     }
 }
 
-uint32_t crc32Of(const unsigned char* data, size_t size) {
-    static const std::vector<uint32_t> table = [] {
-        std::vector<uint32_t> t(256);
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return ~c;
-}
-
 // libpng refuses any chunk whose checksum is wrong, so nearly every mutated
 // PNG would stop there; with the checksums made right again the mutations
 // reach the decoder behind them.
@@ -499,7 +485,7 @@ void repairPngChecksums(bytes& data) {
     for (size_t at = 8; at + 12 <= data.size();) {
         const size_t length = size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 | data[at + 3];
         if (length > data.size() - at - 12) return;
-        const uint32_t crc = crc32Of(&data[at + 4], length + 4);
+        const uint32_t crc = uint32_t(crc32(0, &data[at + 4], uInt(length + 4)));
         for (int i = 0; i < 4; ++i) data[at + 8 + length + size_t(i)] = BYTE(crc >> (24 - 8 * i));
         at += 12 + length;
     }
