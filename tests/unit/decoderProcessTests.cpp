@@ -161,6 +161,12 @@ TEST_F(DecoderProcess, GivesThePixelsOfTheInProcessDecodeWithTheSizeItsHeaderPro
         {"baseline JPEG", [&] { return saved("base.jpg", 3); }},
         {"progressive JPEG", [&] { return saved("progressive.jpg", 3, JPEG_PROGRESSIVE); }},
         {"grey JPEG", [&] { return saved("grey.jpg", 1); }},
+        // Baseline JPEGs come row by row from libjpeg itself, not FreeImage:
+        // each chroma sampling FreeImage writes.
+        {"baseline JPEG, 4:4:4", [&] { return saved("s444.jpg", 3, JPEG_SUBSAMPLING_444); }},
+        {"baseline JPEG, 4:2:2", [&] { return saved("s422.jpg", 3, JPEG_SUBSAMPLING_422); }},
+        {"baseline JPEG, 4:1:1", [&] { return saved("s411.jpg", 3, JPEG_SUBSAMPLING_411); }},
+        {"baseline JPEG, superb quality", [&] { return saved("superb.jpg", 3, JPEG_QUALITYSUPERB); }},
         {"JPEG turned a quarter by EXIF", [&] {
              return write("turned.jpg", jpegWithOrientation(readFile(saved("plain.jpg", 3)), 6));
          }},
@@ -217,6 +223,49 @@ TEST_F(DecoderProcess, HandsABigPictureOverWithoutACopy) {
 #endif
 }
 
+// A baseline JPEG comes row by row, top down, in strips handed on while the
+// rest decodes: each strip already holds its final pixels when handed on.
+TEST_F(DecoderProcess, GivesABaselineJpegInStripsEachDoneWhenHandedOn) {
+    const int w = 1200, h = 1000;  // 3.6 MB of rows: a few strips
+    FIBITMAP* dib = FreeImage_Allocate(w, h, 24);
+    for (int y = 0; y < h; ++y) {
+        BYTE* line = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < w * 3; ++x) line[x] = BYTE((x ^ y) + (x * y >> 8));
+    }
+    const std::string path = folder.path("strips.jpg");
+    ASSERT_TRUE(FreeImage_Save(FIF_JPEG, dib, path.c_str(), JPEG_QUALITYGOOD));
+    FreeImage_Unload(dib);
+    ofDecodedBitmap here;
+    ASSERT_TRUE(ofDecodeBitmap(path, 16384, here));
+    const std::vector<unsigned char> expected = rowsOf(rowsOf(here));
+    const size_t rowBytes = size_t(w) * 3;
+
+    ofImageDecoder decoder;
+    std::vector<std::pair<int, int>> strips;
+    int stripsNotYetDone = 0;
+    auto strip = [&](const ofPixelRows& rows, int first, int end) {
+        strips.emplace_back(first, end);
+        for (int y = first; y < end; ++y)
+            if (!std::equal(rows.top + rows.stride * y, rows.top + rows.stride * y + long(rowBytes),
+                            expected.begin() + long(rowBytes * size_t(y)))) {
+                ++stripsNotYetDone;
+                break;
+            }
+    };
+    ofDecodedPicture picture;
+    ASSERT_TRUE(decoder.decode(path, 16384, ofMaxDecodedBytes, picture, {}, strip));
+    ASSERT_GE(strips.size(), 2u) << "one strip only";
+    int next = 0;
+    for (const auto& s : strips) {
+        EXPECT_EQ(s.first, next) << "rows out of order or missed";
+        next = s.second;
+    }
+    EXPECT_EQ(next, h);
+    EXPECT_EQ(stripsNotYetDone, 0);
+    EXPECT_GT(picture.rows().stride, 0) << "top down";
+    EXPECT_TRUE(rowsOf(picture.rows()) == expected);
+}
+
 // --- Hostile pictures -------------------------------------------------------------
 
 TEST_F(DecoderProcess, AHostilePictureFailsItsLoadAloneAndTheNextLoadWorks) {
@@ -226,7 +275,12 @@ TEST_F(DecoderProcess, AHostilePictureFailsItsLoadAloneAndTheNextLoadWorks) {
         bool killsTheDecoder;
     };
     const Case cases[] = {
-        {"damaged JPEG that crashes FreeImage", asText(crashingJpeg()), true},
+        // With a sound EXIF block before the damaged one that turns it, so
+        // that FreeImage reads it (libjpeg alone reads the form shown as
+        // stored, without FreeImage's EXIF reader that crashes).
+        {"damaged JPEG that crashes FreeImage", jpegWithOrientation(asText(crashingJpeg()), 6), true},
+        // Read row by row: refused for its end, the rows so far dropped.
+        {"baseline JPEG cut short", readFile(saved("cut.jpg", 3)).substr(0, 300), false},
         // Refused from the frame header, before the decoder allocates.
         {"progressive JPEG of 64250 x 64250", asText(progressiveBombJpeg(64250, 64250)), false},
         {"progressive JPEG of 22500 x 33300", asText(progressiveBombJpeg(22500, 33300)), false},
@@ -251,6 +305,19 @@ TEST_F(DecoderProcess, AHostilePictureFailsItsLoadAloneAndTheNextLoadWorks) {
         EXPECT_TRUE(decoder.decode(good, 16384, ofMaxDecodedBytes, picture)) << c.name << ": the next load";
         EXPECT_EQ(picture.rows().width, 40) << c.name;
     }
+}
+
+// FreeImage's EXIF reader crashes on this file's block; libjpeg, which reads
+// the baseline form row by row, skips it and shows the picture as stored.
+TEST_F(DecoderProcess, ABaselineJpegWithADamagedExifBlockShowsAndTheDecoderLives) {
+    ofImageDecoder decoder;
+    ASSERT_TRUE(decoder.start());
+    const int pid = decoder.processId();
+    ofDecodedPicture picture;
+    ASSERT_TRUE(decoder.decode(write("exif.jpg", asText(crashingJpeg())), 16384, ofMaxDecodedBytes, picture));
+    EXPECT_EQ(picture.rows().width, 8);
+    EXPECT_EQ(picture.rows().channels, 1);
+    EXPECT_EQ(decoder.processId(), pid);
 }
 
 TEST_F(DecoderProcess, ADecoderKilledFromOutsideIsReplacedAndTheNextLoadWorks) {
@@ -299,6 +366,17 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
         {"upsideDown", false},  // rows before its start
         {"dies", false},    // ends between header and pixels
         {"silent", false},  // never answers: the deadline
+        // Row by row: the rows done may only grow, up to the height, in the
+        // sealed memory announced first, and the end must follow the last.
+        {"rowsHonest", true},
+        {"rowsPastEnd", false},   // more rows done than the picture has
+        {"rowsBackwards", false}, // fewer rows done than it said before
+        {"rowsEndEarly", false},  // the end before every row was done
+        {"rowsOtherEnd", false},  // the end names another layout
+        {"rowsUnsealed", false},
+        {"rowsFdInWord", false},  // a descriptor with a progress word
+        {"rowsDies", false},      // ends half way
+        {"rowsSilent", false},    // stops half way: the deadline
     };
     ofImageDecoder decoder(HOSTILE_DECODER);
     ASSERT_TRUE(decoder.start());
@@ -307,8 +385,26 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
         ASSERT_TRUE(decoder.start()) << c.lie;
         const int pid = decoder.processId();
         ofDecodedPicture picture;
-        const bool decoded = decoder.decode(write(std::string(c.lie) + ".png", "any"), 16384, ofMaxDecodedBytes, picture);
+        // Every row handed on is read, so that a sanitizer sees a read
+        // outside the memory.
+        std::vector<std::pair<int, int>> strips;
+        unsigned sum = 0;
+        auto readRows = [&](const ofPixelRows& rows, int first, int end) {
+            strips.emplace_back(first, end);
+            for (int y = first; y < end; ++y)
+                for (int x = 0; x < rows.width * rows.channels; ++x) sum += rows.top[rows.stride * y + x];
+        };
+        const bool decoded = decoder.decode(write(std::string(c.lie) + ".png", "any"), 16384, ofMaxDecodedBytes, picture,
+                                            {}, readRows);
         EXPECT_EQ(decoded, c.accepted) << c.lie;
+        for (const auto& strip : strips)
+            EXPECT_TRUE(strip.first >= 0 && strip.first < strip.second && strip.second <= 4)
+                << c.lie << ": rows " << strip.first << " to " << strip.second << " handed on";
+        if (std::string(c.lie) == "rowsHonest") {
+            ASSERT_FALSE(strips.empty());
+            EXPECT_EQ(strips.front().first, 0);
+            EXPECT_EQ(strips.back().second, 4);
+        }
         if (c.accepted) {
             // The stand-in's memory holds byte i * 5 at i, rows top down.
             const ofPixelRows& rows = picture.rows();
