@@ -7,6 +7,7 @@
 
 #include "ofJpegHeader.h"
 #include "ofJpegRows.h"
+#include "ofPngRows.h"
 #include "ofPictureFile.h"
 
 #include <FreeImage.h>
@@ -722,7 +723,8 @@ bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, u
     if (!s->limits.fits(uint64_t(promise.width), uint64_t(promise.height)) || promise.loadBytes > maxBytes)
         return false;
     s->promise = promise;
-    s->rowByRow = s->format == FIF_JPEG && !s->ownReader && jpegRowByRow(file);
+    s->rowByRow = !s->ownReader && ((s->format == FIF_JPEG && jpegRowByRow(file)) ||
+                                    (s->format == FIF_PNG && ofPngDecodesRowByRow(s->source())));
     return true;
 }
 
@@ -731,14 +733,16 @@ bool ofPictureDecode::decodesRowByRow() const { return s->file && s->promise.wid
 bool ofPictureDecode::decodeRows(unsigned char* top, size_t stride, const std::function<bool(int)>& rowsDone) {
     if (!decodesRowByRow()) return false;
     std::unique_ptr<trackedFile> file = std::move(s->file);  // once
-    ofJpegRowTarget target;
+    ofRowTarget target;
     target.top = top;
     target.stride = stride;
     target.width = s->promise.width;
     target.height = s->promise.height;
     target.channels = s->promise.channels;
     target.blueFirst = ofDecodedBitmap::blueFirst();
-    return file->rewind() && ofDecodeJpegRows({file->io(), file->handle(), uint64_t(file->size())}, target, rowsDone);
+    const ofPictureSource source = {file->io(), file->handle(), uint64_t(file->size())};
+    if (!file->rewind()) return false;
+    return s->format == FIF_JPEG ? ofDecodeJpegRows(source, target, rowsDone) : ofDecodePngRows(source, target, rowsDone);
 }
 
 bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {

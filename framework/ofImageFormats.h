@@ -88,7 +88,8 @@ public:
 
     /// True when decodeRows takes this picture (after a successful
     /// readHeader): a baseline JPEG, grey or colour, shown as stored (no
-    /// EXIF turn). Any other picture is decoded whole by decodePixels.
+    /// EXIF turn), or a plain 8-bit PNG (ofPngRows.h). Any other picture is
+    /// decoded whole by decodePixels.
     bool decodesRowByRow() const;
     /// Instead of decodePixels, once: the promised picture's rows, top down,
     /// promise().width * promise().channels bytes each, `stride` apart from

@@ -68,8 +68,8 @@ void skipBytes(j_decompress_ptr info, long count) {
 
 // The decode itself; longjmp lands in the caller's frame, which holds no
 // object with a destructor.
-bool decodeRows(jpeg_decompress_struct& info, handleSource& source, const ofJpegRowTarget& target,
-                const ofJpegRowsDone& rowsDone) {
+bool decodeRows(jpeg_decompress_struct& info, handleSource& source, const ofRowTarget& target,
+                const ofRowsDone& rowsDone) {
     jpeg_read_header(&info, TRUE);
     const bool grey = target.channels == 1;
     if (int(info.image_width) != target.width || int(info.image_height) != target.height ||
@@ -99,7 +99,7 @@ bool decodeRows(jpeg_decompress_struct& info, handleSource& source, const ofJpeg
 
 }  // namespace
 
-bool ofDecodeJpegRows(const ofPictureSource& source, const ofJpegRowTarget& target, const ofJpegRowsDone& rowsDone) {
+bool ofDecodeJpegRows(const ofPictureSource& source, const ofRowTarget& target, const ofRowsDone& rowsDone) {
     if (!source.io || !target.top || target.width < 1 || target.height < 1 ||
         (target.channels != 1 && target.channels != 3) || target.stride < size_t(target.width) * size_t(target.channels))
         return false;

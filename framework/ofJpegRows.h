@@ -13,9 +13,10 @@
 
 #include "ofPictureReaders.h"  // ofPictureSource
 
-/// Where the rows go, and what the picture must be (as its frame header
-/// promised): 1 channel for a grey picture, 3 for colour.
-struct ofJpegRowTarget {
+/// Where the rows go, and what the picture must be (as its header
+/// promised): for a JPEG 1 channel for a grey picture, 3 for colour. Shared
+/// with the PNG rows (ofPngRows.h).
+struct ofRowTarget {
     unsigned char* top = nullptr;  ///< row y at top + y * stride
     size_t stride = 0;
     int width = 0, height = 0, channels = 0;
@@ -24,11 +25,11 @@ struct ofJpegRowTarget {
 
 /// Called as rows are done, with how many from the top; false stops the
 /// decode (which then fails).
-using ofJpegRowsDone = std::function<bool(int rows)>;
+using ofRowsDone = std::function<bool(int rows)>;
 
 /// Decodes the JPEG in `source`, from its start, into `target`. True when
 /// every row came from the file as it stands: false for a file that ends
 /// early (libjpeg would fill the rest with grey), a damaged one, one that is
 /// not as promised (size, components, progressive) or a stop; the rows may
 /// then be partly written. Allocates only libjpeg's own few row buffers.
-bool ofDecodeJpegRows(const ofPictureSource& source, const ofJpegRowTarget& target, const ofJpegRowsDone& rowsDone);
+bool ofDecodeJpegRows(const ofPictureSource& source, const ofRowTarget& target, const ofRowsDone& rowsDone);

@@ -34,7 +34,7 @@ if(CLANGXX)
     -I${PROJECT_SOURCE_DIR}/controlpanel
     -I${PROJECT_SOURCE_DIR}/framework
     -I${FREEIMAGE_INCLUDE_DIR})
-  set(SETTINGS_FUZZ_LIBS -lglut -lGLEW -lGL -lX11 -lfreeimage -ljpeg -lseccomp -lz -lpthread)
+  set(SETTINGS_FUZZ_LIBS -lglut -lGLEW -lGL -lX11 -lfreeimage -ljpeg -lpng16 -lseccomp -lz -lpthread)
   file(GLOB SETTINGS_FUZZ_HEADERS CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/fuzz/*.h ${PROJECT_SOURCE_DIR}/addons/ofxXmlSettings/src/*.h
     ${PROJECT_SOURCE_DIR}/controlpanel/*.h ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/framework/*.h)

@@ -23,6 +23,20 @@ constexpr int baseX = 650, baseY = 10;
 
 std::string asText(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// The damaged JPEG that crashes FreeImage's EXIF reader, with a sound EXIF
+// block before the damaged one that turns it a quarter: a JPEG shown as
+// stored is read by libjpeg alone, row by row, which never meets the damage.
+std::string turnedCrashingJpeg() {
+    const std::string jpeg = asText(crashingJpeg());
+    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,  // APP1, length 34
+                                  'M', 'M', 0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,      // big-endian TIFF, IFD0 at 8
+                                  0x00, 0x01,                                        // one entry
+                                  0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01,    // orientation, SHORT, 1
+                                  0x00, 0x06, 0x00, 0x00,                            // turned a quarter
+                                  0x00, 0x00, 0x00, 0x00};                           // no next IFD
+    return jpeg.substr(0, 2) + std::string(reinterpret_cast<const char*>(exif), sizeof exif) + jpeg.substr(2);
+}
+
 // Field 4 of /proc/<pid>/stat, its parent; the name in parentheses.
 bool parentAndName(const std::string& pid, int& parent, std::string& name) {
     std::ifstream in("/proc/" + pid + "/stat");
@@ -82,7 +96,7 @@ protected:
 TEST_F(HostilePictures, TheViewerStartsPastThemTakesPicksAfterItsDecoderIsKilledAndQuits) {
     ASSERT_NO_FATAL_FAILURE(copyData(false));
     // The first two entries fill the base and blend slots at start.
-    writeBytes("a-crash.jpg", asText(crashingJpeg()));
+    writeBytes("a-crash.jpg", turnedCrashingJpeg());
     writeBytes("b-bomb.jpg", asText(progressiveBombJpeg(64250, 64250)));
     writePicture("c-red.png", 120, 80, [](int, int) { return Rgba{220, 30, 30, 255}; });
     writePicture("d-green.png", 120, 80, [](int, int) { return Rgba{30, 200, 40, 255}; });
@@ -127,15 +141,15 @@ TEST(HostileRender, EachHostilePictureIsOneErrorLineAndStatusOne) {
     ASSERT_TRUE(writePictureFile(dir + "/blend.png", 16, 16, [](int, int) { return Rgba{1, 2, 3, 255}; }));
     struct Case {
         const char* name;
-        std::vector<unsigned char> bytes;
+        std::string bytes;
     };
     const Case cases[] = {
-        {"crash.jpg", crashingJpeg()},
-        {"bomb.jpg", progressiveBombJpeg(64250, 64250)},
-        {"tall.jpg", progressiveBombJpeg(22500, 33300)},
+        {"crash.jpg", turnedCrashingJpeg()},
+        {"bomb.jpg", asText(progressiveBombJpeg(64250, 64250))},
+        {"tall.jpg", asText(progressiveBombJpeg(22500, 33300))},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(writeFile(dir + "/" + c.name, asText(c.bytes)));
+        ASSERT_TRUE(writeFile(dir + "/" + c.name, c.bytes));
         const std::string command = "cd '" + dir + "' && env -u DISPLAY '" + binaryPath("quorvane-render") + "' " +
                                     c.name + " blend.png out.png 2>stderr.txt";
         const int status = std::system(command.c_str());

@@ -913,23 +913,28 @@ TEST_F(ImageGl, TextureOfALoadedImageIsQuietAndReal) {
 }
 
 // A load between frames must not change what the caller has bound or set.
-// A baseline JPEG large enough to come in several strips, uploaded strip by
-// strip while it decodes: the texture, read back, holds exactly the pixels
-// of the whole-picture decode, every row in its place, in both texture kinds.
-TEST_F(ImageGl, AJpegUploadedInStripsHoldsThePixelsOfTheWholeDecode) {
+// A baseline JPEG or a plain PNG large enough to come in several strips,
+// uploaded strip by strip while it decodes: the texture, read back, holds
+// exactly the pixels of the whole-picture decode, every row in its place, in
+// both texture kinds.
+TEST_F(ImageGl, APictureUploadedInStripsHoldsThePixelsOfTheWholeDecode) {
     struct Case {
         const char* name;
+        const char* file;
+        int saveFlags;
         int channels;
         bool powerOfTwo;
     };
     const Case cases[] = {
-        {"colour, rectangle texture", 3, false},
-        {"colour, power-of-two texture", 3, true},
-        {"grey, rectangle texture", 1, false},
+        {"colour JPEG, rectangle texture", "colour.jpg", JPEG_QUALITYGOOD, 3, false},
+        {"colour JPEG, power-of-two texture", "colour.jpg", JPEG_QUALITYGOOD, 3, true},
+        {"grey JPEG, rectangle texture", "grey.jpg", JPEG_QUALITYGOOD, 1, false},
+        {"RGBA PNG, rectangle texture", "rgba.png", PNG_DEFAULT, 4, false},
+        {"RGB PNG, power-of-two texture", "rgb.png", PNG_DEFAULT, 3, true},
     };
     const int w = 1100, h = 1300;  // over a megabyte of rows: several strips
     for (const Case& c : cases) {
-        const std::string path = dir + "/strips" + std::to_string(c.channels) + ".jpg";
+        const std::string path = dir + "/" + c.file;
         FIBITMAP* dib = FreeImage_Allocate(w, h, c.channels * 8);
         ASSERT_TRUE(dib);
         if (c.channels == 1) {
@@ -940,7 +945,7 @@ TEST_F(ImageGl, AJpegUploadedInStripsHoldsThePixelsOfTheWholeDecode) {
             BYTE* line = FreeImage_GetScanLine(dib, y);
             for (int x = 0; x < w * c.channels; ++x) line[x] = BYTE((x * 3) ^ (y * 5) ^ (x * y >> 9));
         }
-        ASSERT_TRUE(saveBitmap(dib, path, JPEG_QUALITYGOOD)) << c.name;
+        ASSERT_TRUE(saveBitmap(dib, path, c.saveFlags)) << c.name;
         ofDecodedImage whole;
         ASSERT_TRUE(ofDecodeImage(path, 16384, whole)) << c.name;
 
@@ -954,7 +959,8 @@ TEST_F(ImageGl, AJpegUploadedInStripsHoldsThePixelsOfTheWholeDecode) {
         std::vector<unsigned char> read(size_t(texture.paddedWidth) * size_t(texture.paddedHeight) * size_t(c.channels));
         glBindTexture(texture.textureTarget, texture.textureID);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(texture.textureTarget, 0, c.channels == 1 ? GL_LUMINANCE : GL_RGB, GL_UNSIGNED_BYTE, read.data());
+        const GLenum format = c.channels == 1 ? GL_LUMINANCE : c.channels == 3 ? GL_RGB : GL_RGBA;
+        glGetTexImage(texture.textureTarget, 0, format, GL_UNSIGNED_BYTE, read.data());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glBindTexture(texture.textureTarget, 0);
         const size_t rowBytes = size_t(w) * size_t(c.channels);

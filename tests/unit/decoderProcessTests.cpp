@@ -36,6 +36,8 @@ namespace {
 
 std::string asText(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+std::string halfOf(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
+
 // The picture's rows top down, `channels` bytes a pixel, in FreeImage's
 // colour order, whatever the layout in memory.
 std::vector<unsigned char> rowsOf(const ofPixelRows& rows) {
@@ -204,10 +206,10 @@ TEST_F(DecoderProcess, GivesThePixelsOfTheInProcessDecodeWithTheSizeItsHeaderPro
     EXPECT_EQ(turned.width(), 30) << "the EXIF orientation was not applied";
 }
 
-// A big picture is handed over where the decoder put it: rows bottom up, as
-// FreeImage keeps them, not a copy packed top down.
+// A big picture decoded whole is handed over where the decoder put it: rows
+// bottom up, as FreeImage keeps them, not a copy packed top down.
 TEST_F(DecoderProcess, HandsABigPictureOverWithoutACopy) {
-    const std::string path = folder.path("big.png");
+    const std::string path = folder.path("big.tif");
     std::vector<uint8_t> pixels(size_t(2000) * 1000 * 3);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 / 3);
     ASSERT_TRUE(writeImageFile(path, pixels, 2000, 1000, 3));
@@ -279,8 +281,9 @@ TEST_F(DecoderProcess, AHostilePictureFailsItsLoadAloneAndTheNextLoadWorks) {
         // that FreeImage reads it (libjpeg alone reads the form shown as
         // stored, without FreeImage's EXIF reader that crashes).
         {"damaged JPEG that crashes FreeImage", jpegWithOrientation(asText(crashingJpeg()), 6), true},
-        // Read row by row: refused for its end, the rows so far dropped.
-        {"baseline JPEG cut short", readFile(saved("cut.jpg", 3)).substr(0, 300), false},
+        // Read row by row: refused for their end, the rows so far dropped.
+        {"baseline JPEG cut short", halfOf(readFile(saved("cut.jpg", 3))), false},
+        {"PNG cut short", halfOf(readFile(saved("cut.png", 3))), false},
         // Refused from the frame header, before the decoder allocates.
         {"progressive JPEG of 64250 x 64250", asText(progressiveBombJpeg(64250, 64250)), false},
         {"progressive JPEG of 22500 x 33300", asText(progressiveBombJpeg(22500, 33300)), false},
