@@ -142,11 +142,15 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode) {
     };
     const bool decoded = sent && decode->decodeRows(static_cast<unsigned char*>(mapping), rowBytes, tell);
     decode.reset();
-    munmap(mapping, byteCount);
-    if (!sent) return false;
-    if (!decoded) return refuse();
-    layout.kind = protocol::pixelsReady;
-    return sendReply(layout);
+    bool answered = false;
+    if (sent && decoded) {
+        layout.kind = protocol::pixelsReady;
+        answered = sendReply(layout);
+    } else if (sent) {
+        answered = refuse();
+    }
+    munmap(mapping, byteCount);  // once the answer is out, off the program's wait
+    return answered;
 }
 
 bool answerPixels(std::unique_ptr<ofPictureDecode>& decode) {
