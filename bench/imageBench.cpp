@@ -4,20 +4,28 @@
 // files in the same run, and ofDecodeImage (everything but the upload) in
 // between. Each load ends with glFinish, so the upload is done, not queued.
 //
-// pick/*: the same load and FreeImage's decode alone timed side by side in
-// each iteration, with their ratio (the load's target is 1.3 at most).
+// pick/*/quiet and pick/*/busy: the same load and FreeImage's decode alone
+// timed side by side in each iteration, with their ratio (targets: 1.15 for
+// JPEG, 1.1 for PNG), on the machine as it is and with every core kept busy
+// by as many spinning processes as there are cores (started by the
+// benchmark, stopped after it); loadAverage is the machine's one-minute load
+// at the end.
 // peak/*: the memory a pick takes, in a fresh process of its own (this
-// program started again): the peak resident size during the load less the
-// resident size before, against the decoded picture plus its texture (4
-// bytes per texel on a software renderer, where the texture lives in system
-// memory).
+// program started again), viewer and decoder process together: each one's
+// peak resident size during the load less its resident size before, the
+// picture's shared memory (resident in both) counted once, against the
+// decoded picture plus its texture (4 bytes per texel on a software
+// renderer, where the texture lives in system memory).
 //
 // The pictures are written once, at start, into a fresh folder below /tmp.
 // Needs a display (DISPLAY) for the OpenGL context.
 #include <benchmark/benchmark.h>
 #include <FreeImage.h>
 #include <GL/glew.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,7 +118,43 @@ double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void pickAgainstDecode(benchmark::State& state, std::string path, fileKind kind) {
+// The machine's load average over the last minute.
+double loadAverage() {
+    double one = -1;
+    if (FILE* load = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(load, "%lf", &one) != 1) one = -1;
+        std::fclose(load);
+    }
+    return one;
+}
+
+// One spinning process per core while it lives: the busy machine.
+class busyCores {
+public:
+    busyCores() {
+        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        for (long i = 0; i < cores; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the benchmark
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {}
+            }
+            if (child > 0) children.push_back(child);
+        }
+    }
+    ~busyCores() {
+        for (pid_t child : children) kill(child, SIGKILL);
+        for (pid_t child : children) waitpid(child, nullptr, 0);
+    }
+    busyCores(const busyCores&) = delete;
+    busyCores& operator=(const busyCores&) = delete;
+
+private:
+    std::vector<pid_t> children;
+};
+
+void pickAgainstDecode(benchmark::State& state, std::string path, fileKind kind, bool busy) {
+    std::unique_ptr<busyCores> spinning(busy ? new busyCores : nullptr);
     ofImage image;
     double decodeTotal = 0, loadTotal = 0;
     for (auto _ : state) {
@@ -130,54 +175,62 @@ void pickAgainstDecode(benchmark::State& state, std::string path, fileKind kind)
     }
     state.counters["freeImageMs"] = benchmark::Counter(decodeTotal * 1000, benchmark::Counter::kAvgIterations);
     state.counters["loadVsFreeImage"] = decodeTotal > 0 ? loadTotal / decodeTotal : 0;
+    state.counters["loadAverage"] = loadAverage();
 }
 
-// kB of a /proc/self/status line.
-long statusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
+// kB of a /proc/<pid>/status line ("self" for this process).
+long statusKb(const char* field, const std::string& process = "self") {
+    std::ifstream status("/proc/" + process + "/status");
     std::string line;
     while (std::getline(status, line))
         if (line.compare(0, std::strlen(field), field) == 0) return std::atol(line.c_str() + std::strlen(field) + 1);
     return -1;
 }
 
-// In the fresh process: one load, then "<resident before> <peak after>" in kB.
-int measurePeak(const char* path) {
+// In the fresh process: one load, then "<resident before> <peak after>" in
+// kB, of this process and its decoder together, and the picture's size and
+// channels. The decoder is first started by a small load of its own.
+int measurePeak(const char* path, const char* small) {
     if (!ofSetupOpenGL(1280, 720)) return 1;
-    glFinish();
-    const long before = statusKb("VmRSS");
     ofImage image;
+    if (!image.load(small)) return 1;
+    glFinish();
+    const std::string decoder = std::to_string(ofSharedImageDecoder().processId());
+    const long before = statusKb("VmRSS") + statusKb("VmRSS", decoder);
     const bool loaded = image.load(path);
     glFinish();
-    const long peak = statusKb("VmHWM");
+    const long peak = statusKb("VmHWM") + statusKb("VmHWM", decoder);
     if (!loaded) return 1;
-    std::printf("%ld %ld %d %d\n", before, peak, int(image.getWidth()), int(image.getHeight()));
+    std::printf("%ld %ld %d %d %d\n", before, peak, int(image.getWidth()), int(image.getHeight()), image.getChannels());
     return 0;
 }
 
-void pickPeak(benchmark::State& state, std::string path) {
+void pickPeak(benchmark::State& state, std::string path, std::string small) {
     long before = 0, peak = 0;
-    int w = 0, h = 0;
+    int w = 0, h = 0, channels = 0;
     for (auto _ : state) {
-        const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --measurePeak '" + path + "'";
+        const std::string command =
+            "/proc/" + std::to_string(getpid()) + "/exe --measurePeak '" + path + "' '" + small + "'";
         FILE* child = popen(command.c_str(), "r");
-        const bool ok = child && std::fscanf(child, "%ld %ld %d %d", &before, &peak, &w, &h) == 4;
+        const bool ok = child && std::fscanf(child, "%ld %ld %d %d %d", &before, &peak, &w, &h, &channels) == 5;
         if (child) pclose(child);
         if (!ok) {
             state.SkipWithError("the measuring process failed");
             return;
         }
     }
-    const double decodedAndTexture = double(w) * h * (3 + 4) / 1e6;  // RGB bitmap, RGBX texture
-    state.counters["peakMB"] = double(peak - before) * 1024 / 1e6;
+    const double decoded = double(w) * h * channels / 1e6;  // the decoder's rows, shared with the viewer
+    const double decodedAndTexture = decoded + double(w) * h * 4 / 1e6;  // and the RGBX texture
+    const double peakMB = double(peak - before) * 1024 / 1e6 - decoded;  // the shared rows resident in both
+    state.counters["peakMB"] = peakMB;
     state.counters["decodedPlusTextureMB"] = decodedAndTexture;
-    state.counters["peakVsDecodedPlusTexture"] = double(peak - before) * 1024 / 1e6 / decodedAndTexture;
+    state.counters["peakVsDecodedPlusTexture"] = peakMB / decodedAndTexture;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--measurePeak") == 0) return measurePeak(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--measurePeak") == 0) return measurePeak(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!ofSetupOpenGL(1280, 720)) {
@@ -211,10 +264,12 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
             if (p.width * p.height < 20000000) continue;
-            benchmark::RegisterBenchmark(("pick" + suffix).c_str(), pickAgainstDecode, path, kind)
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime();
-            benchmark::RegisterBenchmark(("peak" + suffix).c_str(), pickPeak, path)
+            for (const bool busy : {false, true})
+                benchmark::RegisterBenchmark(("pick" + suffix + (busy ? "/busy" : "/quiet")).c_str(), pickAgainstDecode,
+                                             path, kind, busy)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime();
+            benchmark::RegisterBenchmark(("peak" + suffix).c_str(), pickPeak, path, written.front())
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)
                 ->UseRealTime();

@@ -8,6 +8,15 @@
 //   askPixels ───────────────────────────►   decodes into shared memory
 //            ◄───────────────────────────    pixelsReady (+ a sealed memfd) or refused
 //
+// or, for a picture decoded row by row (a baseline JPEG), the memory first
+// and the rows as they are done, so that the program uploads them meanwhile:
+//
+//   askPixels ───────────────────────────►   makes the shared memory
+//            ◄───────────────────────────    rowsStarted (+ a sealed memfd, its layout)
+//            ◄───────────────────────────    rowsDone (rows from the top done), again and again
+//            ◄───────────────────────────    pixelsReady (no memfd: every row came from the file)
+//                                            or refused (damaged after all)
+//
 // Every field has a fixed width, and both sides check the magic and the
 // version; the program trusts nothing in a reply it did not ask for (see
 // ofImageDecoder.cpp).
@@ -19,7 +28,7 @@
 namespace ofDecoderProtocol {
 
 constexpr uint32_t magic = 0x43454451;  // "QDEC" in the bytes of a little-endian word
-constexpr uint32_t version = 1;
+constexpr uint32_t version = 2;
 /// The decoder's end of the socket pair, in the decoder process.
 constexpr int socketDescriptor = 3;
 /// How long a decoder may take to start and confine itself, in ms: its
@@ -30,7 +39,7 @@ constexpr int startDeadlineMs = 15000;
 constexpr int nameBytes = 256;
 
 enum requestKind : uint32_t { askHeader = 1, askPixels = 2 };
-enum replyKind : uint32_t { headerRead = 1, pixelsReady = 2, refused = 3, ready = 4 };
+enum replyKind : uint32_t { headerRead = 1, pixelsReady = 2, refused = 3, ready = 4, rowsStarted = 5, rowsDone = 6 };
 
 struct request {
     uint32_t magic = ofDecoderProtocol::magic;
@@ -46,15 +55,16 @@ struct reply {
     uint32_t version = ofDecoderProtocol::version;
     uint32_t kind = 0;
     int32_t width = 0, height = 0, channels = 0;
-    uint32_t blueFirst = 0;  ///< pixelsReady: colour bytes blue, green, red (, alpha)
-    uint32_t reserved = 0;
+    uint32_t blueFirst = 0;  ///< pixelsReady, rowsStarted: colour bytes blue, green, red (, alpha)
+    int32_t rows = 0;        ///< rowsDone: how many rows from the top are done
     uint64_t loadBytes = 0;  ///< headerRead: every byte the load will hold
-    int64_t rowStride = 0;      ///< pixelsReady: from one row to the next; negative when rows lie bottom up
-    uint64_t topRowOffset = 0;  ///< pixelsReady: where the top row starts in the shared memory
-    uint64_t byteCount = 0;     ///< pixelsReady: the shared memory's size
+    // pixelsReady and rowsStarted (a pixelsReady that ends rows repeats rowsStarted's layout):
+    int64_t rowStride = 0;      ///< from one row to the next; negative when rows lie bottom up
+    uint64_t topRowOffset = 0;  ///< where the top row starts in the shared memory
+    uint64_t byteCount = 0;     ///< the shared memory's size
 };
 
-/// The seals a pixelsReady memfd must carry: the program maps it, so it may
+/// The seals a pixelsReady or rowsStarted memfd must carry: the program maps it, so it may
 /// never shrink under the mapping (a read past its end would be a fault).
 /// Writing is not sealed: the decoder still has the pixels mapped while it
 /// answers (and frees them after), and a decoder that changed them during

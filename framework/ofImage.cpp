@@ -13,12 +13,19 @@ bool ofImage::load(const std::string& path) {
     if (path.empty()) return false;
     // The texture's storage is made while the pixels decode: on a software
     // renderer that costs as much as the upload itself.
+    // A picture decoded row by row is uploaded in strips as its rows come,
+    // so that once the last is decoded only the last strip is left.
     ofTexture next;
     ofDecodedPicture picture;
     auto readyTexture = [&](int w, int h, int c) { next.allocate(w, h, c); };
+    int uploadedRows = 0;  // from the top, each strip uploaded in turn
+    auto uploadStrip = [&](const ofPixelRows& rows, int firstRow, int endRow) {
+        if (uploadedRows == firstRow && next.loadRows(rows, firstRow, endRow)) uploadedRows = endRow;
+    };
     if (!ofSharedImageDecoder().decode(ofToDataPath(path), ofTexture::maxTextureSize(), ofMaxDecodedBytes, picture,
-                                       readyTexture))
+                                       readyTexture, uploadStrip))
         return false;
+    if (uploadedRows > 0 && uploadedRows == picture.rows().height) return adoptUploaded(picture, next);
     return adopt(picture, next);
 }
 
@@ -35,6 +42,15 @@ bool ofImage::adopt(const ofDecodedPicture& picture, ofTexture& next) {
         if (!next.allocate(rows)) return false;
     }
     texture = std::move(next);
+    width = rows.width;
+    height = rows.height;
+    channels = rows.channels;
+    return true;
+}
+
+bool ofImage::adoptUploaded(const ofDecodedPicture& picture, ofTexture& uploaded) {
+    const ofPixelRows& rows = picture.rows();
+    texture = std::move(uploaded);
     width = rows.width;
     height = rows.height;
     channels = rows.channels;

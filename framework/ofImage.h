@@ -36,6 +36,8 @@ public:
 
 private:
     bool adopt(const ofDecodedPicture& picture, ofTexture& next);
+    /// The same, for a texture that already holds every row of `picture`.
+    bool adoptUploaded(const ofDecodedPicture& picture, ofTexture& uploaded);
 
     ofTexture texture;
     int width = 0, height = 0, channels = 0;

@@ -108,7 +108,9 @@ bool promiseAcceptable(const protocol::reply& header, int maxSide, uint64_t maxB
 // (rows padded to at most 4 bytes, top down or bottom up), the memory not
 // much larger than the rows and, with the texture, within the budget.
 bool pixelsAcceptable(const protocol::reply& pixels, const protocol::reply& promise, uint64_t maxBytes) {
-    if (pixels.kind != protocol::pixelsReady || !isChannelCount(pixels.channels) || pixels.blueFirst > 1) return false;
+    if ((pixels.kind != protocol::pixelsReady && pixels.kind != protocol::rowsStarted) ||
+        !isChannelCount(pixels.channels) || pixels.blueFirst > 1)
+        return false;
     const bool asPromised = pixels.width == promise.width && pixels.height == promise.height;
     const bool turned = pixels.width == promise.height && pixels.height == promise.width;
     if (!asPromised && !turned) return false;
@@ -132,6 +134,17 @@ bool sealedOfSize(int fd, uint64_t byteCount) {
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) != byteCount) return false;
     const int seals = fcntl(fd, F_GET_SEALS);
     return seals >= 0 && (seals & protocol::requiredSeals) == protocol::requiredSeals;
+}
+
+// The same layout, word for word: the end of rows repeats their start.
+bool sameLayout(const protocol::reply& a, const protocol::reply& b) {
+    return a.width == b.width && a.height == b.height && a.channels == b.channels && a.blueFirst == b.blueFirst &&
+           a.rowStride == b.rowStride && a.topRowOffset == b.topRowOffset && a.byteCount == b.byteCount;
+}
+
+bool replyWaiting(int socket) {
+    struct pollfd ready = {socket, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0;
 }
 
 }  // namespace
@@ -298,15 +311,15 @@ bool ofImageDecoder::start() {
 }
 
 bool ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
-                            const ofWhileDecoding& whileDecoding) {
+                            const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded) {
     if (maxSide <= 0 || path.empty()) return false;
-    outcome result = request(path, maxSide, maxBytes, out, whileDecoding);
+    outcome result = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded);
     if (result == outcome::decoderGone) {
         // Gone before it said a word of this picture: killed, or dead of an
         // earlier one since the last load. The picture gets one fresh
         // decoder; one that dies of the picture's own header dies again.
         stop();
-        result = start() ? request(path, maxSide, maxBytes, out, whileDecoding) : outcome::refused;
+        result = start() ? request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded) : outcome::refused;
     }
     if (result == outcome::decoderBroke || result == outcome::decoderGone) {
         // A decoder that crashed, hung or broke the protocol serves no
@@ -318,7 +331,8 @@ bool ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBy
 }
 
 ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int maxSide, uint64_t maxBytes,
-                                                ofDecodedPicture& out, const ofWhileDecoding& whileDecoding) {
+                                                ofDecodedPicture& out, const ofWhileDecoding& whileDecoding,
+                                                const ofRowsDecoded& rowsDecoded) {
     // The file is opened here, where the user's rights and the program's
     // rules apply; the decoder only reads the descriptor it is handed.
     const int file = ofOpenPictureFile(path);
@@ -364,24 +378,71 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     int shared = -1;
     if (receiveReply(socket, deadline, pixels, shared) != received::reply) return outcome::decoderBroke;
     if (pixels.kind == protocol::refused && shared < 0) return outcome::refused;
-    if (shared < 0 || !pixelsAcceptable(pixels, header, maxBytes) || !sealedOfSize(shared, pixels.byteCount)) {
+    // Rows decoded one by one come as they are done: never turned, and laid
+    // out as the header promised.
+    const bool streamed = pixels.kind == protocol::rowsStarted;
+    if (shared < 0 || !pixelsAcceptable(pixels, header, maxBytes) || !sealedOfSize(shared, pixels.byteCount) ||
+        (streamed && (pixels.width != header.width || pixels.height != header.height ||
+                      pixels.channels != header.channels))) {
         if (shared >= 0) close(shared);
         return outcome::decoderBroke;
     }
-    void* mapping = mmap(nullptr, size_t(pixels.byteCount), PROT_READ, MAP_SHARED | MAP_POPULATE, shared, 0);
+    // Streamed rows are mapped before the decoder has written them: their
+    // pages come as they are read, not all at once now.
+    void* mapping =
+        mmap(nullptr, size_t(pixels.byteCount), PROT_READ, MAP_SHARED | (streamed ? 0 : MAP_POPULATE), shared, 0);
     close(shared);
     if (mapping == MAP_FAILED) return outcome::refused;
 
-    out.reset();
-    out.mapping = mapping;
-    out.mappedBytes = size_t(pixels.byteCount);
-    ofPixelRows& rows = out.pixelRows;
+    ofDecodedPicture picture;
+    picture.mapping = mapping;
+    picture.mappedBytes = size_t(pixels.byteCount);
+    ofPixelRows& rows = picture.pixelRows;
     rows.width = pixels.width;
     rows.height = pixels.height;
     rows.channels = pixels.channels;
     rows.blueFirst = pixels.blueFirst != 0;
     rows.stride = long(pixels.rowStride);
     rows.top = static_cast<const unsigned char*>(mapping) + pixels.topRowOffset;
+    if (streamed) {
+        const outcome result = receiveRows(pixels, deadline, picture, rowsDecoded);
+        if (result != outcome::decoded) return result;
+    }
+    out = std::move(picture);
+    return outcome::decoded;
+}
+
+ofImageDecoder::outcome ofImageDecoder::receiveRows(const protocol::reply& layout, clock::time_point deadline,
+                                                    const ofDecodedPicture& picture,
+                                                    const ofRowsDecoded& rowsDecoded) {
+    // The rows the decoder says are done only ever grow, up to the picture's
+    // height: within the sealed memory mapped here, so that no word of the
+    // decoder's can make this side read outside it. Rows it did not write
+    // read as zeros, never as anything of this process.
+    int done = 0, handedOn = 0;
+    for (;;) {
+        protocol::reply word;
+        int unexpected = -1;
+        if (receiveReply(socket, deadline, word, unexpected) != received::reply) return outcome::decoderBroke;
+        if (unexpected >= 0) {
+            close(unexpected);
+            return outcome::decoderBroke;
+        }
+        if (word.kind == protocol::refused) return outcome::refused;  // damage found on the way
+        if (word.kind == protocol::pixelsReady) {
+            if (done != layout.height || !sameLayout(word, layout)) return outcome::decoderBroke;
+            break;
+        }
+        if (word.kind != protocol::rowsDone || word.rows <= done || word.rows > layout.height)
+            return outcome::decoderBroke;
+        done = word.rows;
+        // Words that came meanwhile are taken first, so that the rows go on
+        // in as few strips as the wait allows.
+        if (replyWaiting(socket)) continue;
+        if (rowsDecoded) rowsDecoded(picture.rows(), handedOn, done);
+        handedOn = done;
+    }
+    if (rowsDecoded && handedOn < done) rowsDecoded(picture.rows(), handedOn, done);
     return outcome::decoded;
 }
 

@@ -13,8 +13,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "ofDecoderProtocol.h"
 #include "ofImageFormats.h"  // ofMaxDecodedBytes, ofWhileDecoding
 #include "ofTexture.h"       // ofPixelRows
 
@@ -40,6 +42,12 @@ private:
     size_t mappedBytes = 0;
     ofPixelRows pixelRows;
 };
+
+/// Rows of a picture that decodes row by row, handed over as they are done:
+/// `rows` is the whole picture (mapped, all of it readable), of which rows
+/// `firstRow` to `endRow` - 1 are new since the last call. The rows before
+/// come in earlier calls, from row 0 on, in order.
+using ofRowsDecoded = std::function<void(const ofPixelRows& rows, int firstRow, int endRow)>;
 
 /// The wall-clock limit of one step, in ms: the header step by the file's
 /// size, the pixel step by what the promised load holds.
@@ -67,9 +75,13 @@ public:
     /// pixels of a picture whose sides are 1 to `maxSide` and whose load
     /// holds at most `maxBytes`; false for anything else, `out` untouched.
     /// `whileDecoding` runs with the promised size and channels while the
-    /// decoder decodes the pixels (to ready a texture meanwhile).
+    /// decoder decodes the pixels (to ready a texture meanwhile). For a
+    /// picture the decoder gives row by row, `rowsDecoded` then runs each
+    /// time more rows are done, between the waits for the next (to upload
+    /// them meanwhile); it has seen every row once decode returns true, and
+    /// may have seen some of a picture that fails after all.
     bool decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
-                const ofWhileDecoding& whileDecoding = {});
+                const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {});
 
     /// The decoder's process id, 0 when none runs (for tests).
     int processId() const { return pid > 0 ? pid : 0; }
@@ -82,7 +94,11 @@ private:
     void stop();
     enum class outcome { decoded, refused, decoderBroke, decoderGone };
     outcome request(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
-                    const ofWhileDecoding& whileDecoding);
+                    const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded);
+    /// After the decoder's rowsStarted `layout`: its words until every row
+    /// of `picture` is done, handed on to `rowsDecoded` as they come.
+    outcome receiveRows(const ofDecoderProtocol::reply& layout, std::chrono::steady_clock::time_point deadline,
+                        const ofDecodedPicture& picture, const ofRowsDecoded& rowsDecoded);
 
     /// Waits (once) for the decoder's word that it has started: true when it
     /// came; false, with `gone` set when the decoder ended instead.

@@ -6,6 +6,8 @@
 #include "ofPictureReaders.h"
 
 #include "ofJpegHeader.h"
+#include "ofJpegRows.h"
+#include "ofPngRows.h"
 #include "ofPictureFile.h"
 
 #include <FreeImage.h>
@@ -627,6 +629,7 @@ struct ofPictureDecode::state {
     const ofPictureReader* ownReader = nullptr;
     decodeLimits limits;
     ofPicturePromise promise;
+    bool rowByRow = false;  // see decodesRowByRow
 
     ofPictureSource source() { return {file->io(), file->handle(), uint64_t(file->size())}; }
 };
@@ -676,6 +679,19 @@ bool keepsPromise(FIBITMAP* dib, const ofPicturePromise& promise) {
     return (w == promise.width && h == promise.height) || (w == promise.height && h == promise.width);
 }
 
+// A baseline JPEG of one or three components that its EXIF orientation
+// leaves as stored: the ones libjpeg gives row by row in their final place.
+// (A progressive one gives no row before its last scan; CMYK needs a
+// conversion; a turned one moves every row.)
+bool jpegRowByRow(trackedFile& file) {
+    ofJpegHeader jpeg;
+    auto readAt = [&](uint64_t offset, void* buffer, size_t count) {
+        return offset <= uint64_t(file.size()) && file.readAt(long(offset), buffer, count);
+    };
+    return ofReadJpegHeader(readAt, jpeg) && !jpeg.progressive && jpeg.orientation == 1 &&
+           (jpeg.components == 1 || jpeg.components == 3);
+}
+
 }  // namespace
 
 bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, uint64_t maxBytes) {
@@ -707,7 +723,26 @@ bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, u
     if (!s->limits.fits(uint64_t(promise.width), uint64_t(promise.height)) || promise.loadBytes > maxBytes)
         return false;
     s->promise = promise;
+    s->rowByRow = !s->ownReader && ((s->format == FIF_JPEG && jpegRowByRow(file)) ||
+                                    (s->format == FIF_PNG && ofPngDecodesRowByRow(s->source())));
     return true;
+}
+
+bool ofPictureDecode::decodesRowByRow() const { return s->file && s->promise.width > 0 && s->rowByRow; }
+
+bool ofPictureDecode::decodeRows(unsigned char* top, size_t stride, const std::function<bool(int)>& rowsDone) {
+    if (!decodesRowByRow()) return false;
+    std::unique_ptr<trackedFile> file = std::move(s->file);  // once
+    ofRowTarget target;
+    target.top = top;
+    target.stride = stride;
+    target.width = s->promise.width;
+    target.height = s->promise.height;
+    target.channels = s->promise.channels;
+    target.blueFirst = ofDecodedBitmap::blueFirst();
+    const ofPictureSource source = {file->io(), file->handle(), uint64_t(file->size())};
+    if (!file->rewind()) return false;
+    return s->format == FIF_JPEG ? ofDecodeJpegRows(source, target, rowsDone) : ofDecodePngRows(source, target, rowsDone);
 }
 
 bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {

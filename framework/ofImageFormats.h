@@ -86,6 +86,19 @@ public:
     /// turns out otherwise than promised.
     bool decodePixels(ofDecodedBitmap& out);
 
+    /// True when decodeRows takes this picture (after a successful
+    /// readHeader): a baseline JPEG, grey or colour, shown as stored (no
+    /// EXIF turn), or a plain 8-bit PNG (ofPngRows.h). Any other picture is
+    /// decoded whole by decodePixels.
+    bool decodesRowByRow() const;
+    /// Instead of decodePixels, once: the promised picture's rows, top down,
+    /// promise().width * promise().channels bytes each, `stride` apart from
+    /// `top`, colour bytes in ofDecodedBitmap::blueFirst() order, the same
+    /// pixels decodePixels gives. rowsDone(n) is called as the first n rows
+    /// are done (false stops). True when every row came from the file as it
+    /// stands; false (the rows partly written) as decodePixels fails.
+    bool decodeRows(unsigned char* top, size_t stride, const std::function<bool(int rows)>& rowsDone);
+
 private:
     struct state;
     std::unique_ptr<state> s;

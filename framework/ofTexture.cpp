@@ -137,9 +137,12 @@ bool ofTexture::allocate(int width, int height, int channels) {
     return true;
 }
 
-bool ofTexture::loadRows(const ofPixelRows& rows) {
+bool ofTexture::loadRows(const ofPixelRows& rows) { return loadRows(rows, 0, rows.height); }
+
+bool ofTexture::loadRows(const ofPixelRows& rows, int firstRow, int endRow) {
     if (!data.bAllocated || !rows.top || rows.width != data.width || rows.height != data.height ||
-        internalFormatFor(rows.channels) != data.glInternalFormat)
+        internalFormatFor(rows.channels) != data.glInternalFormat || firstRow < 0 || endRow > rows.height ||
+        firstRow >= endRow)
         return false;
     drainGlErrors();
     GLint previousBinding = 0, previousAlignment = 4;
@@ -152,9 +155,10 @@ bool ofTexture::loadRows(const ofPixelRows& rows) {
     // cost a pass over its memory.
     const GLenum format = formatFor(rows.channels, rows.blueFirst);
     if (rows.stride == long(rows.width) * rows.channels) {
-        glTexSubImage2D(data.textureTarget, 0, 0, 0, rows.width, rows.height, format, GL_UNSIGNED_BYTE, rows.top);
+        glTexSubImage2D(data.textureTarget, 0, 0, firstRow, rows.width, endRow - firstRow, format, GL_UNSIGNED_BYTE,
+                        rows.top + rows.stride * firstRow);
     } else {
-        for (int y = 0; y < rows.height; ++y)
+        for (int y = firstRow; y < endRow; ++y)
             glTexSubImage2D(data.textureTarget, 0, 0, y, rows.width, 1, format, GL_UNSIGNED_BYTE,
                             rows.top + rows.stride * y);
     }

@@ -49,6 +49,10 @@ public:
     /// Fills the allocated texture with `rows` of its own size and kind;
     /// false when they do not match or the upload fails.
     bool loadRows(const ofPixelRows& rows);
+    /// Fills only rows `firstRow` to `endRow` - 1 (counted from the top) of
+    /// the allocated texture from those of `rows`; false as loadRows, or
+    /// for rows outside the picture.
+    bool loadRows(const ofPixelRows& rows, int firstRow, int endRow);
     void clear();
     bool bAllocated() const { return data.bAllocated; }
 

@@ -2,7 +2,8 @@
 # Sourced, not run.
 
 BUILD_PACKAGES="cmake g++ make pkg-config freeglut3-dev libglew-dev libfreeimage-dev libtinyxml-dev
-  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libx11-dev libseccomp-dev zlib1g-dev"
+  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libx11-dev libseccomp-dev zlib1g-dev
+  libjpeg62-turbo-dev libpng-dev"
 # dpkg-dev computes the Debian package's dependencies (dpkg-shlibdeps).
 PACKAGE_PACKAGES="dpkg-dev"
 # The package's test also checks the menu entry, the manual pages and lintian's

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -100,7 +101,60 @@ bool answerHeader(std::unique_ptr<ofPictureDecode>& decode, const protocol::requ
     return sendReply(message);
 }
 
+// A picture that decodes row by row: the shared memory is made, sealed and
+// handed over first, then filled top down, with a word after each band of
+// rows (about a megabyte, so that the program's uploads between its waits are
+// few), and a last one when every row came from the file.
+bool streamRows(std::unique_ptr<ofPictureDecode>& decode) {
+    const ofPicturePromise promise = decode->promise();
+    const size_t rowBytes = size_t(promise.width) * size_t(promise.channels);
+    const size_t byteCount = rowBytes * size_t(promise.height);
+    const int shared = memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    void* mapping = MAP_FAILED;
+    if (shared >= 0 && ftruncate(shared, off_t(byteCount)) == 0 && seal(shared))
+        mapping = mmap(nullptr, byteCount, PROT_READ | PROT_WRITE, MAP_SHARED, shared, 0);
+    if (mapping == MAP_FAILED) {
+        if (shared >= 0) close(shared);
+        decode.reset();
+        return refuse();
+    }
+    protocol::reply layout;
+    layout.kind = protocol::rowsStarted;
+    layout.width = promise.width;
+    layout.height = promise.height;
+    layout.channels = promise.channels;
+    layout.blueFirst = ofDecodedBitmap::blueFirst() ? 1 : 0;
+    layout.rowStride = int64_t(rowBytes);
+    layout.topRowOffset = 0;
+    layout.byteCount = byteCount;
+    bool sent = sendReply(layout, shared);
+    close(shared);
+
+    const int band = int(std::max<size_t>(16, (size_t(1) << 20) / rowBytes));
+    int told = 0;
+    auto tell = [&](int rows) {
+        if (rows < promise.height && rows - told < band) return true;
+        protocol::reply done;
+        done.kind = protocol::rowsDone;
+        done.rows = rows;
+        told = rows;
+        return sent = sendReply(done);
+    };
+    const bool decoded = sent && decode->decodeRows(static_cast<unsigned char*>(mapping), rowBytes, tell);
+    decode.reset();
+    bool answered = false;
+    if (sent && decoded) {
+        layout.kind = protocol::pixelsReady;
+        answered = sendReply(layout);
+    } else if (sent) {
+        answered = refuse();
+    }
+    munmap(mapping, byteCount);  // once the answer is out, off the program's wait
+    return answered;
+}
+
 bool answerPixels(std::unique_ptr<ofPictureDecode>& decode) {
+    if (decode && decode->decodesRowByRow()) return streamRows(decode);
     ofDecodedBitmap bitmap;
     const bool decoded = decode && decode->decodePixels(bitmap);
     decode.reset();

@@ -19,6 +19,11 @@
 
 namespace {
 
+// The damaged JPEG that crashes FreeImage's EXIF reader, with a sound EXIF
+// block before the damaged one that turns it a quarter: a JPEG shown as
+// stored is read by libjpeg alone, row by row, which never meets the damage.
+std::string turnedCrashingJpeg() { return jpegWithOrientation(asText(crashingJpeg()), 6); }
+
 // Field 4 of /proc/<pid>/stat, its parent; the name in parentheses.
 bool parentAndName(const std::string& pid, int& parent, std::string& name) {
     std::ifstream in("/proc/" + pid + "/stat");
@@ -78,7 +83,7 @@ protected:
 TEST_F(HostilePictures, TheViewerStartsPastThemTakesPicksAfterItsDecoderIsKilledAndQuits) {
     ASSERT_NO_FATAL_FAILURE(copyData(false));
     // The first two entries fill the base and blend slots at start.
-    writeBytes("a-crash.jpg", asText(crashingJpeg()));
+    writeBytes("a-crash.jpg", turnedCrashingJpeg());
     writeBytes("b-bomb.jpg", asText(progressiveBombJpeg(64250, 64250)));
     writePicture("c-red.png", 120, 80, [](int, int) { return Rgba{220, 30, 30, 255}; });
     writePicture("d-green.png", 120, 80, [](int, int) { return Rgba{30, 200, 40, 255}; });
@@ -123,15 +128,15 @@ TEST(HostileRender, EachHostilePictureIsOneErrorLineAndStatusOne) {
     ASSERT_TRUE(writePictureFile(dir + "/blend.png", 16, 16, [](int, int) { return Rgba{1, 2, 3, 255}; }));
     struct Case {
         const char* name;
-        std::vector<unsigned char> bytes;
+        std::string bytes;
     };
     const Case cases[] = {
-        {"crash.jpg", crashingJpeg()},
-        {"bomb.jpg", progressiveBombJpeg(64250, 64250)},
-        {"tall.jpg", progressiveBombJpeg(22500, 33300)},
+        {"crash.jpg", turnedCrashingJpeg()},
+        {"bomb.jpg", asText(progressiveBombJpeg(64250, 64250))},
+        {"tall.jpg", asText(progressiveBombJpeg(22500, 33300))},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(writeFile(dir + "/" + c.name, asText(c.bytes)));
+        ASSERT_TRUE(writeFile(dir + "/" + c.name, c.bytes));
         const ToolRun run = runTool({c.name, "blend.png", "out.png"}, dir);
         EXPECT_EQ(run.status, 1) << c.name << ": " << describe(run);
         EXPECT_EQ(run.err,

@@ -891,6 +891,69 @@ TEST_F(ImageGl, TextureOfALoadedImageIsQuietAndReal) {
 }
 
 // A load between frames must not change what the caller has bound or set.
+// A baseline JPEG or a plain PNG large enough to come in several strips,
+// uploaded strip by strip while it decodes: the texture, read back, holds
+// exactly the pixels of the whole-picture decode, every row in its place, in
+// both texture kinds.
+TEST_F(ImageGl, APictureUploadedInStripsHoldsThePixelsOfTheWholeDecode) {
+    struct Case {
+        const char* name;
+        const char* file;
+        int saveFlags;
+        int channels;
+        bool powerOfTwo;
+    };
+    const Case cases[] = {
+        {"colour JPEG, rectangle texture", "colour.jpg", JPEG_QUALITYGOOD, 3, false},
+        {"colour JPEG, power-of-two texture", "colour.jpg", JPEG_QUALITYGOOD, 3, true},
+        {"grey JPEG, rectangle texture", "grey.jpg", JPEG_QUALITYGOOD, 1, false},
+        {"RGBA PNG, rectangle texture", "rgba.png", PNG_DEFAULT, 4, false},
+        {"RGB PNG, power-of-two texture", "rgb.png", PNG_DEFAULT, 3, true},
+    };
+    const int w = 1100, h = 1300;  // over a megabyte of rows: several strips
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.file;
+        FIBITMAP* dib = FreeImage_Allocate(w, h, c.channels * 8);
+        ASSERT_TRUE(dib);
+        if (c.channels == 1) {
+            RGBQUAD* palette = FreeImage_GetPalette(dib);
+            for (int i = 0; i < 256; ++i) palette[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+        }
+        for (int y = 0; y < h; ++y) {
+            BYTE* line = FreeImage_GetScanLine(dib, y);
+            for (int x = 0; x < w * c.channels; ++x) line[x] = BYTE((x * 3) ^ (y * 5) ^ (x * y >> 9));
+        }
+        ASSERT_TRUE(saveBitmap(dib, path, c.saveFlags)) << c.name;
+        ofDecodedImage whole;
+        ASSERT_TRUE(ofDecodeImage(path, 16384, whole)) << c.name;
+
+        ofTexture::forcePowerOfTwoForTesting(c.powerOfTwo);
+        ofImage image;
+        const bool loaded = image.load(path);
+        ofTexture::forcePowerOfTwoForTesting(false);
+        ASSERT_TRUE(loaded) << c.name;
+        ASSERT_EQ(image.getChannels(), c.channels) << c.name;
+        const ofTextureData& texture = image.getTextureReference().getTextureData();
+        std::vector<unsigned char> read(size_t(texture.paddedWidth) * size_t(texture.paddedHeight) * size_t(c.channels));
+        glBindTexture(texture.textureTarget, texture.textureID);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        const GLenum format = c.channels == 1 ? GL_LUMINANCE : c.channels == 3 ? GL_RGB : GL_RGBA;
+        glGetTexImage(texture.textureTarget, 0, format, GL_UNSIGNED_BYTE, read.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glBindTexture(texture.textureTarget, 0);
+        const size_t rowBytes = size_t(w) * size_t(c.channels);
+        int wrongRows = 0, firstWrong = -1;
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* got = read.data() + size_t(y) * size_t(texture.paddedWidth) * size_t(c.channels);
+            if (!std::equal(got, got + rowBytes, whole.pixels.data() + rowBytes * size_t(y))) {
+                if (firstWrong < 0) firstWrong = y;
+                ++wrongRows;
+            }
+        }
+        EXPECT_EQ(wrongRows, 0) << c.name << ": the first wrong row is " << firstWrong;
+    }
+}
+
 TEST_F(ImageGl, LoadKeepsTheCallersTextureBindingAndUnpackAlignment) {
     ASSERT_TRUE(writeQuadrantPicture(dir + "/quadrants.png"));
     GLuint callers = 0;

@@ -75,3 +75,13 @@ std::vector<unsigned char> progressiveBombJpeg(int width, int height) {
     jpeg.put({0xFF, 0xD9});
     return jpeg.bytes;
 }
+
+std::string jpegWithOrientation(const std::string& jpeg, int orientation) {
+    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,  // APP1, length 34
+                                  'M', 'M', 0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,      // big-endian TIFF, IFD0 at 8
+                                  0x00, 0x01,                                        // one entry
+                                  0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01,    // orientation, SHORT, 1
+                                  0x00, static_cast<unsigned char>(orientation), 0x00, 0x00,
+                                  0x00, 0x00, 0x00, 0x00};  // no next IFD
+    return jpeg.substr(0, 2) + std::string(reinterpret_cast<const char*>(exif), sizeof exif) + jpeg.substr(2);
+}

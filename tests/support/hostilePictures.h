@@ -18,3 +18,7 @@ std::vector<unsigned char> progressiveBombJpeg(int width, int height);
 
 /// The bytes of such a picture as a string, to write as a file.
 inline std::string asText(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+/// `jpeg` with an APP1 "Exif" block right after its start whose IFD0 holds
+/// one entry: the orientation `orientation` (6 turns it a quarter).
+std::string jpegWithOrientation(const std::string& jpeg, int orientation);

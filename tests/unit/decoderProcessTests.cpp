@@ -34,6 +34,8 @@
 
 namespace {
 
+std::string halfOf(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
+
 // The picture's rows top down, `channels` bytes a pixel, in FreeImage's
 // colour order, whatever the layout in memory.
 std::vector<unsigned char> rowsOf(const ofPixelRows& rows) {
@@ -99,18 +101,6 @@ int openDescriptors() {
     return count;
 }
 
-// A baseline JPEG saved by FreeImage, with an APP1 "Exif" block right after
-// its start whose IFD0 holds one entry: the orientation `orientation`.
-std::string jpegWithOrientation(const std::string& jpeg, int orientation) {
-    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,  // APP1, length 34
-                                  'M', 'M', 0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,      // big-endian TIFF, IFD0 at 8
-                                  0x00, 0x01,                                        // one entry
-                                  0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01,    // orientation, SHORT, 1
-                                  0x00, static_cast<unsigned char>(orientation), 0x00, 0x00,
-                                  0x00, 0x00, 0x00, 0x00};  // no next IFD
-    return jpeg.substr(0, 2) + std::string(reinterpret_cast<const char*>(exif), sizeof exif) + jpeg.substr(2);
-}
-
 class DecoderProcess : public ::testing::Test {
 protected:
     TempFolder folder;
@@ -159,6 +149,12 @@ TEST_F(DecoderProcess, GivesThePixelsOfTheInProcessDecodeWithTheSizeItsHeaderPro
         {"baseline JPEG", [&] { return saved("base.jpg", 3); }},
         {"progressive JPEG", [&] { return saved("progressive.jpg", 3, JPEG_PROGRESSIVE); }},
         {"grey JPEG", [&] { return saved("grey.jpg", 1); }},
+        // Baseline JPEGs come row by row from libjpeg itself, not FreeImage:
+        // each chroma sampling FreeImage writes.
+        {"baseline JPEG, 4:4:4", [&] { return saved("s444.jpg", 3, JPEG_SUBSAMPLING_444); }},
+        {"baseline JPEG, 4:2:2", [&] { return saved("s422.jpg", 3, JPEG_SUBSAMPLING_422); }},
+        {"baseline JPEG, 4:1:1", [&] { return saved("s411.jpg", 3, JPEG_SUBSAMPLING_411); }},
+        {"baseline JPEG, superb quality", [&] { return saved("superb.jpg", 3, JPEG_QUALITYSUPERB); }},
         {"JPEG turned a quarter by EXIF", [&] {
              return write("turned.jpg", jpegWithOrientation(readFile(saved("plain.jpg", 3)), 6));
          }},
@@ -196,10 +192,10 @@ TEST_F(DecoderProcess, GivesThePixelsOfTheInProcessDecodeWithTheSizeItsHeaderPro
     EXPECT_EQ(turned.width(), 30) << "the EXIF orientation was not applied";
 }
 
-// A big picture is handed over where the decoder put it: rows bottom up, as
-// FreeImage keeps them, not a copy packed top down.
+// A big picture decoded whole is handed over where the decoder put it: rows
+// bottom up, as FreeImage keeps them, not a copy packed top down.
 TEST_F(DecoderProcess, HandsABigPictureOverWithoutACopy) {
-    const std::string path = folder.path("big.png");
+    const std::string path = folder.path("big.tif");
     std::vector<uint8_t> pixels(size_t(2000) * 1000 * 3);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 / 3);
     ASSERT_TRUE(writeImageFile(path, pixels, 2000, 1000, 3));
@@ -215,6 +211,49 @@ TEST_F(DecoderProcess, HandsABigPictureOverWithoutACopy) {
 #endif
 }
 
+// A baseline JPEG comes row by row, top down, in strips handed on while the
+// rest decodes: each strip already holds its final pixels when handed on.
+TEST_F(DecoderProcess, GivesABaselineJpegInStripsEachDoneWhenHandedOn) {
+    const int w = 1200, h = 1000;  // 3.6 MB of rows: a few strips
+    FIBITMAP* dib = FreeImage_Allocate(w, h, 24);
+    for (int y = 0; y < h; ++y) {
+        BYTE* line = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < w * 3; ++x) line[x] = BYTE((x ^ y) + (x * y >> 8));
+    }
+    const std::string path = folder.path("strips.jpg");
+    ASSERT_TRUE(FreeImage_Save(FIF_JPEG, dib, path.c_str(), JPEG_QUALITYGOOD));
+    FreeImage_Unload(dib);
+    ofDecodedBitmap here;
+    ASSERT_TRUE(ofDecodeBitmap(path, 16384, here));
+    const std::vector<unsigned char> expected = rowsOf(rowsOf(here));
+    const size_t rowBytes = size_t(w) * 3;
+
+    ofImageDecoder decoder;
+    std::vector<std::pair<int, int>> strips;
+    int stripsNotYetDone = 0;
+    auto strip = [&](const ofPixelRows& rows, int first, int end) {
+        strips.emplace_back(first, end);
+        for (int y = first; y < end; ++y)
+            if (!std::equal(rows.top + rows.stride * y, rows.top + rows.stride * y + long(rowBytes),
+                            expected.begin() + long(rowBytes * size_t(y)))) {
+                ++stripsNotYetDone;
+                break;
+            }
+    };
+    ofDecodedPicture picture;
+    ASSERT_TRUE(decoder.decode(path, 16384, ofMaxDecodedBytes, picture, {}, strip));
+    ASSERT_GE(strips.size(), 2u) << "one strip only";
+    int next = 0;
+    for (const auto& s : strips) {
+        EXPECT_EQ(s.first, next) << "rows out of order or missed";
+        next = s.second;
+    }
+    EXPECT_EQ(next, h);
+    EXPECT_EQ(stripsNotYetDone, 0);
+    EXPECT_GT(picture.rows().stride, 0) << "top down";
+    EXPECT_TRUE(rowsOf(picture.rows()) == expected);
+}
+
 // --- Hostile pictures -------------------------------------------------------------
 
 TEST_F(DecoderProcess, AHostilePictureFailsItsLoadAloneAndTheNextLoadWorks) {
@@ -224,7 +263,13 @@ TEST_F(DecoderProcess, AHostilePictureFailsItsLoadAloneAndTheNextLoadWorks) {
         bool killsTheDecoder;
     };
     const Case cases[] = {
-        {"damaged JPEG that crashes FreeImage", asText(crashingJpeg()), true},
+        // With a sound EXIF block before the damaged one that turns it, so
+        // that FreeImage reads it (libjpeg alone reads the form shown as
+        // stored, without FreeImage's EXIF reader that crashes).
+        {"damaged JPEG that crashes FreeImage", jpegWithOrientation(asText(crashingJpeg()), 6), true},
+        // Read row by row: refused for their end, the rows so far dropped.
+        {"baseline JPEG cut short", halfOf(readFile(saved("cut.jpg", 3))), false},
+        {"PNG cut short", halfOf(readFile(saved("cut.png", 3))), false},
         // Refused from the frame header, before the decoder allocates.
         {"progressive JPEG of 64250 x 64250", asText(progressiveBombJpeg(64250, 64250)), false},
         {"progressive JPEG of 22500 x 33300", asText(progressiveBombJpeg(22500, 33300)), false},
@@ -249,6 +294,19 @@ TEST_F(DecoderProcess, AHostilePictureFailsItsLoadAloneAndTheNextLoadWorks) {
         EXPECT_TRUE(decoder.decode(good, 16384, ofMaxDecodedBytes, picture)) << c.name << ": the next load";
         EXPECT_EQ(picture.rows().width, 40) << c.name;
     }
+}
+
+// FreeImage's EXIF reader crashes on this file's block; libjpeg, which reads
+// the baseline form row by row, skips it and shows the picture as stored.
+TEST_F(DecoderProcess, ABaselineJpegWithADamagedExifBlockShowsAndTheDecoderLives) {
+    ofImageDecoder decoder;
+    ASSERT_TRUE(decoder.start());
+    const int pid = decoder.processId();
+    ofDecodedPicture picture;
+    ASSERT_TRUE(decoder.decode(write("exif.jpg", asText(crashingJpeg())), 16384, ofMaxDecodedBytes, picture));
+    EXPECT_EQ(picture.rows().width, 8);
+    EXPECT_EQ(picture.rows().channels, 1);
+    EXPECT_EQ(decoder.processId(), pid);
 }
 
 TEST_F(DecoderProcess, ADecoderKilledFromOutsideIsReplacedAndTheNextLoadWorks) {
@@ -297,6 +355,17 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
         {"upsideDown", false},  // rows before its start
         {"dies", false},    // ends between header and pixels
         {"silent", false},  // never answers: the deadline
+        // Row by row: the rows done may only grow, up to the height, in the
+        // sealed memory announced first, and the end must follow the last.
+        {"rowsHonest", true},
+        {"rowsPastEnd", false},   // more rows done than the picture has
+        {"rowsBackwards", false}, // fewer rows done than it said before
+        {"rowsEndEarly", false},  // the end before every row was done
+        {"rowsOtherEnd", false},  // the end names another layout
+        {"rowsUnsealed", false},
+        {"rowsFdInWord", false},  // a descriptor with a progress word
+        {"rowsDies", false},      // ends half way
+        {"rowsSilent", false},    // stops half way: the deadline
     };
     ofImageDecoder decoder(HOSTILE_DECODER);
     ASSERT_TRUE(decoder.start());
@@ -305,8 +374,26 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
         ASSERT_TRUE(decoder.start()) << c.lie;
         const int pid = decoder.processId();
         ofDecodedPicture picture;
-        const bool decoded = decoder.decode(write(std::string(c.lie) + ".png", "any"), 16384, ofMaxDecodedBytes, picture);
+        // Every row handed on is read, so that a sanitizer sees a read
+        // outside the memory.
+        std::vector<std::pair<int, int>> strips;
+        unsigned sum = 0;
+        auto readRows = [&](const ofPixelRows& rows, int first, int end) {
+            strips.emplace_back(first, end);
+            for (int y = first; y < end; ++y)
+                for (int x = 0; x < rows.width * rows.channels; ++x) sum += rows.top[rows.stride * y + x];
+        };
+        const bool decoded = decoder.decode(write(std::string(c.lie) + ".png", "any"), 16384, ofMaxDecodedBytes, picture,
+                                            {}, readRows);
         EXPECT_EQ(decoded, c.accepted) << c.lie;
+        for (const auto& strip : strips)
+            EXPECT_TRUE(strip.first >= 0 && strip.first < strip.second && strip.second <= 4)
+                << c.lie << ": rows " << strip.first << " to " << strip.second << " handed on";
+        if (std::string(c.lie) == "rowsHonest") {
+            ASSERT_FALSE(strips.empty());
+            EXPECT_EQ(strips.front().first, 0);
+            EXPECT_EQ(strips.back().second, 4);
+        }
         if (c.accepted) {
             // The stand-in's memory holds byte i * 5 at i, rows top down.
             const ofPixelRows& rows = picture.rows();

@@ -1,7 +1,9 @@
 // A stand-in for quorvane-decoder that speaks the protocol but lies, in the
 // way the file's name asks for: what a decoder taken over by a picture could
 // send. "honest" answers truthfully (a 4 x 4 RGB picture), so that the
-// tests know a refusal comes from the lie alone.
+// tests know a refusal comes from the lie alone; names that start with
+// "rows" give the same picture row by row (two rows, then two more), and
+// "rowsHonest" is its truthful form.
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -64,6 +66,42 @@ int pixelMemory(size_t bytes, size_t size, bool sealed) {
     return fd;
 }
 
+protocol::reply rowsDone(int rows) {
+    protocol::reply word;
+    word.kind = protocol::rowsDone;
+    word.rows = rows;
+    return word;
+}
+
+void streamRows(const std::string& lie) {
+    auto is = [&](const char* name) { return lie.compare(0, std::strlen(name), name) == 0; };
+    protocol::reply layout;
+    layout.kind = protocol::rowsStarted;
+    layout.width = layout.height = 4;
+    layout.channels = 3;
+    layout.rowStride = 12;
+    layout.byteCount = 48;
+    const int shared = pixelMemory(48, 48, !is("rowsUnsealed"));
+    send(layout, shared);
+    close(shared);
+    if (is("rowsFdInWord")) {
+        send(rowsDone(2), pixelMemory(0, 16, true));
+    } else {
+        send(rowsDone(is("rowsBackwards") ? 3 : 2));
+    }
+    if (is("rowsDies")) _exit(0);
+    if (is("rowsSilent")) {
+        pause();
+        _exit(0);
+    }
+    if (is("rowsPastEnd")) send(rowsDone(5));
+    if (is("rowsBackwards")) send(rowsDone(2));
+    if (!is("rowsEndEarly")) send(rowsDone(4));
+    layout.kind = protocol::pixelsReady;
+    if (is("rowsOtherEnd")) layout.byteCount = 24;  // the end does not repeat the start
+    send(layout);
+}
+
 }  // namespace
 
 int main() {
@@ -95,6 +133,10 @@ int main() {
             return 0;
         }
 
+        if (has("rows")) {
+            streamRows(lie);
+            continue;
+        }
         protocol::reply pixels;
         pixels.kind = protocol::pixelsReady;
         pixels.width = has("wider") ? 8 : 4;

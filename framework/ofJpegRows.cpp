@@ -1,0 +1,133 @@
+// libjpeg, with a source that reads through the decoder's handle and an
+// error handler that returns instead of ending the process.
+#include "ofJpegRows.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE
+#include <memory>
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not
+// return: it jumps back to the decode, which gives up.
+struct errorTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf escape;
+};
+
+[[noreturn]] void escape(j_common_ptr info) { std::longjmp(reinterpret_cast<errorTrap*>(info->err)->escape, 1); }
+
+// Warnings (damage libjpeg repairs, common in sound camera files too) are
+// taken as FreeImage's reader takes them: not printed, not fatal.
+void noMessage(j_common_ptr, int) {}
+void noOutput(j_common_ptr) {}
+
+struct handleSource {
+    jpeg_source_mgr manager;
+    const ofPictureSource* file = nullptr;
+    bool ranOut = false;  ///< a read found the end of the file before libjpeg was done
+    JOCTET buffer[64 * 1024];
+};
+
+handleSource* sourceOf(j_decompress_ptr info) { return reinterpret_cast<handleSource*>(info->src); }
+
+void startSource(j_decompress_ptr) {}
+void endSource(j_decompress_ptr) {}
+
+boolean fillBuffer(j_decompress_ptr info) {
+    handleSource* source = sourceOf(info);
+    const ofPictureSource& file = *source->file;
+    size_t got = file.io->read_proc(source->buffer, 1, unsigned(sizeof source->buffer), file.handle);
+    if (got == 0) {
+        // As libjpeg's own sources do, an end of image is made up so that it
+        // can finish; the decode is refused for it afterwards.
+        source->ranOut = true;
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    source->manager.next_input_byte = source->buffer;
+    source->manager.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void skipBytes(j_decompress_ptr info, long count) {
+    jpeg_source_mgr& manager = sourceOf(info)->manager;
+    while (count > 0 && size_t(count) > manager.bytes_in_buffer) {
+        count -= long(manager.bytes_in_buffer);
+        fillBuffer(info);
+    }
+    if (count > 0) {
+        manager.next_input_byte += count;
+        manager.bytes_in_buffer -= size_t(count);
+    }
+}
+
+// The decode itself; longjmp lands in the caller's frame, which holds no
+// object with a destructor.
+bool decodeRows(jpeg_decompress_struct& info, handleSource& source, const ofRowTarget& target,
+                const ofRowsDone& rowsDone) {
+    jpeg_read_header(&info, TRUE);
+    const bool grey = target.channels == 1;
+    if (int(info.image_width) != target.width || int(info.image_height) != target.height ||
+        info.progressive_mode || info.num_components != (grey ? 1 : 3))
+        return false;
+    info.out_color_space = grey ? JCS_GRAYSCALE : target.blueFirst ? JCS_EXT_BGR : JCS_RGB;
+    // FreeImage's settings for a load without JPEG_ACCURATE: the fast
+    // integer transform, without fancy upsampling.
+    info.dct_method = JDCT_IFAST;
+    info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&info);
+    if (int(info.output_width) != target.width || int(info.output_height) != target.height ||
+        info.output_components != target.channels)
+        return false;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[16];
+        const int first = int(info.output_scanline);
+        const int count = std::min(int(sizeof rows / sizeof rows[0]), target.height - first);
+        for (int i = 0; i < count; ++i) rows[i] = target.top + target.stride * size_t(first + i);
+        const JDIMENSION read = jpeg_read_scanlines(&info, rows, JDIMENSION(count));
+        if (read == 0 || source.ranOut) return false;
+        if (rowsDone && !rowsDone(int(info.output_scanline))) return false;
+    }
+    jpeg_finish_decompress(&info);
+    return !source.ranOut;
+}
+
+}  // namespace
+
+bool ofDecodeJpegRows(const ofPictureSource& source, const ofRowTarget& target, const ofRowsDone& rowsDone) {
+    if (!source.io || !target.top || target.width < 1 || target.height < 1 ||
+        (target.channels != 1 && target.channels != 3) || target.stride < size_t(target.width) * size_t(target.channels))
+        return false;
+    if (source.io->seek_proc(source.handle, 0, SEEK_SET) != 0) return false;
+    // Made before the jump point, so that a jump back leaves nothing of it
+    // behind.
+    std::unique_ptr<handleSource> reading(new handleSource());
+    handleSource* const from = reading.get();
+    jpeg_decompress_struct info;
+    errorTrap trap;
+    info.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = escape;
+    trap.manager.emit_message = noMessage;
+    trap.manager.output_message = noOutput;
+    if (setjmp(trap.escape)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    handleSource& input = *from;
+    input.file = &source;
+    input.manager.init_source = startSource;
+    input.manager.fill_input_buffer = fillBuffer;
+    input.manager.skip_input_data = skipBytes;
+    input.manager.resync_to_restart = jpeg_resync_to_restart;
+    input.manager.term_source = endSource;
+    info.src = &input.manager;
+    const bool ok = decodeRows(info, input, target, rowsDone);
+    jpeg_destroy_decompress(&info);
+    return ok;
+}

@@ -1,0 +1,35 @@
+// A baseline JPEG decoded with libjpeg row by row, straight into memory the
+// caller gives, telling the caller how many rows from the top are done as
+// they come: the decoder process writes them into the shared memory the
+// program has already mapped, and the program uploads finished strips while
+// the rest decodes. FreeImage decodes a picture in one call and gives no
+// row before the last.
+//
+// The same library and settings as FreeImage's own JPEG reader, so the
+// pixels are the same; only the layout differs (rows top down, packed).
+#pragma once
+#include <cstddef>
+#include <functional>
+
+#include "ofPictureReaders.h"  // ofPictureSource
+
+/// Where the rows go, and what the picture must be (as its header
+/// promised): for a JPEG 1 channel for a grey picture, 3 for colour. Shared
+/// with the PNG rows (ofPngRows.h).
+struct ofRowTarget {
+    unsigned char* top = nullptr;  ///< row y at top + y * stride
+    size_t stride = 0;
+    int width = 0, height = 0, channels = 0;
+    bool blueFirst = false;  ///< colour bytes blue, green, red
+};
+
+/// Called as rows are done, with how many from the top; false stops the
+/// decode (which then fails).
+using ofRowsDone = std::function<bool(int rows)>;
+
+/// Decodes the JPEG in `source`, from its start, into `target`. True when
+/// every row came from the file as it stands: false for a file that ends
+/// early (libjpeg would fill the rest with grey), a damaged one, one that is
+/// not as promised (size, components, progressive) or a stop; the rows may
+/// then be partly written. Allocates only libjpeg's own few row buffers.
+bool ofDecodeJpegRows(const ofPictureSource& source, const ofRowTarget& target, const ofRowsDone& rowsDone);

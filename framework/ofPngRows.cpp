@@ -1,0 +1,113 @@
+// libpng, reading through the decoder's handle, its errors returning here.
+#include "ofPngRows.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+namespace {
+
+uint32_t bigEndian32(const unsigned char* at) {
+    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+}
+
+struct readState {
+    const ofPictureSource* file = nullptr;
+    bool complained = false;  ///< a warning: the picture is refused, as FreeImage's load is
+};
+
+void readBytes(png_structp png, png_bytep buffer, size_t count) {
+    readState* state = static_cast<readState*>(png_get_io_ptr(png));
+    const ofPictureSource& file = *state->file;
+    size_t got = 0;
+    while (got < count) {
+        const size_t step = count - got < (size_t(1) << 30) ? count - got : size_t(1) << 30;
+        const unsigned read = file.io->read_proc(buffer + got, 1, unsigned(step), file.handle);
+        if (read == 0) png_error(png, "the file ends early");
+        got += read;
+    }
+}
+
+[[noreturn]] void fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void complain(png_structp png, png_const_charp) {
+    static_cast<readState*>(png_get_error_ptr(png))->complained = true;
+}
+
+// The decode; libpng jumps back into the caller's frame on an error.
+bool decodeRows(png_structp png, png_infop info, const readState& state, const ofRowTarget& target,
+                const ofRowsDone& rowsDone) {
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colourType = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+    const int channels = colourType == PNG_COLOR_TYPE_GRAY ? 1 : colourType == PNG_COLOR_TYPE_RGB ? 3
+                         : colourType == PNG_COLOR_TYPE_RGB_ALPHA                                ? 4
+                                                                                                 : 0;
+    if (int(width) != target.width || int(height) != target.height || depth != 8 || channels != target.channels ||
+        interlace != PNG_INTERLACE_NONE || png_get_valid(png, info, PNG_INFO_tRNS))
+        return false;
+    if (channels > 1 && target.blueFirst) png_set_bgr(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(target.width) * size_t(channels)) return false;
+    for (int y = 0; y < target.height; ++y) {
+        png_read_row(png, target.top + target.stride * size_t(y), nullptr);
+        if (state.complained) return false;
+        if (rowsDone && !rowsDone(y + 1)) return false;
+    }
+    // To the end chunk, as FreeImage reads it: a file cut after its pixels
+    // is still a damaged file.
+    png_read_end(png, nullptr);
+    return !state.complained;
+}
+
+}  // namespace
+
+bool ofPngDecodesRowByRow(const ofPictureSource& source) {
+    unsigned char start[8 + 8 + 13];  // the signature, then IHDR's length, type and data
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!source.readAt(0, start, sizeof start) || std::memcmp(start, signature, 8) != 0 ||
+        std::memcmp(start + 12, "IHDR", 4) != 0 || bigEndian32(start + 8) != 13)
+        return false;
+    const unsigned char depth = start[16 + 8], colourType = start[16 + 9], interlace = start[16 + 12];
+    if (depth != 8 || (colourType != 0 && colourType != 2 && colourType != 6) || interlace != 0) return false;
+    // The chunks up to the first IDAT: none that would change the pixels.
+    uint64_t at = 8 + 8 + 13 + 4;
+    for (int chunks = 0; chunks < 4096; ++chunks) {
+        unsigned char head[8];
+        if (!source.readAt(at, head, sizeof head)) return false;
+        const char* type = reinterpret_cast<const char*>(head + 4);
+        if (std::memcmp(type, "IDAT", 4) == 0) return true;
+        for (const char* applied : {"tRNS", "gAMA", "sRGB", "iCCP", "cHRM", "sBIT"})
+            if (std::memcmp(type, applied, 4) == 0) return false;
+        at += 8 + uint64_t(bigEndian32(head)) + 4;
+        if (at > source.size) return false;
+    }
+    return false;
+}
+
+bool ofDecodePngRows(const ofPictureSource& source, const ofRowTarget& target, const ofRowsDone& rowsDone) {
+    if (!source.io || !target.top || target.width < 1 || target.height < 1 ||
+        (target.channels != 1 && target.channels != 3 && target.channels != 4) ||
+        target.stride < size_t(target.width) * size_t(target.channels))
+        return false;
+    if (source.io->seek_proc(source.handle, 0, SEEK_SET) != 0) return false;
+    readState state;
+    state.file = &source;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, fail, complain);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &state, readBytes);
+    const bool ok = decodeRows(png, info, state, target, rowsDone);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return ok;
+}
