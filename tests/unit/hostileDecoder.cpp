@@ -73,8 +73,11 @@ protocol::reply rowsDone(int rows) {
     return word;
 }
 
+// Whether the file's name (the lie to tell) begins with `word`.
+bool saysLie(const std::string& lie, const char* word) { return lie.compare(0, std::strlen(word), word) == 0; }
+
 void streamRows(const std::string& lie) {
-    auto is = [&](const char* name) { return lie.compare(0, std::strlen(name), name) == 0; };
+    auto is = [&](const char* word) { return saysLie(lie, word); };
     protocol::reply layout;
     layout.kind = protocol::rowsStarted;
     layout.width = layout.height = 4;
@@ -112,7 +115,7 @@ int main() {
     while (receive(ask)) {
         if (ask.kind != protocol::askHeader) return 1;
         const std::string lie = ask.name;
-        auto has = [&](const char* word) { return lie.compare(0, std::strlen(word), word) == 0; };
+        auto has = [&](const char* word) { return saysLie(lie, word); };
 
         protocol::reply header;
         header.kind = protocol::headerRead;
