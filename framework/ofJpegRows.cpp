@@ -8,17 +8,24 @@
 #include <memory>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
-// libjpeg reports a fatal error by calling error_exit, which must not
-// return: it jumps back to the decode, which gives up.
+// libjpeg reports a fatal error by calling error_exit: it jumps back to the
+// decode, which gives up. One error is let pass, as FreeImage's reader lets
+// it pass: a marker libjpeg does not know, which it then skips (error_exit
+// returning is what its marker reader is written for at that point), so a
+// picture with stray bytes that look like a marker shows as before.
 struct errorTrap {
     jpeg_error_mgr manager;
     std::jmp_buf escape;
 };
 
-[[noreturn]] void escape(j_common_ptr info) { std::longjmp(reinterpret_cast<errorTrap*>(info->err)->escape, 1); }
+void escape(j_common_ptr info) {
+    if (info->err->msg_code == JERR_UNKNOWN_MARKER) return;
+    std::longjmp(reinterpret_cast<errorTrap*>(info->err)->escape, 1);
+}
 
 // Warnings (damage libjpeg repairs, common in sound camera files too) are
 // taken as FreeImage's reader takes them: not printed, not fatal.

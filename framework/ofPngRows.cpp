@@ -14,7 +14,6 @@ uint32_t bigEndian32(const unsigned char* at) {
 
 struct readState {
     const ofPictureSource* file = nullptr;
-    bool complained = false;  ///< a warning: the picture is refused, as FreeImage's load is
 };
 
 void readBytes(png_structp png, png_bytep buffer, size_t count) {
@@ -31,12 +30,13 @@ void readBytes(png_structp png, png_bytep buffer, size_t count) {
 
 [[noreturn]] void fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-void complain(png_structp png, png_const_charp) {
-    static_cast<readState*>(png_get_error_ptr(png))->complained = true;
-}
+// Warnings (damage libpng works around, such as a broken checksum of a
+// chunk the pixels do not need) are taken as FreeImage's reader takes them:
+// not printed, not fatal.
+void ignoreWarning(png_structp, png_const_charp) {}
 
 // The decode; libpng jumps back into the caller's frame on an error.
-bool decodeRows(png_structp png, png_infop info, const readState& state, const ofRowTarget& target,
+bool decodeRows(png_structp png, png_infop info, const ofRowTarget& target,
                 const ofRowsDone& rowsDone) {
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
@@ -53,13 +53,12 @@ bool decodeRows(png_structp png, png_infop info, const readState& state, const o
     if (png_get_rowbytes(png, info) != size_t(target.width) * size_t(channels)) return false;
     for (int y = 0; y < target.height; ++y) {
         png_read_row(png, target.top + target.stride * size_t(y), nullptr);
-        if (state.complained) return false;
         if (rowsDone && !rowsDone(y + 1)) return false;
     }
     // To the end chunk, as FreeImage reads it: a file cut after its pixels
     // is still a damaged file.
     png_read_end(png, nullptr);
-    return !state.complained;
+    return true;
 }
 
 }  // namespace
@@ -95,7 +94,7 @@ bool ofDecodePngRows(const ofPictureSource& source, const ofRowTarget& target, c
     if (source.io->seek_proc(source.handle, 0, SEEK_SET) != 0) return false;
     readState state;
     state.file = &source;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, fail, complain);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, fail, ignoreWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -107,7 +106,7 @@ bool ofDecodePngRows(const ofPictureSource& source, const ofRowTarget& target, c
         return false;
     }
     png_set_read_fn(png, &state, readBytes);
-    const bool ok = decodeRows(png, info, state, target, rowsDone);
+    const bool ok = decodeRows(png, info, target, rowsDone);
     png_destroy_read_struct(&png, &info, nullptr);
     return ok;
 }

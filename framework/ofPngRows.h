@@ -19,7 +19,8 @@ bool ofPngDecodesRowByRow(const ofPictureSource& source);
 
 /// Decodes the PNG in `source`, from its start, into `target` (1, 3 or 4
 /// channels as the picture has them). True when every row came from the
-/// file as it stands; false for a file that ends early, is damaged (libpng
-/// complains of anything, even a warning: FreeImage's load is refused then
-/// too), is not as promised, or a stop. The rows may be partly written.
+/// file as it stands; false for a file that ends early, is damaged beyond
+/// what libpng works around with a warning (as FreeImage's reader, it goes
+/// on after warnings), is not as promised, or a stop. The rows may be
+/// partly written.
 bool ofDecodePngRows(const ofPictureSource& source, const ofRowTarget& target, const ofRowsDone& rowsDone);

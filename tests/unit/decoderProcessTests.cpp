@@ -158,6 +158,22 @@ TEST_F(DecoderProcess, GivesThePixelsOfTheInProcessDecodeWithTheSizeItsHeaderPro
         {"JPEG turned a quarter by EXIF", [&] {
              return write("turned.jpg", jpegWithOrientation(readFile(saved("plain.jpg", 3)), 6));
          }},
+        // Damage the readers work around, as FreeImage's readers do: a PNG
+        // chunk the pixels do not need with a broken checksum (a libpng
+        // warning), and a JPEG marker libjpeg does not know (skipped).
+        {"PNG whose pHYs checksum is broken", [&] {
+             const std::string png = readFile(saved("warned.png", 3));
+             const std::string pHYs("\0\0\0\x09pHYs\0\0\x0b\x13\0\0\x0b\x13\x01\xde\xad\xbe\xef", 21);
+             return write("warned.png", png.substr(0, 33) + pHYs + png.substr(33));
+         }},
+        {"baseline JPEG with a marker libjpeg does not know", [&] {
+             // After the frame header, where only the decoders read.
+             const std::string jpeg = readFile(saved("marked.jpg", 3));
+             const size_t frame = jpeg.find("\xFF\xC0");
+             if (frame == std::string::npos || frame + 4 > jpeg.size()) return std::string();
+             const size_t after = frame + 2 + (size_t(uint8_t(jpeg[frame + 2])) << 8 | uint8_t(jpeg[frame + 3]));
+             return write("marked.jpg", jpeg.substr(0, after) + "\xFF\x10" + jpeg.substr(after));
+         }},
         {"run-length TGA", [&] { return saved("rle.tga", 3, TARGA_SAVE_RLE); }},
         {"GIF", [&] { return saved("palette.gif", 1); }},
     };

@@ -2,8 +2,8 @@
 // damaged files. It writes seed files of every accepted format in several
 // layouts, mutates them with a fixed seed (bit flips, byte replacements,
 // truncation, duplicated chunks, or a few of these at once) and decodes each
-// mutated file in a child process through the viewer's own decoder
-// (ofDecodeImage, the step ofImage::load runs before any OpenGL), under a
+// mutated file in a child process as the viewer's decoder process does
+// (the header, then the rows one by one or the whole picture), under a
 // time limit. It prints, per format, how many files decoded, failed cleanly,
 // crashed (the child died of a signal) or hung (killed at the time limit),
 // and keeps every file that crashed or hung.
@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "ofImageFormats.h"
+#include "ofPictureFile.h"
 
 namespace {
 
@@ -521,6 +522,22 @@ bool loadDirectly(const std::string& path) {
 
 void quiet(FREE_IMAGE_FORMAT, const char*) {}
 
+// As the decoder process decodes an accepted picture: its header, then the
+// rows one by one where the picture decodes so (a baseline JPEG, a plain
+// PNG), else the whole picture at once.
+bool decodeAsTheDecoderDoes(const std::string& path, int maxSide) {
+    ofPictureDecode decode;
+    if (!decode.readHeader(ofOpenPictureFile(path), path, maxSide, ofMaxDecodedBytes)) return false;
+    if (!decode.decodesRowByRow()) {
+        ofDecodedBitmap bitmap;
+        return decode.decodePixels(bitmap);
+    }
+    const ofPicturePromise& promise = decode.promise();
+    const size_t stride = size_t(promise.width) * size_t(promise.channels);
+    std::vector<unsigned char> rows(stride * size_t(promise.height));
+    return decode.decodeRows(rows.data(), stride, [](int) { return true; });
+}
+
 [[noreturn]] void decodeInChild(const std::string& path, bool accepted, const options& o) {
     alarm(unsigned(o.timeoutSeconds));
     if (o.memoryMegabytes > 0) {
@@ -532,8 +549,7 @@ void quiet(FREE_IMAGE_FORMAT, const char*) {}
     if (FILE* nothing = std::freopen("/dev/null", "w", stderr)) (void)nothing;
     bool ok = false;
     if (accepted) {
-        ofDecodedImage image;
-        ok = ofDecodeImage(path, o.maxSide, image);
+        ok = decodeAsTheDecoderDoes(path, o.maxSide);
     } else {
         FreeImage_SetOutputMessage(quiet);
         ok = loadDirectly(path);
