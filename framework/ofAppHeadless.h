@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ofTexture.h"  // ofPixelRows
+#include "ofPixelRows.h"
 
 /// Makes a context current with a width x height RGBA framebuffer bound as
 /// the drawing surface, and loads the extension entry points. False, with

@@ -30,10 +30,3 @@ void ofDrawFlat(GLenum mode, const GLfloat* vertices, const GLfloat* texCoords, 
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
 }
-
-void ofDrawFlatShape(GLenum mode, const GLfloat* vertices, int count) {
-    GLfloat color[4];
-    glGetFloatv(GL_CURRENT_COLOR, color);
-    const bool writesAtZeroAlpha = !glIsEnabled(GL_BLEND);
-    ofDrawFlat(mode, vertices, nullptr, count, !(writesAtZeroAlpha && color[3] <= 0.0f));
-}

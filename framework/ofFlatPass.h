@@ -22,7 +22,3 @@ extern const float ofBitmapSolidTexel[2];
 /// `testAlpha` false draws every fragment, for a shape whose colour has
 /// alpha 0 drawn without blending (which writes its colour).
 void ofDrawFlat(GLenum mode, const GLfloat* vertices, const GLfloat* texCoords, int count, bool testAlpha);
-
-/// A shape in the current colour: the alpha test is kept unless it would
-/// drop what the shape writes (alpha 0 without blending).
-void ofDrawFlatShape(GLenum mode, const GLfloat* vertices, int count);

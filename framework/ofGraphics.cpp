@@ -55,6 +55,12 @@ void applyStyle() {
     }
 }
 
+// A shape in the current style, in the flat pass: the alpha test is kept
+// unless it would drop what the shape writes (alpha 0 without blending).
+void drawShape(GLenum mode, const GLfloat* vertices, int count) {
+    ofDrawFlat(mode, vertices, nullptr, count, current.blending || current.color[3] > 0.0f);
+}
+
 }  // namespace
 
 void ofSetHexColor(int hex) {
@@ -142,12 +148,12 @@ void ofTranslate(float x, float y, float z) {
 
 void ofLine(float x1, float y1, float x2, float y2) {
     const GLfloat points[] = {x1, y1, x2, y2};
-    ofDrawFlatShape(GL_LINES, points, 2);
+    drawShape(GL_LINES, points, 2);
 }
 
 void ofRect(float x, float y, float w, float h) {
     const GLfloat corners[] = {x, y, x + w, y, x + w, y + h, x, y + h};
-    ofDrawFlatShape(current.fill ? GL_QUADS : GL_LINE_LOOP, corners, 4);
+    drawShape(current.fill ? GL_QUADS : GL_LINE_LOOP, corners, 4);
 }
 
 void ofEllipse(float cx, float cy, float w, float h) {
@@ -159,7 +165,7 @@ void ofEllipse(float cx, float cy, float w, float h) {
         points.push_back(cx + 0.5f * w * std::cos(angle));
         points.push_back(cy + 0.5f * h * std::sin(angle));
     }
-    ofDrawFlatShape(current.fill ? GL_POLYGON : GL_LINE_LOOP, points.data(), segments);
+    drawShape(current.fill ? GL_POLYGON : GL_LINE_LOOP, points.data(), segments);
 }
 
 void ofBackground(int r, int g, int b) {

@@ -18,7 +18,7 @@
 
 #include "ofDecoderProtocol.h"
 #include "ofImageFormats.h"  // ofMaxDecodedBytes, ofWhileDecoding
-#include "ofTexture.h"       // ofPixelRows
+#include "ofPixelRows.h"
 
 /// Decoded pixels, mapped read-only from the decoder's shared memory where
 /// the decoder put them (rows() tells where each row lies), colour bytes in

@@ -121,12 +121,8 @@ bool writeWithFreeImage(int fd, const ofPixelRows& rows, const ofImageSaveOption
 }
 
 // The rows red first, for the PNG encoder, where they are not already.
-bool redFirst(const ofPixelRows& rows, std::vector<uint8_t>& copy, ofPngSource& source) {
-    source.top = rows.top;
-    source.stride = rows.stride;
-    source.width = rows.width;
-    source.height = rows.height;
-    source.channels = rows.channels;
+bool redFirst(const ofPixelRows& rows, std::vector<uint8_t>& copy, ofPixelRows& source) {
+    source = rows;
     if (!rows.blueFirst) return true;
     const size_t rowBytes = size_t(rows.width) * size_t(rows.channels);
     try {
@@ -146,6 +142,7 @@ bool redFirst(const ofPixelRows& rows, std::vector<uint8_t>& copy, ofPngSource& 
     }
     source.top = copy.data();
     source.stride = long(rowBytes);
+    source.blueFirst = false;
     return true;
 }
 
@@ -185,7 +182,7 @@ bool ofSaveImage(const std::string& path, const ofPixelRows& rows, const ofImage
     // of the time, and a failure then leaves nothing to clean up.
     std::vector<uint8_t> png, copy;
     if (options.type == ofImageFileType::png) {
-        ofPngSource source;
+        ofPixelRows source;
         if (!redFirst(rows, copy, source) || !ofEncodePng(source, options.compression, options.threads, png)) {
             error = "not enough memory for the picture";
             return false;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ofPngEncoder.h"
-#include "ofTexture.h"  // ofPixelRows
+#include "ofPixelRows.h"
 
 enum class ofImageFileType { png, jpeg, webp, tiff };
 

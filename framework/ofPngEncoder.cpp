@@ -90,7 +90,7 @@ struct Strip {
 
 class StripEncoder {
 public:
-    StripEncoder(const ofPngSource& source, int level)
+    StripEncoder(const ofPixelRows& source, int level)
         : source(source), level(level), rowBytes(size_t(source.width) * size_t(source.channels)) {}
 
     // Filters and deflates one strip as raw deflate data. It is primed with
@@ -155,16 +155,17 @@ private:
         return ok;
     }
 
-    ofPngSource source;
+    ofPixelRows source;
     int level;
     size_t rowBytes;
 };
 
 }  // namespace
 
-bool ofEncodePng(const ofPngSource& source, int compression, int threads, std::vector<uint8_t>& out) {
+bool ofEncodePng(const ofPixelRows& source, int compression, int threads, std::vector<uint8_t>& out) {
     out.clear();
-    if (!source.top || source.width <= 0 || source.height <= 0 || (source.channels != 3 && source.channels != 4))
+    if (!source.top || source.width <= 0 || source.height <= 0 || (source.channels != 3 && source.channels != 4) ||
+        source.blueFirst)
         return false;
     const int level = std::clamp(compression, 0, 9);
     const size_t rowBytes = size_t(source.width) * size_t(source.channels) + 1;

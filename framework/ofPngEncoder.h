@@ -9,22 +9,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "ofPixelRows.h"
+
 /// The zlib level used when none is asked for: measured on photographs and
 /// renders of them, it keeps files within a few percent of what the common
 /// tools write at their defaults, at a fraction of their time.
 constexpr int ofDefaultPngCompression = 3;
 
-/// What ofEncodePng reads: 8-bit RGB (3) or RGBA (4) pixels, red first, row
-/// y (from the top) at top + y * stride (a negative stride walks a bottom-up
-/// buffer).
-struct ofPngSource {
-    const uint8_t* top = nullptr;
-    long stride = 0;
-    int width = 0, height = 0, channels = 0;
-};
-
-/// Encodes `source` as a complete PNG file into `out`, with zlib level
-/// `compression` (0 stores, 9 is the smallest and slowest) on up to
-/// `threads` threads (0: one per core). False, with `out` emptied, when the
-/// source is not a picture this writes or memory runs out.
-bool ofEncodePng(const ofPngSource& source, int compression, int threads, std::vector<uint8_t>& out);
+/// Encodes `source` (8-bit RGB or RGBA rows, red first) as a complete PNG
+/// file into `out`, with zlib level `compression` (0 stores, 9 is the
+/// smallest and slowest) on up to `threads` threads (0: one per core).
+/// False, with `out` emptied, when the source is not a picture this writes
+/// (blue first among them) or memory runs out.
+bool ofEncodePng(const ofPixelRows& source, int compression, int threads, std::vector<uint8_t>& out);

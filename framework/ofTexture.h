@@ -5,16 +5,7 @@
 // Linear filtering, clamped at the edges.
 #pragma once
 #include "ofBaseDraws.h"
-
-/// Rows of 8-bit pixels wherever they lie: row y (counted from the top) at
-/// top + y * stride; a negative stride walks a bottom-up bitmap. With
-/// `blueFirst` the colour bytes are blue, green, red (, alpha).
-struct ofPixelRows {
-    const unsigned char* top = nullptr;
-    long stride = 0;
-    int width = 0, height = 0, channels = 0;
-    bool blueFirst = false;
-};
+#include "ofPixelRows.h"
 
 struct ofTextureData {
     unsigned int textureID = 0;     ///< 0 when nothing is allocated

@@ -48,8 +48,8 @@ std::vector<uint8_t> testPixels(int w, int h, int channels, unsigned seed = 1) {
     return pixels;
 }
 
-ofPngSource sourceOf(const std::vector<uint8_t>& pixels, int w, int h, int channels) {
-    ofPngSource s;
+ofPixelRows sourceOf(const std::vector<uint8_t>& pixels, int w, int h, int channels) {
+    ofPixelRows s;
     s.top = pixels.data();
     s.stride = long(w) * channels;
     s.width = w;
@@ -248,7 +248,7 @@ TEST(PngEncoder, RefusesWhatIsNoPictureOfItsKinds) {
     }
     EXPECT_FALSE(ofEncodePng(sourceOf(pixels, 0, 4, 3), 3, 0, png));
     EXPECT_FALSE(ofEncodePng(sourceOf(pixels, 4, -1, 3), 3, 0, png));
-    EXPECT_FALSE(ofEncodePng(ofPngSource{}, 3, 0, png));
+    EXPECT_FALSE(ofEncodePng(ofPixelRows{}, 3, 0, png));
 }
 
 TEST(PngEncoder, ImageMagickAndPilReadTheFile) {

@@ -1,0 +1,13 @@
+// Pixels handed from where they were decoded or rendered to where they go
+// (a texture, a file), in place: no copy, no GL.
+#pragma once
+
+/// Rows of 8-bit pixels wherever they lie: row y (counted from the top) at
+/// top + y * stride; a negative stride walks a bottom-up bitmap. With
+/// `blueFirst` the colour bytes are blue, green, red (, alpha).
+struct ofPixelRows {
+    const unsigned char* top = nullptr;
+    long stride = 0;
+    int width = 0, height = 0, channels = 0;
+    bool blueFirst = false;
+};
