@@ -332,6 +332,11 @@ bool prepareJpeg(trackedFile& file, const decodeLimits& limits, ofPicturePromise
     promise.width = jpeg.turnsSideways() ? jpeg.height : jpeg.width;
     promise.height = jpeg.turnsSideways() ? jpeg.width : jpeg.height;
     promise.channels = channels;
+    // libjpeg gives the rows of a baseline picture of one or three
+    // components in their final place when EXIF leaves it as stored (a
+    // progressive one gives no row before its last scan; CMYK needs a
+    // conversion; a turned one moves every row).
+    promise.rowsInOrder = !jpeg.progressive && jpeg.orientation == 1 && (jpeg.components == 1 || jpeg.components == 3);
     return true;
 }
 
@@ -629,7 +634,6 @@ struct ofPictureDecode::state {
     const ofPictureReader* ownReader = nullptr;
     decodeLimits limits;
     ofPicturePromise promise;
-    bool rowByRow = false;  // see decodesRowByRow
 
     ofPictureSource source() { return {file->io(), file->handle(), uint64_t(file->size())}; }
 };
@@ -679,19 +683,6 @@ bool keepsPromise(FIBITMAP* dib, const ofPicturePromise& promise) {
     return (w == promise.width && h == promise.height) || (w == promise.height && h == promise.width);
 }
 
-// A baseline JPEG of one or three components that its EXIF orientation
-// leaves as stored: the ones libjpeg gives row by row in their final place.
-// (A progressive one gives no row before its last scan; CMYK needs a
-// conversion; a turned one moves every row.)
-bool jpegRowByRow(trackedFile& file) {
-    ofJpegHeader jpeg;
-    auto readAt = [&](uint64_t offset, void* buffer, size_t count) {
-        return offset <= uint64_t(file.size()) && file.readAt(long(offset), buffer, count);
-    };
-    return ofReadJpegHeader(readAt, jpeg) && !jpeg.progressive && jpeg.orientation == 1 &&
-           (jpeg.components == 1 || jpeg.components == 3);
-}
-
 }  // namespace
 
 bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, uint64_t maxBytes) {
@@ -722,13 +713,12 @@ bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, u
     }
     if (!s->limits.fits(uint64_t(promise.width), uint64_t(promise.height)) || promise.loadBytes > maxBytes)
         return false;
+    if (s->format == FIF_PNG && !s->ownReader) promise.rowsInOrder = ofPngDecodesRowByRow(s->source());
     s->promise = promise;
-    s->rowByRow = !s->ownReader && ((s->format == FIF_JPEG && jpegRowByRow(file)) ||
-                                    (s->format == FIF_PNG && ofPngDecodesRowByRow(s->source())));
     return true;
 }
 
-bool ofPictureDecode::decodesRowByRow() const { return s->file && s->promise.width > 0 && s->rowByRow; }
+bool ofPictureDecode::decodesRowByRow() const { return s->file && s->promise.width > 0 && s->promise.rowsInOrder; }
 
 bool ofPictureDecode::decodeRows(unsigned char* top, size_t stride, const std::function<bool(int)>& rowsDone) {
     if (!decodesRowByRow()) return false;

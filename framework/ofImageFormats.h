@@ -62,6 +62,9 @@ class ofDecodedBitmap;
 struct ofPicturePromise {
     int width = 0, height = 0, channels = 0;
     uint64_t loadBytes = 0;
+    /// The rows come out of the file one by one, top down, in their final
+    /// place (see ofPictureDecode::decodesRowByRow).
+    bool rowsInOrder = false;
 };
 
 /// One picture's decode in its two steps, as the decoder process answers
