@@ -56,28 +56,34 @@ bool refuse() {
 // The seals that let the program map the memory: it can no longer change.
 bool seal(int fd) { return fcntl(fd, F_ADD_SEALS, protocol::requiredSeals) == 0; }
 
+// A new memfd of `byteCount` bytes, sealed against shrinking and growing,
+// mapped for this process to write the picture into; -1 (nothing left
+// behind) when any step fails.
+int newPictureMemory(size_t byteCount, void*& mapping) {
+    mapping = MAP_FAILED;
+    const int fd = memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    if (ftruncate(fd, off_t(byteCount)) == 0 && seal(fd))
+        mapping = mmap(nullptr, byteCount, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapping == MAP_FAILED) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // A picture that is not in a shared block of its own (a small one, or a
 // build without our allocator): its rows copied top down, tightly packed,
 // into a new memfd. -1 when memory runs out.
 int sharedCopy(const ofDecodedBitmap& bitmap, size_t rowBytes) {
     const size_t byteCount = rowBytes * size_t(bitmap.height());
-    const int fd = memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    void* mapping = nullptr;
+    const int fd = newPictureMemory(byteCount, mapping);
     if (fd < 0) return -1;
-    bool ok = ftruncate(fd, off_t(byteCount)) == 0;
-    if (ok) {
-        void* mapping = mmap(nullptr, byteCount, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        ok = mapping != MAP_FAILED;
-        if (ok) {
-            unsigned char* to = static_cast<unsigned char*>(mapping);
-            for (int y = 0; y < bitmap.height(); ++y, to += rowBytes)
-                std::memcpy(to, bitmap.topRow() + bitmap.rowStride() * y, rowBytes);
-            munmap(mapping, byteCount);
-        }
-    }
-    if (!ok || !seal(fd)) {
-        close(fd);
-        return -1;
-    }
+    unsigned char* to = static_cast<unsigned char*>(mapping);
+    for (int y = 0; y < bitmap.height(); ++y, to += rowBytes)
+        std::memcpy(to, bitmap.topRow() + bitmap.rowStride() * y, rowBytes);
+    munmap(mapping, byteCount);
     return fd;
 }
 
@@ -109,12 +115,9 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode) {
     const ofPicturePromise promise = decode->promise();
     const size_t rowBytes = size_t(promise.width) * size_t(promise.channels);
     const size_t byteCount = rowBytes * size_t(promise.height);
-    const int shared = memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    void* mapping = MAP_FAILED;
-    if (shared >= 0 && ftruncate(shared, off_t(byteCount)) == 0 && seal(shared))
-        mapping = mmap(nullptr, byteCount, PROT_READ | PROT_WRITE, MAP_SHARED, shared, 0);
-    if (mapping == MAP_FAILED) {
-        if (shared >= 0) close(shared);
+    void* mapping = nullptr;
+    const int shared = newPictureMemory(byteCount, mapping);
+    if (shared < 0) {
         decode.reset();
         return refuse();
     }
