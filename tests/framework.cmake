@@ -2,7 +2,7 @@
 quorvane_test(frameworkUnitTests unit SOURCES unit/frameworkTests.cpp unit/imageBudgetTests.cpp
   unit/pictureReaderTests.cpp)
 # Picture writing: the PNG encoder, every output type, the atomic replacement.
-quorvane_test(imageWritingUnitTests unit SOURCES unit/imageWritingTests.cpp LIBS ZLIB::ZLIB)
+quorvane_test(imageWritingUnitTests unit SOURCES unit/imageWritingTests.cpp LIBS pictureEncoding ZLIB::ZLIB)
 # The file helpers: small files read without blocking, files replaced
 # atomically.
 quorvane_test(fileHelperUnitTests unit SOURCES unit/fileHelperTests.cpp)
@@ -16,8 +16,9 @@ add_dependencies(frameworkE2eTests inputProbe)
 # Decoding in the decoder process, against the real decoder and against a
 # stand-in that lies.
 add_executable(hostileDecoder unit/hostileDecoder.cpp)
-target_include_directories(hostileDecoder PRIVATE ${PROJECT_SOURCE_DIR}/framework)
-quorvane_test(decoderProcessTests unit SOURCES unit/decoderProcessTests.cpp unit/jpegHeaderTests.cpp)
+target_link_libraries(hostileDecoder PRIVATE pictureProtocol)
+quorvane_test(decoderProcessTests unit SOURCES unit/decoderProcessTests.cpp unit/jpegHeaderTests.cpp
+  LIBS decoderSandbox pictureEncoding)
 target_compile_definitions(decoderProcessTests PRIVATE HOSTILE_DECODER="$<TARGET_FILE:hostileDecoder>")
 add_dependencies(decoderProcessTests hostileDecoder quorvane-decoder)
 

@@ -25,6 +25,7 @@
 #include "pictureWriters.h"
 #include "pngChunks.h"
 #include "tempFolder.h"
+#include "ofImageFormats.h"
 #include "ofMain.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // Finding the data/ folder, and the user's folder for an installed copy.
 #include "dataLocation.h"
 
+#include "ofExecutable.h"
+
 #include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -14,11 +16,6 @@ namespace {
 bool isFolder(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string realPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
 std::string currentFolder() {
@@ -35,30 +32,23 @@ std::string homeFolder() {
 
 }  // namespace
 
-std::string executableFolder() {
-    std::string self = realPath("/proc/self/exe");
-    size_t slash = self.find_last_of('/');
-    if (slash == std::string::npos) return "";
-    return slash == 0 ? "/" : self.substr(0, slash);
-}
-
 dataRoot findDataRoot() {
     struct candidate {
         std::string folder;
         bool installed;
     };
     std::vector<candidate> candidates{{currentFolder(), false}};
-    const std::string here = executableFolder();
+    const std::string here = ofExecutableFolder();
     if (!here.empty()) {
         candidates.push_back({here, false});
         candidates.push_back({here + "/../share/quorvane", true});
 #if defined(QUORVANE_SOURCE_DIR) && defined(QUORVANE_BINARY_DIR)
         // The executable in the build folder uses the source tree's data.
-        if (here == realPath(QUORVANE_BINARY_DIR)) candidates.push_back({QUORVANE_SOURCE_DIR, false});
+        if (here == ofRealPath(QUORVANE_BINARY_DIR)) candidates.push_back({QUORVANE_SOURCE_DIR, false});
 #endif
     }
     for (const candidate& c : candidates)
-        if (!c.folder.empty() && isFolder(c.folder + "/data")) return {realPath(c.folder), c.installed};
+        if (!c.folder.empty() && isFolder(c.folder + "/data")) return {ofRealPath(c.folder), c.installed};
     return {};
 }
 

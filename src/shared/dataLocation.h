@@ -16,9 +16,6 @@ struct dataRoot {
 /// Looks for data/ in the places above, in that order.
 dataRoot findDataRoot();
 
-/// The folder of the running executable (absolute), or "" when unknown.
-std::string executableFolder();
-
 /// $XDG_CONFIG_HOME/quorvane, or ~/.config/quorvane when that is unset or
 /// not an absolute path; "" when no home folder is known.
 std::string userSettingsFolder();

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "ofDecoderProtocol.h"
-#include "ofImageFormats.h"  // ofMaxDecodedBytes, ofWhileDecoding
+#include "ofPictureBudget.h"
 #include "ofPixelRows.h"
 
 /// Decoded pixels, mapped read-only from the decoder's shared memory where

@@ -5,7 +5,6 @@
 #include "ofImageDecoder.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <system_error>
@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "ofDecoderProtocol.h"
+#include "ofExecutable.h"
 #include "ofPictureFile.h"
 
 extern char** environ;
@@ -36,11 +37,6 @@ namespace protocol = ofDecoderProtocol;
 // ---------------------------------------------------------------------------
 // Finding the decoder program
 // ---------------------------------------------------------------------------
-
-std::string realPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
-}
 
 bool isProgram(const std::string& path) {
     struct stat info;
@@ -207,15 +203,14 @@ ofImageDecoder::ofImageDecoder(std::string program) : program(std::move(program)
 ofImageDecoder::~ofImageDecoder() { stop(); }
 
 std::string ofImageDecoder::installedProgram() {
-    const std::string self = realPath("/proc/self/exe");
-    const std::string folder = self.substr(0, self.find_last_of('/'));
-    if (self.empty() || folder.empty()) return "";
+    const std::string folder = ofExecutableFolder();
+    if (folder.empty()) return "";
     for (const std::string& candidate : {folder + "/quorvane-decoder", folder + "/../lib/quorvane/quorvane-decoder"})
         if (isProgram(candidate)) return candidate;
 #ifdef QUORVANE_BINARY_DIR
     // A program of the build (the viewer, or a test) uses the build's
     // decoder; an installed one never looks there.
-    const std::string build = realPath(QUORVANE_BINARY_DIR);
+    const std::string build = ofRealPath(QUORVANE_BINARY_DIR);
     if (!build.empty() && (folder == build || folder.compare(0, build.size() + 1, build + "/") == 0) &&
         isProgram(build + "/quorvane-decoder"))
         return build + "/quorvane-decoder";

@@ -21,7 +21,7 @@
 #include "ofImageDecoder.h"
 #include "blendRender.h"
 #include "ofImage.h"
-#include "ofImageFormats.h"
+#include "ofPictureBudget.h"
 #include "ofTexture.h"
 #include "renderProgress.h"
 

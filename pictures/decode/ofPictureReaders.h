@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ofImageFormats.h"  // ofPicturePromise, ofBitmapBytes, ofTextureBytes
+#include "ofImageFormats.h"
 
 /// A picture file's bytes, read through the decoder's handle.
 struct ofPictureSource {
