@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "childProcess.h"
-#include "glTestSupport.h"  // Rgba, makeTempDir, writeImageFile
+#include "pictureFiles.h"  // Rgba, writeImageFile
+#include "tempFolder.h"    // makeTempDir
 
 /// One picture of the whole screen.
 struct Screenshot {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pictureFiles.h"  // Rgba, writeImageFile
+#include "tempFolder.h"    // makeTempDir
 
 /// Width and height of the test window.
 constexpr int testWindowWidth = 1280, testWindowHeight = 720;
@@ -27,10 +28,6 @@ Rgba readPixel(int x, int y);
 
 /// Saves the whole current frame as a PNG, to look at when a test fails.
 void saveFrame(const std::string& pngPath);
-
-/// A fresh empty folder below the system's temporary folder (declared with
-/// the other folder helpers in tempFolder.h).
-std::string makeTempDir();
 
 /// Every test that draws derives from this; it fails (never skips) when no
 /// context can be had.

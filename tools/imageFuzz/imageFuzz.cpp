@@ -48,6 +48,7 @@
 
 #include "ofImageFormats.h"
 #include "ofPictureFile.h"
+#include "pictureWriters.h"
 
 namespace {
 
@@ -261,57 +262,29 @@ bytes bmpInfoFile(uint32_t infoSize, int bpp, uint32_t compression, const uint32
 }
 
 // A GIF of a larger screen whose first image (of `w` x `h`, at left, top) is
-// followed by a second; LZW codes of 9 bits, cleared often enough to stay so.
+// followed by a second, one place to the right.
 bytes gifOnScreen(int screenW, int screenH, int left, int top, int w, int h, bool transparent, bool interlaced) {
-    bytes out = {'G', 'I', 'F', '8', '9', 'a'};
-    putLittle(out, uint32_t(screenW), 2);
-    putLittle(out, uint32_t(screenH), 2);
-    out.insert(out.end(), {0xF7, 0, 0});
-    for (int i = 0; i < 256; ++i) out.insert(out.end(), {BYTE(i), BYTE(255 - i), BYTE(i * 5)});
+    std::vector<Rgba> palette;
+    for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 5), 255});
+    std::vector<GifImage> images;
     for (int image = 0; image < 2; ++image) {
-        out.insert(out.end(), {'!', 0xF9, 4, BYTE(transparent ? 1 : 0), 10, 0, 3, 0});
-        out.push_back(',');
-        for (int v : {left + image, top, w, h}) putLittle(out, uint32_t(v), 2);
-        out.push_back(interlaced ? 0x40 : 0);
-        bytes codes;
-        uint32_t buffer = 0;
-        int count = 0;
-        auto code = [&](uint32_t value) {
-            buffer |= value << count;
-            for (count += 9; count >= 8; count -= 8, buffer >>= 8) codes.push_back(BYTE(buffer));
-        };
-        code(256);
-        for (int i = 0; i < w * h; ++i) {
-            if (i > 0 && i % 250 == 0) code(256);
-            code(uint32_t((i * 7 + image) % 40));
-        }
-        code(257);
-        if (count > 0) codes.push_back(BYTE(buffer));
-        out.push_back(8);
-        for (size_t at = 0; at < codes.size(); at += 255) {
-            const size_t n = std::min<size_t>(255, codes.size() - at);
-            out.push_back(BYTE(n));
-            out.insert(out.end(), codes.begin() + long(at), codes.begin() + long(at + n));
-        }
-        out.push_back(0);
+        GifImage g{left + image, top, w, h, {}, interlaced, 10};
+        for (int i = 0; i < w * h; ++i) g.indices.push_back(uint8_t((i * 7 + image) % 40));
+        images.push_back(g);
     }
-    out.push_back(';');
-    return out;
+    const std::string gif = gifFile(screenW, screenH, palette, transparent ? 3 : -1, images);
+    return bytes(gif.begin(), gif.end());
 }
 
-// A grey-and-alpha TGA, plain (type 3) or run-length (type 11).
-bytes greyAlphaTga(bool runLength, BYTE descriptor) {
-    bytes out(18, 0);
-    out[2] = runLength ? 11 : 3;
-    out[12] = BYTE(seedWidth);
-    out[14] = BYTE(seedHeight);
-    out[16] = 16;
-    out[17] = descriptor;
-    for (int y = 0; y < seedHeight; ++y) {
-        if (runLength) out.insert(out.end(), {BYTE(0x80 | 19), BYTE(y * 6), 255, BYTE(seedWidth - 20 - 1)});
-        for (int x = runLength ? 20 : 0; x < seedWidth; ++x) out.insert(out.end(), {BYTE(x * 5), BYTE(x * 7)});
-    }
-    return out;
+// A grey-and-alpha TGA, plain (type 3) or run-length (type 11), stored from
+// the corner `descriptor` names.
+bytes greyAlphaSeed(bool runLength, BYTE descriptor) {
+    std::vector<uint8_t> greyAlpha;
+    for (int y = 0; y < seedHeight; ++y)
+        for (int x = 0; x < seedWidth; ++x)
+            greyAlpha.insert(greyAlpha.end(), {uint8_t(x < 20 && runLength ? y * 6 : x * 5), uint8_t(x < 20 && runLength ? 255 : x * 7)});
+    const std::string tga = greyAlphaTga(seedWidth, seedHeight, greyAlpha, runLength, descriptor & 0x10, descriptor & 0x20);
+    return bytes(tga.begin(), tga.end());
 }
 
 std::vector<seedFile> makeSeeds(bool withRejected) {
@@ -410,9 +383,9 @@ std::vector<seedFile> makeSeeds(bool withRejected) {
         {"GIF scr", "offset, interlaced", "gif", gifOnScreen(50, 40, 0, 3, seedWidth, seedHeight, false, true)},
         {"GIF scr", "past the screen", "gif", gifOnScreen(20, 20, 5, 5, seedWidth, seedHeight, false, false)},
         {"GIF scr", "zero-size first image", "gif", gifOnScreen(30, 20, 2, 2, 0, 0, false, false)},
-        {"TGA g+a", "plain, bottom left", "tga", greyAlphaTga(false, 0x08)},
-        {"TGA g+a", "plain, top right", "tga", greyAlphaTga(false, 0x38)},
-        {"TGA g+a", "run-length, top left", "tga", greyAlphaTga(true, 0x28)},
+        {"TGA g+a", "plain, bottom left", "tga", greyAlphaSeed(false, 0x08)},
+        {"TGA g+a", "plain, top right", "tga", greyAlphaSeed(false, 0x38)},
+        {"TGA g+a", "run-length, top left", "tga", greyAlphaSeed(true, 0x28)},
     };
     for (const auto& form : ownForms) seeds.push_back({form.format, form.layout, form.extension, form.content, true});
     for (char kind : {'1', '2', '3'}) {
