@@ -416,11 +416,11 @@ TEST_F(GuiBase, NotifyRaisesOneFloatValueWithNameAndXmlName) {
         EXPECT_EQ(data.elementName, "Contrast");
         EXPECT_EQ(data.xmlName, "SHADER_CONTRAST");
         ASSERT_EQ(data.values.size(), 1u);
-        EXPECT_EQ(data.values[0].kind, 2);
+        EXPECT_EQ(data.values[0].kind, guiValueFloat);
         EXPECT_FLOAT_EQ(data.values[0].floatValue, 1.25f);
         EXPECT_EQ(data.values[0].intValue, 0);
         EXPECT_TRUE(data.values[0].textValue.empty());
     }
     guiCallbackValue fresh;
-    EXPECT_EQ(fresh.kind, 0);
+    EXPECT_EQ(fresh.kind, guiValueUnset);
 }

@@ -48,7 +48,6 @@ protected:
 
     void SetUp() override {
         setBuiltInDefaultColors();
-        ofxControlPanel::headerHeight = 20;
         panel.setup("P", 10, 10, 570, 680);
         panel.addTab("T", 3, false);
     }
@@ -113,7 +112,7 @@ TEST_F(PanelElements, SliderPointerRules) {
             EXPECT_EQ(record.elementName, "Contrast") << c.name;
             EXPECT_EQ(record.xmlName, "SHADER_CONTRAST") << c.name;
             ASSERT_EQ(record.values.size(), 1u) << c.name;
-            EXPECT_EQ(record.values[0].kind, 2) << c.name;
+            EXPECT_EQ(record.values[0].kind, guiValueFloat) << c.name;
         }
         if (!log.records.empty()) {
             EXPECT_NEAR(log.records.back().values[0].floatValue, c.wantValue, 1e-4) << c.name;
@@ -214,9 +213,9 @@ TEST_F(PanelElements, DropDownChoosingRowSevenSendsItsIndexAndText) {
     EXPECT_EQ(record.elementName, "Blendmode");
     EXPECT_EQ(record.xmlName, "SHADER_BLENDMODE");
     ASSERT_EQ(record.values.size(), 2u);
-    EXPECT_EQ(record.values[0].kind, 1);
+    EXPECT_EQ(record.values[0].kind, guiValueInt);
     EXPECT_EQ(record.values[0].intValue, 7);
-    EXPECT_EQ(record.values[1].kind, 3);
+    EXPECT_EQ(record.values[1].kind, guiValueText);
     EXPECT_EQ(record.values[1].textValue, blendModeNames[7]);
     EXPECT_EQ(record.values[1].textValue, "Difference");
     panel.update();
@@ -483,11 +482,11 @@ TEST_F(FileListerRules, RecordCarriesTheRowThePathAndTheName) {
     EXPECT_EQ(record.elementName, "Base Chooser");
     EXPECT_EQ(record.xmlName, "BASE_CHOOSER");
     ASSERT_EQ(record.values.size(), 3u);
-    EXPECT_EQ(record.values[0].kind, 1);
+    EXPECT_EQ(record.values[0].kind, guiValueInt);
     EXPECT_EQ(record.values[0].intValue, 2);
-    EXPECT_EQ(record.values[1].kind, 3);
+    EXPECT_EQ(record.values[1].kind, guiValueText);
     EXPECT_EQ(record.values[1].textValue, folder + "/entry02");
-    EXPECT_EQ(record.values[2].kind, 3);
+    EXPECT_EQ(record.values[2].kind, guiValueText);
     EXPECT_EQ(record.values[2].textValue, "entry02");
 
     lister->fileList = nullptr;

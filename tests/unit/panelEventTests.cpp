@@ -133,7 +133,7 @@ TEST(PanelEvents, ListenersRunInAddingOrderAndAReAddedOneMovesToTheEnd) {
 TEST_F(AppPanel, StartUpAnnouncesTheOneGroupOnceAndNothingElse) {
     EXPECT_EQ(buildOutput, (std::vector<std::string>{"creating PANEL_EVENT_0\n"}));
     ASSERT_EQ(app->panel.eventGroups.size(), 1u);
-    const guiEventGroup* group = app->panel.eventGroups[0];
+    const guiEventGroup* group = app->panel.eventGroups[0].get();
     EXPECT_EQ(group->groupName, "PANEL_EVENT_0");
     EXPECT_EQ(group->xmlNames,
               (std::vector<std::string>{"", "BASE_CHOOSER", "", "BLEND_CHOOSER", "SHADER_CONTRAST",
@@ -151,14 +151,14 @@ TEST_F(AppPanel, EachElementEventReachesThePanelWideEventThenTheTabGroupOncePerL
         int groupRaises;
         int valueKind;
     } cases[] = {
-        {"Base Texture", "", 2, 2},
-        {"Blend Texture", "", 2, 2},
-        {"Base Chooser", "BASE_CHOOSER", 1, 1},
-        {"Blend Chooser", "BLEND_CHOOSER", 1, 1},
-        {"Contrast", "SHADER_CONTRAST", 1, 2},
-        {"Brightness", "SHADER_BRIGHTNESS", 1, 2},
-        {"Blend Mix", "SHADER_BLENDMIX", 1, 2},
-        {"Blendmode", "SHADER_BLENDMODE", 1, 1},
+        {"Base Texture", "", 2, guiValueFloat},
+        {"Blend Texture", "", 2, guiValueFloat},
+        {"Base Chooser", "BASE_CHOOSER", 1, guiValueInt},
+        {"Blend Chooser", "BLEND_CHOOSER", 1, guiValueInt},
+        {"Contrast", "SHADER_CONTRAST", 1, guiValueFloat},
+        {"Brightness", "SHADER_BRIGHTNESS", 1, guiValueFloat},
+        {"Blend Mix", "SHADER_BLENDMIX", 1, guiValueFloat},
+        {"Blendmode", "SHADER_BLENDMODE", 1, guiValueInt},
     };
     for (const Case& c : cases) {
         std::vector<std::string> log;
@@ -336,7 +336,7 @@ TEST(AppListener, PathFromValueReadsTheSecondValueByItsKind) {
         v.textValue = text;
         return v;
     };
-    const guiCallbackValue row = value(1, 4, 0, "");
+    const guiCallbackValue row = value(guiValueInt, 4, 0, "");
     struct Case {
         const char* name;
         std::vector<guiCallbackValue> values;
@@ -344,14 +344,14 @@ TEST(AppListener, PathFromValueReadsTheSecondValueByItsKind) {
     } cases[] = {
         {"no values", {}, ""},
         {"only the row", {row}, ""},
-        {"text", {row, value(3, 9, 9, "data/images/sky.png"), value(3, 0, 0, "sky.png")}, "data/images/sky.png"},
-        {"text with spaces kept", {row, value(3, 0, 0, " a b ")}, " a b "},
-        {"empty text", {row, value(3, 5, 5, "")}, ""},
-        {"float", {row, value(2, 9, 1.5f, "x")}, "1.5000000"},
-        {"negative float", {row, value(2, 0, -0.25f, "")}, "-0.2500000"},
-        {"int", {row, value(1, 42, 7.5f, "x")}, "42"},
-        {"negative int", {row, value(1, -3, 0, "")}, "-3"},
-        {"unset kind reads the int", {row, value(0, 17, 2.5f, "x")}, "17"},
+        {"text", {row, value(guiValueText, 9, 9, "data/images/sky.png"), value(guiValueText, 0, 0, "sky.png")}, "data/images/sky.png"},
+        {"text with spaces kept", {row, value(guiValueText, 0, 0, " a b ")}, " a b "},
+        {"empty text", {row, value(guiValueText, 5, 5, "")}, ""},
+        {"float", {row, value(guiValueFloat, 9, 1.5f, "x")}, "1.5000000"},
+        {"negative float", {row, value(guiValueFloat, 0, -0.25f, "")}, "-0.2500000"},
+        {"int", {row, value(guiValueInt, 42, 7.5f, "x")}, "42"},
+        {"negative int", {row, value(guiValueInt, -3, 0, "")}, "-3"},
+        {"unset kind reads the int", {row, value(guiValueUnset, 17, 2.5f, "x")}, "17"},
     };
     for (const Case& c : cases) {
         guiCallbackData data;
@@ -377,7 +377,7 @@ TEST_F(AppPanel, SliderAndDropDownEventsReachTheApplicationAndChangeNoPicture) {
     imposter.elementName = "Contrast";
     imposter.xmlName = "BASE_CHOOSER";
     imposter.values.resize(3);
-    imposter.values[1].kind = 3;
+    imposter.values[1].kind = guiValueText;
     imposter.values[1].textValue = QUORVANE_SOURCE_DIR "/data/images/aurora.png";
     app->onPanelEvent(imposter);
 

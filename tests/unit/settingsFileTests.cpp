@@ -314,10 +314,10 @@ TEST_F(SettingsFile, RestoreBringsBackTheLastSaveAndAnnouncesOnlyAfterStartUp) {
         const char* xmlName;
         int kind;
         float value;
-    } wants[] = {{"Contrast", "SHADER_CONTRAST", 2, 3},
-                 {"Brightness", "SHADER_BRIGHTNESS", 2, -0.75f},
-                 {"Blend Mix", "SHADER_BLENDMIX", 2, 0.2f},
-                 {"Blendmode", "SHADER_BLENDMODE", 1, 4}};
+    } wants[] = {{"Contrast", "SHADER_CONTRAST", guiValueFloat, 3},
+                 {"Brightness", "SHADER_BRIGHTNESS", guiValueFloat, -0.75f},
+                 {"Blend Mix", "SHADER_BLENDMIX", guiValueFloat, 0.2f},
+                 {"Blendmode", "SHADER_BLENDMODE", guiValueInt, 4}};
     ASSERT_EQ(panelWide.received.size(), std::size(wants));
     EXPECT_EQ(group.received.size(), std::size(wants));
     for (size_t i = 0; i < std::size(wants); ++i) {
@@ -326,7 +326,7 @@ TEST_F(SettingsFile, RestoreBringsBackTheLastSaveAndAnnouncesOnlyAfterStartUp) {
         EXPECT_EQ(got.xmlName, wants[i].xmlName);
         ASSERT_FALSE(got.values.empty()) << wants[i].elementName;
         EXPECT_EQ(got.values[0].kind, wants[i].kind) << wants[i].elementName;
-        EXPECT_FLOAT_EQ(wants[i].kind == 1 ? float(got.values[0].intValue) : got.values[0].floatValue,
+        EXPECT_FLOAT_EQ(wants[i].kind == guiValueInt ? float(got.values[0].intValue) : got.values[0].floatValue,
                         wants[i].value)
             << wants[i].elementName;
     }
