@@ -71,13 +71,7 @@ void ofTexture::clear() {
 }
 
 bool ofTexture::allocate(const unsigned char* pixels, int width, int height, int channels) {
-    ofPixelRows rows;
-    rows.top = pixels;
-    rows.stride = long(width) * channels;
-    rows.width = width;
-    rows.height = height;
-    rows.channels = channels;
-    return allocate(rows);
+    return allocate(ofPixelRows::packed(pixels, width, height, channels));
 }
 
 bool ofTexture::allocate(const ofPixelRows& rows) {

@@ -205,11 +205,5 @@ bool ofSaveImage(const std::string& path, const std::vector<uint8_t>& pixels, in
         error = "no picture to write";
         return false;
     }
-    ofPixelRows rows;
-    rows.top = pixels.data();
-    rows.stride = long(width) * channels;
-    rows.width = width;
-    rows.height = height;
-    rows.channels = channels;
-    return ofSaveImage(path, rows, options, error);
+    return ofSaveImage(path, ofPixelRows::packed(pixels.data(), width, height, channels), options, error);
 }

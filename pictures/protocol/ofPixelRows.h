@@ -10,4 +10,16 @@ struct ofPixelRows {
     long stride = 0;
     int width = 0, height = 0, channels = 0;
     bool blueFirst = false;
+
+    /// Tightly packed rows from the top, red first: the layout of a plain
+    /// pixel buffer.
+    static ofPixelRows packed(const unsigned char* pixels, int width, int height, int channels) {
+        ofPixelRows rows;
+        rows.top = pixels;
+        rows.stride = long(width) * channels;
+        rows.width = width;
+        rows.height = height;
+        rows.channels = channels;
+        return rows;
+    }
 };

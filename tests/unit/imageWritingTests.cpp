@@ -49,13 +49,7 @@ std::vector<uint8_t> testPixels(int w, int h, int channels, unsigned seed = 1) {
 }
 
 ofPixelRows sourceOf(const std::vector<uint8_t>& pixels, int w, int h, int channels) {
-    ofPixelRows s;
-    s.top = pixels.data();
-    s.stride = long(w) * channels;
-    s.width = w;
-    s.height = h;
-    s.channels = channels;
-    return s;
+    return ofPixelRows::packed(pixels.data(), w, h, channels);
 }
 
 uint32_t big32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
