@@ -43,7 +43,6 @@ public:
     int dataType = 0;         ///< 0 float, 1 int, 2 bool
     guiValueSet values;
 
-    /// xmlName = key.
     virtual void setXmlName(const std::string& key);
     /// Hands the font to the label.
     virtual void setFont(ofTrueTypeFont* font);
@@ -62,11 +61,9 @@ public:
     virtual void restoreSettings();
     virtual void saveSettings();
     virtual void loadSettings(const std::string& fileName);
-    /// locked = true.
     virtual void lock();
-    /// locked = false.
     virtual void unlock();
-    /// xmlName = name with spaces as "_", upper-cased.
+    /// The XML name made from the display name: spaces as "_", upper-cased.
     virtual void makeXmlNameFromName();
     virtual void setShowLabel(bool show);
     virtual void setTypeInt();

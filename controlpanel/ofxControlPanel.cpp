@@ -10,12 +10,11 @@
 
 float ofxControlPanel::tabBoxHeight = 10;
 float ofxControlPanel::tabBoxWidth = 25;
-float ofxControlPanel::headerHeight = 20;
 float ofxControlPanel::sideMargin = 10;
 
 ofxControlPanel::~ofxControlPanel() {
-    for (guiBaseObject* element : allElements) delete element;
-    for (guiEventGroup* group : eventGroups) delete group;
+    allElements.clear();
+    eventGroups.clear();
 }
 
 // --- Building -----------------------------------------------------------------
@@ -34,7 +33,8 @@ void ofxControlPanel::setup(const std::string& panelName, float x, float y, floa
 }
 
 guiTypePanel* ofxControlPanel::addTab(const std::string& tabName, int columnCount, bool isLocked) {
-    guiTypePanel* tab = new guiTypePanel();
+    auto owned = std::make_unique<guiTypePanel>();
+    guiTypePanel* tab = owned.get();
     tab->setupPanel(tabName, 20, 20);
     tab->setPosition(sideMargin, headerHeight);
     tab->setSize(boundsRect.width - 2 * sideMargin, boundsRect.height - 3 * headerHeight);
@@ -43,7 +43,7 @@ guiTypePanel* ofxControlPanel::addTab(const std::string& tabName, int columnCoun
     for (int i = 1; i < columnCount; ++i) tab->addColumn(30);
     tabs.push_back(tab);
     tabBoxes.push_back(ofRectangle(0, 0, 0, 0));
-    allElements.push_back(tab);
+    allElements.push_back(std::move(owned));
     return tab;
 }
 
@@ -62,7 +62,8 @@ void ofxControlPanel::setTargetColumn(int index) {
     tabs[static_cast<size_t>(targetTab)]->selectColumn(index);
 }
 
-void ofxControlPanel::adoptElement(guiBaseObject* element, bool saved) {
+void ofxControlPanel::adoptElement(std::unique_ptr<guiBaseObject> owned, bool saved) {
+    guiBaseObject* element = owned.get();
     if (saved) {
         savedValueEntry entry;
         entry.element = element;
@@ -70,7 +71,7 @@ void ofxControlPanel::adoptElement(guiBaseObject* element, bool saved) {
         entry.valueCount = 1;
         savedValues.push_back(entry);
     }
-    allElements.push_back(element);
+    allElements.push_back(std::move(owned));
     tabs[static_cast<size_t>(targetTab)]->addElement(element);
 }
 

@@ -6,11 +6,13 @@
 // into calls on the selected tab.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dirFileList.h"
 #include "guiBaseObject.h"
+#include "guiEventGroup.h"
 #include "guiTypeDrawable.h"
 #include "guiTypeFileLister.h"
 #include "guiTypePanel.h"
@@ -19,8 +21,6 @@
 #include "ofBaseDraws.h"
 #include "ofTypes.h"
 #include "ofxXmlSettings.h"
-
-struct guiEventGroup;
 
 /// One element whose values go to the settings file and can be looked up by
 /// XML name.
@@ -33,18 +33,19 @@ struct savedValueEntry {
 class ofxControlPanel : public guiBaseObject {
 public:
     ofxControlPanel() = default;
-    /// Destroys every tab, element and event group the container made.
+    /// Destroys every tab and element the container made, then its event
+    /// groups.
     ~ofxControlPanel() override;
-    // The container owns what it made through plain pointers; a copy would
-    // destroy them twice.
+    // Elements and the application keep pointers into the container: it
+    // stays where it was made.
     ofxControlPanel(const ofxControlPanel&) = delete;
     ofxControlPanel& operator=(const ofxControlPanel&) = delete;
 
     std::vector<savedValueEntry> savedValues;
-    std::vector<guiBaseObject*> allElements;  ///< owned, in creation order
-    std::vector<guiTypePanel*> tabs;          ///< also in allElements
-    std::vector<ofRectangle> tabBoxes;        ///< one clickable box per tab
-    std::vector<guiEventGroup*> eventGroups;  ///< owned
+    std::vector<std::unique_ptr<guiBaseObject>> allElements;  ///< in creation order
+    std::vector<guiTypePanel*> tabs;                          ///< also in allElements
+    std::vector<ofRectangle> tabBoxes;                        ///< one clickable box per tab
+    std::vector<std::unique_ptr<guiEventGroup>> eventGroups;
 
     ofxXmlSettings settings;      ///< the settings document, kept between loads and saves
     std::string settingsFileName; ///< as given to loadSettings; empty until then
@@ -66,10 +67,10 @@ public:
     bool eventsEnabled = false;
     ofPoint dragOffset;        ///< press position minus the box's corner
     bool dragging = false;     ///< the box follows the mouse
+    float headerHeight = 20;   ///< box top to hit area top; rewritten by update
 
     static float tabBoxHeight;
     static float tabBoxWidth;   ///< also the pitch of the tab boxes
-    static float headerHeight;  ///< box top to hit area top; rewritten by update
     static float sideMargin;    ///< left inset of the tab boxes and tab content
 
     /// Names the container, gives it its place and size, and takes the
@@ -186,10 +187,11 @@ protected:
     template <class T, class SetUp>
     T* makeElement(bool saved, SetUp&& setUp) {
         if (!hasTargetTab()) return nullptr;
-        T* element = new T();
+        auto element = std::make_unique<T>();
         setUp(*element);
-        adoptElement(element, saved);
-        return element;
+        T* made = element.get();
+        adoptElement(std::move(element), saved);
+        return made;
     }
 
 private:
@@ -199,7 +201,7 @@ private:
     /// The values of the first registered element under xmlKey that has a
     /// value index; null (with the warning) when there is none.
     const guiValueSet* findValues(const std::string& xmlKey, int index);
-    void adoptElement(guiBaseObject* element, bool saved);
+    void adoptElement(std::unique_ptr<guiBaseObject> element, bool saved);
     bool hasTab(int index) const;
     ofRectangle visibleBox() const;
     // The steps of draw, in order.

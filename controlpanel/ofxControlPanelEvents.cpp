@@ -12,7 +12,7 @@
 
 void ofxControlPanel::connectEvents() {
     eventsEnabled = true;
-    for (guiBaseObject* element : allElements) ofAddListener(element->elementEvent, this, &ofxControlPanel::onElementEvent);
+    for (const auto& element : allElements) ofAddListener(element->elementEvent, this, &ofxControlPanel::onElementEvent);
     for (size_t j = 0; j < tabs.size(); ++j) {
         std::vector<std::string> names;
         for (const guiBaseObject* child : tabs[j]->children) names.push_back(child->xmlName);
@@ -32,11 +32,11 @@ void ofxControlPanel::disableEvents() { eventsEnabled = false; }
 
 ofEvent<guiCallbackData>& ofxControlPanel::addEventGroup(const std::string& groupName,
                                                          const std::vector<std::string>& xmlNames) {
-    guiEventGroup* group = new guiEventGroup();
+    auto group = std::make_unique<guiEventGroup>();
     group->groupName = groupName;
     group->xmlNames = xmlNames;
-    eventGroups.push_back(group);
-    return group->groupEvent;
+    eventGroups.push_back(std::move(group));
+    return eventGroups.back()->groupEvent;
 }
 
 // --- Delivery -----------------------------------------------------------------
@@ -44,13 +44,13 @@ ofEvent<guiCallbackData>& ofxControlPanel::addEventGroup(const std::string& grou
 void ofxControlPanel::onElementEvent(guiCallbackData& data) {
     if (!eventsEnabled) return;
     ofNotifyEvent(elementEvent, data, this);
-    for (guiEventGroup* group : eventGroups)
+    for (const auto& group : eventGroups)
         for (const std::string& groupMember : group->xmlNames)
             if (groupMember == data.xmlName) ofNotifyEvent(group->groupEvent, data, this);
 }
 
 ofEvent<guiCallbackData>& ofxControlPanel::eventOfGroup(const std::string& groupName) {
-    for (guiEventGroup* group : eventGroups)
+    for (const auto& group : eventGroups)
         if (group->groupName == groupName) return group->groupEvent;
     ofLogf(OF_LOG_ERROR, "error eventGroup %s does not exist - returning the global event instead", groupName.c_str());
     return elementEvent;

@@ -55,14 +55,14 @@ void ofxControlPanel::applySettings() {
 }
 
 void ofxControlPanel::loadSettings(const std::string& fileName) {
-    for (guiBaseObject* element : allElements) element->loadSettings(fileName);
+    for (const auto& element : allElements) element->loadSettings(fileName);
     settingsFileName = fileName;
     settings.loadDocument(settingsFileName);
     applySettings();
 }
 
 void ofxControlPanel::restoreSettings() {
-    for (guiBaseObject* element : allElements) element->restoreSettings();
+    for (const auto& element : allElements) element->restoreSettings();
     if (settingsFileName.empty()) return;
     // Read into a fresh document: a broken file must not cost the document
     // what it held, or the next save would drop what the panel does not know.
@@ -76,7 +76,7 @@ void ofxControlPanel::restoreSettings() {
 }
 
 void ofxControlPanel::saveSettings() {
-    for (guiBaseObject* element : allElements) element->saveSettings();
+    for (const auto& element : allElements) element->saveSettings();
     for (const savedValueEntry& entry : savedValues) {
         if (entry.element == nullptr) continue;
         for (int k = 0; k < entry.valueCount; ++k)

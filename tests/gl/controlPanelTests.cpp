@@ -99,7 +99,6 @@ protected:
     void SetUp() override {
         GlTest::SetUp();
         setBuiltInDefaultColors();
-        ofxControlPanel::headerHeight = 20;
     }
     void TearDown() override { setBuiltInDefaultColors(); }
 };

@@ -76,7 +76,6 @@ protected:
     void SetUp() override {
         GlTest::SetUp();
         setBuiltInDefaultColors();
-        ofxControlPanel::headerHeight = 20;
         panel.setup("P", 10, 10, 570, 680);
         panel.addTab("T", 3, false);
         defaultBackground.setBothColors(255, 255, 255, 10);

@@ -77,7 +77,6 @@ class ControlPanel : public ::testing::Test {
 protected:
     void SetUp() override {
         setBuiltInDefaultColors();
-        ofxControlPanel::headerHeight = 20;
     }
 };
 
@@ -286,7 +285,7 @@ TEST_F(ControlPanel, ContainerLayoutWithTheBitmapFont) {
     const float titleWidth = 8 * 7.995f;
     expectRect(panel.saveButton, {10 + titleWidth + 20, 14, 40, 13}, "save button");
     expectRect(panel.restoreButton, {10 + titleWidth + 20 + 40 + 15, 14, 63.965f, 13}, "restore button");
-    EXPECT_FLOAT_EQ(ofxControlPanel::headerHeight, 20);
+    EXPECT_FLOAT_EQ(panel.headerHeight, 20);
     ASSERT_EQ(panel.tabBoxes.size(), 1u);
     expectRect(panel.tabBoxes[0], {20, 40, 25, 10}, "first tab box");
     // Tab content in window coordinates.
@@ -368,7 +367,9 @@ TEST_F(ControlPanel, FactoryRuleRegistersPlacesAndOwnsElements) {
         EXPECT_EQ(panel.savedValues[0].element, saved);
         EXPECT_EQ(panel.savedValues[0].xmlName, "SHADER_CONTRAST");
         EXPECT_EQ(panel.savedValues[0].valueCount, 1);
-        EXPECT_EQ(panel.allElements, (std::vector<guiBaseObject*>{panel.tabs[0], saved, unsaved}));
+        std::vector<guiBaseObject*> made;
+        for (const auto& element : panel.allElements) made.push_back(element.get());
+        EXPECT_EQ(made, (std::vector<guiBaseObject*>{panel.tabs[0], saved, unsaved}));
         EXPECT_EQ(panel.tabs[0]->children, (std::vector<guiBaseObject*>{saved, unsaved}));
         EXPECT_FLOAT_EQ(saved->boundsRect.x, 132);
         EXPECT_FLOAT_EQ(unsaved->boundsRect.y, 20 + 38 + 16);
@@ -551,7 +552,7 @@ TEST_F(MouseChain, ReleaseReachesEveryTabAndEveryElement) {
     ASSERT_TRUE(panel.mousePressed(50, 110, 0));
     ASSERT_EQ(probe->pressState, 1);
     panel.mouseReleased();
-    for (guiBaseObject* element : panel.allElements) EXPECT_EQ(element->pressState, 0) << element->name;
+    for (const auto& element : panel.allElements) EXPECT_EQ(element->pressState, 0) << element->name;
     EXPECT_EQ(probe->releases, 1);
     EXPECT_EQ(hiddenProbe->releases, 1);
 }
@@ -635,11 +636,11 @@ TEST_F(ApplicationPanel, EightControlsInThreeColumns) {
     };
     ASSERT_EQ(tab->children.size(), std::size(cases));
     ASSERT_EQ(panel.allElements.size(), std::size(cases) + 1);
-    EXPECT_EQ(panel.allElements[0], tab);
+    EXPECT_EQ(panel.allElements[0].get(), tab);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         guiBaseObject* element = tab->children[i];
-        EXPECT_EQ(panel.allElements[i + 1], element) << c.name;
+        EXPECT_EQ(panel.allElements[i + 1].get(), element) << c.name;
         EXPECT_EQ(element->name, c.name);
         EXPECT_EQ(element->xmlName, c.xmlName) << c.name;
         EXPECT_EQ(tab->elementColumn[i], c.column) << c.name;
