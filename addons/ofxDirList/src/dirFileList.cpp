@@ -10,6 +10,22 @@ int dirFileList::listFolder(const std::string& folder) {
     return entryCount();
 }
 
+bool dirFileList::relistFolder(const std::string& folder) {
+    const std::string selected = selectedName();
+    const bool wasSelected = indexValid(selectedIndex);
+    std::vector<fileEntry> before;
+    before.swap(entries);
+    listFolder(folder);
+    selectedIndex = -1;
+    if (wasSelected)
+        for (int i = 0; i < entryCount(); ++i)
+            if (entries[size_t(i)].name == selected) selectedIndex = i;
+    if (before.size() != entries.size()) return true;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (before[i].name != entries[i].name) return true;
+    return false;
+}
+
 void dirFileList::selectIndex(int index) {
     if (indexValid(index)) selectedIndex = index;
 }

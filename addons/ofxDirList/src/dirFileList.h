@@ -20,11 +20,18 @@ public:
     /// is left as it is, so it may now point past the end.
     int listFolder(const std::string& folder);
 
+    /// Lists `folder` again, as it is now, and keeps the selection on the
+    /// entry of the same name: at its new index, or on none (-1, so that
+    /// selectedPath and selectedName give "") when that name is gone or no
+    /// entry was selected. True when the names listed changed.
+    bool relistFolder(const std::string& folder);
+
     /// Selects `index` when 0 <= index < entryCount(); otherwise nothing
     /// changes and nothing is reported.
     void selectIndex(int index);
 
-    /// The selected index: 0 on a new list, changed only by selectIndex.
+    /// The selected index: 0 on a new list, changed only by selectIndex and
+    /// relistFolder.
     int getSelectedIndex() const;
 
     /// Path of the selected entry, or "" when the selected index is no
