@@ -55,17 +55,19 @@ void display() {
     ofNoteFrameShown();
 }
 
-// Milliseconds to wait before the next turn: -1 while none is due; once one
-// is, what the frame-rate cap still asks (target minus the time since the
-// previous turn, after the first frame).
-long long millisUntilTurn() {
+// How long to wait before the next turn: negative while none is due; once
+// one is, what the frame-rate cap still asks (target minus the time since
+// the previous turn, after the first frame), to the microsecond, so that
+// frames come at the rate itself rather than a millisecond late each.
+std::chrono::microseconds timeUntilTurn() {
+    using std::chrono::microseconds;
     const long long due = ofMillisUntilDue(ofGetElapsedTimeMillis());
-    if (due != 0) return due;
+    if (due != 0) return microseconds(due < 0 ? -1 : due * 1000);
     const int targetFrameMillis = ofGetTargetFrameMillis();
-    if (!firstFrameDrawn || targetFrameMillis <= 0) return 0;
-    const long long sinceLast =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - previousTurn).count();
-    return std::max(0LL, targetFrameMillis - sinceLast);
+    if (!firstFrameDrawn || targetFrameMillis <= 0) return microseconds(0);
+    const auto left = std::chrono::duration_cast<microseconds>(previousTurn + std::chrono::milliseconds(targetFrameMillis) -
+                                                               Clock::now());
+    return std::max(microseconds(0), left);
 }
 
 // Sleeps until an X event, a watched descriptor or the next due turn, and
@@ -76,8 +78,8 @@ long long millisUntilTurn() {
     Display* connection = glXGetCurrentDisplay();
     for (;;) {
         glutMainLoopEvent();
-        const long long wait = millisUntilTurn();
-        if (wait == 0) {
+        const std::chrono::microseconds wait = timeUntilTurn();
+        if (wait.count() == 0) {
             display();
             continue;
         }
@@ -88,8 +90,10 @@ long long millisUntilTurn() {
         std::vector<pollfd> fds;
         if (connection) fds.push_back({ConnectionNumber(connection), POLLIN, 0});
         for (const ofWatchedDescriptor& w : watched) fds.push_back({w.fd, POLLIN, 0});
-        const int timeout = wait < 0 ? -1 : int(std::min(wait, 1000LL));
-        if (poll(fds.data(), nfds_t(fds.size()), timeout) <= 0) continue;
+        // A far time is waited for a second at a time.
+        const long long waitMicros = std::min<long long>(wait.count(), 1000000);
+        const timespec timeout{time_t(waitMicros / 1000000), long(waitMicros % 1000000) * 1000};
+        if (ppoll(fds.data(), nfds_t(fds.size()), wait.count() < 0 ? nullptr : &timeout, nullptr) <= 0) continue;
         const size_t first = connection ? 1 : 0;
         for (size_t i = 0; i < watched.size(); ++i)
             if (fds[first + i].revents & (POLLIN | POLLERR | POLLHUP)) watched[i].onReadable();

@@ -9,3 +9,6 @@ add_dependencies(restingE2eTests quorvane)
 # The viewer following its shader files and its pictures folder.
 quorvane_test(liveFilesE2eTests e2e SOURCES e2e/liveFileTests.cpp)
 add_dependencies(liveFilesE2eTests quorvane)
+# The viewer's file follower on real folders, and what the main loop is
+# asked for; no display.
+quorvane_test(fileFollowerUnitTests unit SOURCES unit/fileFollowerTests.cpp LIBS app)

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "ofMain.h"
 #include "shaderProgram.h"
 #include "tempFolder.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -140,6 +143,47 @@ TEST_F(ShaderProgramTest, CompileFailureNamesTheShaderAndGivesItsLog) {
         EXPECT_FALSE(shader.loaded) << label;
         EXPECT_EQ(shader.program, 0u) << label << ": nothing is linked after a failed compile";
     }
+}
+
+// A shader being edited: a reload that builds replaces the program, one that
+// fails (a broken edit, a file gone) leaves the last good one in use and
+// says why in buildLog.
+TEST_F(ShaderProgramTest, AReloadReplacesTheProgramOnlyWhenTheNewOneLinks) {
+    TempFolder folder;
+    const std::string base = folder.path("myShader");
+    ASSERT_TRUE(writeFile(base + ".vert", plainVertex));
+    ASSERT_TRUE(writeFile(base + ".frag", plainFragment));
+    shaderProgram shader;
+    CapturedOutput log;
+    shader.load(base);
+    ASSERT_TRUE(shader.loaded) << log.all();
+    const unsigned int first = shader.program;
+
+    struct Case {
+        const char* what;
+        const char* fragment;  ///< nullptr: the file is gone
+        const char* reported;
+    };
+    const Case failures[] = {
+        {"a broken edit", "#version 120\nvoid main() { gl_FragColor = vec4(1.0) }\n", "Fragment shader failed to compile."},
+        {"the file gone", nullptr, "Could not open "},
+    };
+    for (const Case& c : failures) {
+        if (c.fragment) ASSERT_TRUE(writeFile(base + ".frag", c.fragment));
+        else fs::remove(base + ".frag");
+        EXPECT_FALSE(shader.reload(base)) << c.what;
+        EXPECT_TRUE(shader.loaded) << c.what;
+        EXPECT_EQ(shader.program, first) << c.what;
+        EXPECT_TRUE(glIsProgram(first)) << c.what;
+        EXPECT_NE(shader.buildLog.find(c.reported), std::string::npos) << c.what << ": " << shader.buildLog;
+    }
+
+    ASSERT_TRUE(writeFile(base + ".frag", "#version 120\nvoid main() { gl_FragColor = vec4(0.5); }\n"));
+    EXPECT_TRUE(shader.reload(base));
+    EXPECT_TRUE(shader.loaded);
+    EXPECT_NE(shader.program, first);
+    EXPECT_FALSE(glIsProgram(first)) << "the replaced program is deleted";
+    EXPECT_EQ(shader.buildLog, "");
 }
 
 TEST_F(ShaderProgramTest, LinkFailureReportsBothShadersThenTheProgramLog) {
