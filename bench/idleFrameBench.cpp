@@ -237,7 +237,7 @@ struct viewerProcess {
     /// xdotool with these arguments.
     static std::string xdotool(const std::string& arguments) {
         std::string out;
-        if (FILE* pipe = popen(("xdotool " + arguments + " 2>/dev/null").c_str(), "r")) {
+        if (FILE* pipe = popen(("timeout 60 xdotool " + arguments + " 2>/dev/null").c_str(), "r")) {
             char buffer[256];
             while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
             pclose(pipe);
@@ -251,14 +251,16 @@ struct viewerProcess {
     }
 };
 
+// Ended with the benchmark (a static's destructor runs at exit).
 viewerProcess* theViewer() {
-    static viewerProcess* started = [] {
-        if (chdir(QUORVANE_SOURCE_DIR) != 0) return (viewerProcess*)nullptr;
-        auto viewer = new viewerProcess();
-        if (viewer->pid <= 0 || !viewer->findWindow() || !viewer->waitForRest()) return (viewerProcess*)nullptr;
+    static std::unique_ptr<viewerProcess> started = [] {
+        std::unique_ptr<viewerProcess> viewer;
+        if (chdir(QUORVANE_SOURCE_DIR) != 0) return viewer;
+        viewer = std::make_unique<viewerProcess>();
+        if (viewer->pid <= 0 || !viewer->findWindow() || !viewer->waitForRest()) viewer.reset();
         return viewer;
     }();
-    return started;
+    return started.get();
 }
 
 // The viewer's CPU in ms per second over restSeconds with nothing touched.
@@ -297,6 +299,8 @@ void viewerSliderDrag(benchmark::State& state) {
         state.SkipWithError("the viewer did not start (a display, xdotool and a build are needed)");
         return;
     }
+    long long longestGap = 0, gaps = 0, gapTotal = 0;
+    int lateFrames = 0;
     for (auto _ : state) {
         std::string moves = "mousemove --window " + viewer->window + " " + std::to_string(barLeft + 20) + " " +
                             std::to_string(barMidY) + " sleep 0.1 mousedown 1 sleep 0.1";
@@ -315,16 +319,24 @@ void viewerSliderDrag(benchmark::State& state) {
         std::vector<long long> during;
         for (const auto& frame : viewer->frames())
             if (frame.first >= start + 250 && frame.first <= end) during.push_back(frame.first);
-        long long longestGap = 0;
-        for (size_t i = 1; i < during.size(); ++i) longestGap = std::max(longestGap, during[i] - during[i - 1]);
-        const double span = during.size() > 1 ? double(during.back() - during.front()) / 1000.0 : 0;
-        const double perSecond = span > 0 ? double(during.size() - 1) / span : 0;
+        for (size_t i = 1; i < during.size(); ++i) {
+            const long long gap = during[i] - during[i - 1];
+            longestGap = std::max(longestGap, gap);
+            lateFrames += gap > 40;
+            gapTotal += gap;
+            ++gaps;
+        }
         state.SetIterationTime(double(end - start) / 1000.0);
-        state.counters["frames_per_s"] = perSecond;
-        state.counters["fps_vs_set_rate"] = perSecond / 30.0;
-        state.counters["longest_gap_ms"] = double(longestGap);
-        state.counters["longest_gap_vs_33ms"] = double(longestGap) / 33.0;
     }
+    const double perSecond = gapTotal > 0 ? double(gaps) * 1000.0 / double(gapTotal) : 0;
+    state.counters["frames_per_s"] = perSecond;
+    state.counters["fps_vs_set_rate"] = perSecond / 30.0;
+    state.counters["longest_gap_ms"] = double(longestGap);
+    state.counters["longest_gap_vs_33ms"] = double(longestGap) / 33.0;
+    state.counters["later_than_40ms"] = lateFrames;
+    state.counters["frames"] = double(gaps);
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load_average"] = load[0];
 }
 
 // Shown first: hiding it is for good.
