@@ -4,8 +4,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "ofUtils.h"
 
@@ -42,6 +42,7 @@ bool ofFolderWatch::watch(const std::string& folder) {
 ofFolderWatch::changes ofFolderWatch::read() {
     changes found;
     if (fd < 0) return found;
+    std::unordered_set<std::string> seen;
     alignas(inotify_event) static char buffer[bufferBytes];
     for (int i = 0; i < readsPerCall; ++i) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -57,10 +58,10 @@ ofFolderWatch::changes ofFolderWatch::read() {
                 continue;
             }
             if (event.len == 0 || found.everything) continue;
-            const std::string entry(name, strnlen(name, event.len));
-            if (std::find(found.names.begin(), found.names.end(), entry) != found.names.end()) continue;
+            std::string entry(name, strnlen(name, event.len));
+            if (!seen.insert(entry).second) continue;
             if (found.names.size() >= mostNames) found.everything = true;
-            else found.names.push_back(entry);
+            else found.names.push_back(std::move(entry));
         }
     }
     if (found.everything) found.names.clear();

@@ -109,8 +109,10 @@ void testApp::followFiles() {
     const fileFollower::work due = follower.take(ofGetElapsedTimeMillis());
     if (due.rebuildShader) rebuildShader();
     if (!due.relist) return;
-    relistSlot(baseList, baseLister, baseImage, due);
-    relistSlot(blendList, blendLister, blendImage, due);
+    dirFileList listing;
+    listing.listFolder(places.imagesFolder);
+    relistSlot(baseList, baseLister, baseImage, listing, due);
+    relistSlot(blendList, blendLister, blendImage, listing, due);
 }
 
 void testApp::rebuildShader() {
@@ -134,9 +136,10 @@ void testApp::rebuildShader() {
 
 // The picture shown stays shown when its file goes; the list then marks no
 // row. Rows move with the files, so a first click's mark means nothing now.
-void testApp::relistSlot(dirFileList& list, guiTypeFileLister* lister, ofImage& image, const fileFollower::work& due) {
+void testApp::relistSlot(dirFileList& list, guiTypeFileLister* lister, ofImage& image, const dirFileList& listing,
+                         const fileFollower::work& due) {
     const std::string shown = list.selectedName();
-    const bool changed = list.relistFolder(places.imagesFolder);
+    const bool changed = list.relistFrom(listing);
     if (lister && changed) {
         lister->selectedRow = list.getSelectedIndex();
         lister->lastClickRow = -1;

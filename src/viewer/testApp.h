@@ -105,5 +105,6 @@ private:
     guiTypeFileLister* baseLister = nullptr;
     guiTypeFileLister* blendLister = nullptr;
     void rebuildShader();
-    void relistSlot(dirFileList& list, guiTypeFileLister* lister, ofImage& image, const fileFollower::work& due);
+    void relistSlot(dirFileList& list, guiTypeFileLister* lister, ofImage& image, const dirFileList& listing,
+                    const fileFollower::work& due);
 };
