@@ -2,6 +2,9 @@
 // woken by the main loop.
 #include "fileFollower.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "ofMainLoop.h"
@@ -29,6 +32,12 @@ void fileFollower::stop() {
         if (w->descriptor() >= 0) ofUnwatchDescriptor(w->descriptor());
         w->stop();
     }
+    waitForListing();
+    if (listedSignal >= 0) {
+        ofUnwatchDescriptor(listedSignal);
+        close(listedSignal);
+    }
+    listedSignal = -1;
 }
 
 void fileFollower::start(const std::vector<std::string>& shaderFiles, const std::string& picturesFolder) {
@@ -37,8 +46,36 @@ void fileFollower::start(const std::vector<std::string>& shaderFiles, const std:
     for (const std::string& file : shaderFiles) shaderNames.push_back(nameOf(ofToDataPath(file)));
     if (!shaderFiles.empty() && shaderWatch.watch(folderOf(ofToDataPath(shaderFiles.front()))))
         ofWatchDescriptor(shaderWatch.descriptor(), [this] { gatherShaders(ofGetElapsedTimeMillis()); });
-    if (pictureWatch.watch(picturesFolder))
-        ofWatchDescriptor(pictureWatch.descriptor(), [this] { gatherPictures(ofGetElapsedTimeMillis()); });
+    this->picturesFolder = picturesFolder;
+    if (!pictureWatch.watch(picturesFolder)) return;
+    ofWatchDescriptor(pictureWatch.descriptor(), [this] { gatherPictures(ofGetElapsedTimeMillis()); });
+    listedSignal = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (listedSignal >= 0)
+        ofWatchDescriptor(listedSignal, [this] {
+            uint64_t count = 0;
+            if (read(listedSignal, &count, sizeof count) == sizeof count) ofRequestRedraw();
+        });
+}
+
+void fileFollower::startListing() {
+    waitForListing();
+    listing = true;
+    lister = std::thread([this, folder = picturesFolder] {
+        auto fresh = std::make_shared<dirFileList>();
+        fresh->listFolder(folder);
+        {
+            std::lock_guard<std::mutex> hold(listedLock);
+            listed = std::move(fresh);
+        }
+        const uint64_t one = 1;
+        if (listedSignal >= 0 && write(listedSignal, &one, sizeof one) != sizeof one) {
+            // The main loop then learns of it at its next turn.
+        }
+    });
+}
+
+void fileFollower::waitForListing() {
+    if (lister.joinable()) lister.join();
 }
 
 void fileFollower::gather(uint64_t now) {
@@ -83,13 +120,30 @@ fileFollower::work fileFollower::take(uint64_t now) {
         due.rebuildShader = true;
         shaderDueAt = 0;
     }
-    if (listingDueAt != 0 && now >= listingDueAt) {
-        due.relist = true;
-        due.everyPicture = everyPicture;
-        due.changedPictures.swap(changedPictures);
+    if (listing) {
+        std::shared_ptr<const dirFileList> complete;
+        {
+            std::lock_guard<std::mutex> hold(listedLock);
+            complete.swap(listed);
+        }
+        if (complete) {
+            waitForListing();
+            listing = false;
+            due.relist = true;
+            due.listing = std::move(complete);
+            due.everyPicture = listingEveryPicture;
+            due.changedPictures.swap(listingChanged);
+        }
+    }
+    // Events that came while a listing was read wait for the next one.
+    if (!listing && listingDueAt != 0 && now >= listingDueAt) {
+        listingEveryPicture = everyPicture;
+        listingChanged.swap(changedPictures);
+        changedPictures.clear();
         everyPicture = false;
         listingDueAt = 0;
         listedAt = now;
+        startListing();
     }
     return due;
 }

@@ -4,14 +4,20 @@
 // is rebuilt once its files have been still for a moment (an editor's save
 // is several events: a write, a rename over the old file, a change of
 // mode), and the folder is listed again at most a few times a second however
-// many files change (a copy of thousands of pictures), so no frame waits for
-// the file system.
+// many files change (a copy of thousands of pictures). The listing itself is
+// read on a thread of its own (a folder being filled keeps its reader waiting
+// on every file made), and handed over once it is complete, so no frame
+// waits for the file system.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "dirFileList.h"
 #include "ofFolderWatch.h"
 
 class fileFollower {
@@ -42,19 +48,35 @@ public:
     void gather(uint64_t now);
 
     /// What is due at `now`, taken: whether to rebuild the shader, whether
-    /// to list the pictures folder again, and which of its entries changed
-    /// (all of them, when `everyPicture`).
+    /// the lists are to be made again from `listing` (the pictures folder
+    /// as it was read just now), and which of its entries changed since the
+    /// listing before (all of them, when `everyPicture`). A listing falls
+    /// due after the events; it is then read on its thread and comes with a
+    /// take once it is complete (the main loop is woken for it).
     struct work {
         bool rebuildShader = false;
         bool relist = false;
+        std::shared_ptr<const dirFileList> listing;
         bool everyPicture = false;
         std::set<std::string> changedPictures;
     };
     work take(uint64_t now);
+    /// Waits until a listing being read is complete (tests; the destructor).
+    void waitForListing();
 
 private:
     void gatherShaders(uint64_t now);
     void gatherPictures(uint64_t now);
+    void startListing();
+
+    std::string picturesFolder;
+    std::thread lister;
+    int listedSignal = -1;  ///< an eventfd the thread writes when it is done
+    std::mutex listedLock;
+    std::shared_ptr<const dirFileList> listed;  ///< guarded by listedLock
+    bool listing = false;                       ///< a thread reads now
+    bool listingEveryPicture = false;           ///< what the listing being read answers
+    std::set<std::string> listingChanged;
 
     ofFolderWatch shaderWatch, pictureWatch;
     std::vector<std::string> shaderNames;  ///< the files' names in their folder

@@ -108,11 +108,9 @@ void testApp::update() {
 void testApp::followFiles() {
     const fileFollower::work due = follower.take(ofGetElapsedTimeMillis());
     if (due.rebuildShader) rebuildShader();
-    if (!due.relist) return;
-    dirFileList listing;
-    listing.listFolder(places.imagesFolder);
-    relistSlot(baseList, baseLister, baseImage, listing, due);
-    relistSlot(blendList, blendLister, blendImage, listing, due);
+    if (!due.relist || !due.listing) return;
+    relistSlot(baseList, baseLister, baseImage, *due.listing, due);
+    relistSlot(blendList, blendLister, blendImage, *due.listing, due);
 }
 
 void testApp::rebuildShader() {

@@ -68,20 +68,35 @@ TEST_F(FileFollower, PictureChangesMakeOneListingAtMostFourTimesASecondNamingWha
     fs::remove(folder.path("images/a.png"));
     gatherAt(1000);
     EXPECT_FALSE(follower.take(1049).relist);
-    fileFollower::work due = follower.take(1050);
+    // Due: the folder is read on the listing's thread, and the lists are
+    // made from it once it is complete.
+    EXPECT_FALSE(follower.take(1050).relist);
+    follower.waitForListing();
+    fileFollower::work due = follower.take(1060);
     EXPECT_TRUE(due.relist);
+    ASSERT_TRUE(due.listing);
+    EXPECT_EQ(due.listing->entryCount(), 2);
+    EXPECT_EQ(due.listing->entryName(1), "c.png");
     EXPECT_FALSE(due.everyPicture);
     EXPECT_EQ(due.changedPictures, (std::set<std::string>{"a.png", "c.png"}));
-    EXPECT_FALSE(follower.take(1051).relist) << "taken twice";
+    EXPECT_FALSE(follower.take(1061).relist) << "taken twice";
 
     // Two thousand files soon after: one listing, a quarter second after the
     // last one at the earliest.
     for (int i = 0; i < 2000; ++i) write("images/many" + std::to_string(i) + ".png");
     gatherAt(1100);
+    follower.take(1299);
+    follower.waitForListing();
     EXPECT_FALSE(follower.take(1299).relist);
+    follower.take(1300);
+    follower.waitForListing();
     due = follower.take(1300);
     EXPECT_TRUE(due.relist);
+    ASSERT_TRUE(due.listing);
+    EXPECT_EQ(due.listing->entryCount(), 2002);  // b, c and the copies
     EXPECT_TRUE(due.everyPicture || due.changedPictures.count("many1999.png"));
+    follower.take(5000);
+    follower.waitForListing();
     EXPECT_FALSE(follower.take(5000).relist);
 }
 
