@@ -159,18 +159,28 @@ TEST_F(ShaderProgramTest, AReloadReplacesTheProgramOnlyWhenTheNewOneLinks) {
     ASSERT_TRUE(shader.loaded) << log.all();
     const unsigned int first = shader.program;
 
+    enum class replaced { byText, byNothing, byPipe };
     struct Case {
         const char* what;
-        const char* fragment;  ///< nullptr: the file is gone
+        replaced by;
+        const char* fragment;
         const char* reported;
     };
     const Case failures[] = {
-        {"a broken edit", "#version 120\nvoid main() { gl_FragColor = vec4(1.0) }\n", "Fragment shader failed to compile."},
-        {"the file gone", nullptr, "Could not open "},
+        {"a broken edit", replaced::byText, "#version 120\nvoid main() { gl_FragColor = vec4(1.0) }\n",
+         "Fragment shader failed to compile."},
+        {"the file gone", replaced::byNothing, nullptr, "Could not open "},
+        // Read as at start: without blocking, so a pipe cannot stall the viewer.
+        {"a pipe in its place", replaced::byPipe, nullptr, "Could not open "},
     };
     for (const Case& c : failures) {
-        if (c.fragment) ASSERT_TRUE(writeFile(base + ".frag", c.fragment));
-        else fs::remove(base + ".frag");
+        fs::remove(base + ".frag");
+        if (c.by == replaced::byText) {
+            ASSERT_TRUE(writeFile(base + ".frag", c.fragment));
+        }
+        if (c.by == replaced::byPipe) {
+            ASSERT_EQ(mkfifo((base + ".frag").c_str(), 0600), 0);
+        }
         EXPECT_FALSE(shader.reload(base)) << c.what;
         EXPECT_TRUE(shader.loaded) << c.what;
         EXPECT_EQ(shader.program, first) << c.what;
@@ -178,6 +188,7 @@ TEST_F(ShaderProgramTest, AReloadReplacesTheProgramOnlyWhenTheNewOneLinks) {
         EXPECT_NE(shader.buildLog.find(c.reported), std::string::npos) << c.what << ": " << shader.buildLog;
     }
 
+    fs::remove(base + ".frag");
     ASSERT_TRUE(writeFile(base + ".frag", "#version 120\nvoid main() { gl_FragColor = vec4(0.5); }\n"));
     EXPECT_TRUE(shader.reload(base));
     EXPECT_TRUE(shader.loaded);
