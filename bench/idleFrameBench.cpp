@@ -7,14 +7,33 @@
 // pixel projection, draw, swap) on the bundled data, with the readme
 // overlay shown and with it hidden; no frame-rate cap, so the figure is
 // the work per frame. Needs a display (DISPLAY).
+//
+// Then the viewer itself, the built program in its own window: its CPU
+// (with its decoder's) over 10 s at rest, with the readme shown and hidden,
+// in ms per second; and, while a slider is dragged with real X input
+// (xdotool), the frames it shows per second and the longest gap between
+// two, against the frame rate it is set to (30 a second, 33 ms); and the
+// same while 10 000 files are copied into the folder it shows, against the
+// same drag with nothing copied.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <GL/glew.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "ofMain.h"
@@ -118,6 +137,288 @@ void overlayHidden(benchmark::State& state) { idleFrame(state, false); }
 // Shown first: hiding it is for good.
 BENCHMARK(overlayShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(overlayHidden)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// --- The viewer's own process -------------------------------------------------
+
+constexpr int restSeconds = 10;
+/// "Contrast"'s bar in the window: 180 x 10 from (372, 106).
+constexpr int barLeft = 372, barRight = 552, barMidY = 111;
+
+long long steadyMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void sleepMillis(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// CPU seconds (user and system, every thread) of process `pid`.
+double cpuSecondsOf(int pid) {
+    const std::string stat = readWhole("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    // state is field 3; utime and stime are 14 and 15
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::atof(field.c_str());
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+/// CPU seconds of `pid` and of its children (the decoder).
+double cpuSecondsWithChildren(int pid) {
+    double total = cpuSecondsOf(pid);
+    std::istringstream children(readWhole("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+    for (int child; children >> child;) total += cpuSecondsOf(child);
+    return total;
+}
+
+/// The viewer, started from the source tree on the bundled data, its frames
+/// logged; ended when this goes away.
+struct viewerProcess {
+    int pid = -1;
+    std::string frameLog;
+    std::string window;
+
+    /// With `folder`, the viewer offers that folder's pictures.
+    explicit viewerProcess(const std::string& folder = "") {
+        char name[] = "/tmp/quorvane-frames-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) return;
+        ::close(fd);
+        frameLog = name;
+        const std::string binary = std::string(QUORVANE_BINARY_DIR) + "/quorvane";
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) environment.push_back(*e);
+        environment.push_back("QUORVANE_FRAME_LOG=" + frameLog);
+        std::vector<char*> envp, argv = {const_cast<char*>(binary.c_str())};
+        if (!folder.empty()) argv.push_back(const_cast<char*>(folder.c_str()));
+        argv.push_back(nullptr);
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t child = -1;
+        if (posix_spawn(&child, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) pid = child;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~viewerProcess() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!frameLog.empty()) unlink(frameLog.c_str());
+    }
+
+    /// Every frame's time (steady ms) and whether it left nothing due.
+    std::vector<std::pair<long long, bool>> frames() const {
+        std::vector<std::pair<long long, bool>> shown;
+        std::istringstream lines(readWhole(frameLog));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            long long count = 0, at = 0, input = 0;
+            int resting = 0;
+            if (fields >> count >> at >> input >> resting) shown.push_back({at, resting != 0});
+        }
+        return shown;
+    }
+    /// Waits until the last frame left nothing due.
+    bool waitForRest(int timeoutMs = 30000) const {
+        const long long deadline = steadyMillis() + timeoutMs;
+        while (steadyMillis() < deadline) {
+            const auto shown = frames();
+            if (!shown.empty() && shown.back().second) return true;
+            sleepMillis(20);
+        }
+        return false;
+    }
+    /// xdotool with these arguments.
+    static std::string xdotool(const std::string& arguments) {
+        std::string out;
+        if (FILE* pipe = popen(("timeout 60 xdotool " + arguments + " 2>/dev/null").c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+            pclose(pipe);
+        }
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+        return out;
+    }
+    bool findWindow() {
+        window = xdotool("search --sync --onlyvisible --name '^Quorvane by Telmari$' | head -1");
+        return !window.empty();
+    }
+};
+
+std::unique_ptr<viewerProcess> startedViewer(const std::string& folder = "") {
+    std::unique_ptr<viewerProcess> viewer;
+    if (chdir(QUORVANE_SOURCE_DIR) != 0) return viewer;
+    viewer = std::make_unique<viewerProcess>(folder);
+    if (viewer->pid <= 0 || !viewer->findWindow() || !viewer->waitForRest()) viewer.reset();
+    return viewer;
+}
+
+// One viewer for the benchmarks on the bundled data, ended with the
+// benchmark (a static's destructor runs at exit) or by endSharedViewer.
+std::unique_ptr<viewerProcess>& sharedViewer() {
+    static std::unique_ptr<viewerProcess> started = startedViewer();
+    return started;
+}
+viewerProcess* theViewer() { return sharedViewer().get(); }
+void endSharedViewer() { sharedViewer().reset(); }
+
+// The viewer's CPU in ms per second over restSeconds with nothing touched.
+void viewerAtRest(benchmark::State& state, bool overlayShown) {
+    viewerProcess* viewer = theViewer();
+    if (!viewer) {
+        state.SkipWithError("the viewer did not start (a display, xdotool and a build are needed)");
+        return;
+    }
+    if (!overlayShown) {
+        viewerProcess::xdotool("windowfocus --sync " + viewer->window + " key space");
+        viewer->waitForRest();
+    }
+    sleepMillis(500);
+    for (auto _ : state) {
+        const size_t framesBefore = viewer->frames().size();
+        const double before = cpuSecondsWithChildren(viewer->pid);
+        const long long start = steadyMillis();
+        sleepMillis(restSeconds * 1000);
+        const double seconds = double(steadyMillis() - start) / 1000.0;
+        const double cpu = cpuSecondsWithChildren(viewer->pid) - before;
+        state.SetIterationTime(seconds);
+        state.counters["cpu_ms_per_s"] = cpu * 1000.0 / seconds;
+        state.counters["frames"] = double(viewer->frames().size() - framesBefore);
+    }
+}
+
+void viewerResting(benchmark::State& state) { viewerAtRest(state, true); }
+void viewerRestingOverlayHidden(benchmark::State& state) { viewerAtRest(state, false); }
+
+// Frames while "Contrast" is dragged back and forth for about 3 s, the pointer
+// moving every 10 ms: more often than frames come, as a hand does.
+struct dragFrames {
+    long long longestGap = 0, gaps = 0, gapTotal = 0;
+    int late = 0;  ///< gaps over 40 ms
+    double perSecond() const { return gapTotal > 0 ? double(gaps) * 1000.0 / double(gapTotal) : 0; }
+};
+
+void dragOnce(viewerProcess& viewer, dragFrames& frames) {
+    std::string moves = "mousemove --window " + viewer.window + " " + std::to_string(barLeft + 20) + " " +
+                        std::to_string(barMidY) + " sleep 0.1 mousedown 1 sleep 0.1";
+    for (int step = 0; step < 300; ++step) {
+        const int phase = step % 100, x = phase < 50 ? barLeft + 20 + phase * 3 : barRight - 10 - (phase - 50) * 3;
+        moves += " mousemove --window " + viewer.window + " " + std::to_string(x) + " " + std::to_string(barMidY) +
+                 " sleep 0.01";
+    }
+    const long long start = steadyMillis();
+    viewerProcess::xdotool(moves);
+    const long long end = steadyMillis();
+    viewerProcess::xdotool("mouseup 1");
+    viewer.waitForRest();
+    // The frames between the first move's (200 ms after the start) and the
+    // release.
+    std::vector<long long> during;
+    for (const auto& frame : viewer.frames())
+        if (frame.first >= start + 250 && frame.first <= end) during.push_back(frame.first);
+    for (size_t i = 1; i < during.size(); ++i) {
+        const long long gap = during[i] - during[i - 1];
+        frames.longestGap = std::max(frames.longestGap, gap);
+        frames.late += gap > 40;
+        frames.gapTotal += gap;
+        ++frames.gaps;
+    }
+}
+
+void reportDrag(benchmark::State& state, const dragFrames& frames, const std::string& prefix = "") {
+    state.counters[prefix + "frames_per_s"] = frames.perSecond();
+    state.counters[prefix + "fps_vs_set_rate"] = frames.perSecond() / 30.0;
+    state.counters[prefix + "longest_gap_ms"] = double(frames.longestGap);
+    state.counters[prefix + "later_than_40ms"] = frames.late;
+    state.counters[prefix + "frames"] = double(frames.gaps);
+}
+
+void reportLoad(benchmark::State& state) {
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load_average"] = load[0];
+}
+
+void viewerSliderDrag(benchmark::State& state) {
+    viewerProcess* viewer = theViewer();
+    if (!viewer) {
+        state.SkipWithError("the viewer did not start (a display, xdotool and a build are needed)");
+        return;
+    }
+    dragFrames frames;
+    for (auto _ : state) {
+        const long long start = steadyMillis();
+        dragOnce(*viewer, frames);
+        state.SetIterationTime(double(steadyMillis() - start) / 1000.0);
+    }
+    reportDrag(state, frames);
+    state.counters["longest_gap_vs_33ms"] = double(frames.longestGap) / 33.0;
+    reportLoad(state);
+}
+
+// The same drag while 10 000 files are copied into the folder the viewer
+// shows (it lists it again at most four times a second), against the same
+// drag in the same viewer with nothing copied.
+void viewerDragWhileFilesArrive(benchmark::State& state) {
+    endSharedViewer();  // one window on the display, or the pointer may hit the other
+    char name[] = "/tmp/quorvane-bench-XXXXXX";
+    if (!mkdtemp(name)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string folder = name;
+    const std::string images = std::string(QUORVANE_SOURCE_DIR) + "/data/images/";
+    // The lists show names only: the first 4 KB of a picture make a file
+    // like any other to them, without writing 270 MB a round.
+    const std::string picture = readWhole(images + "dusk.png").substr(0, 4096);
+    for (const char* file : {"aurora.png", "bands.png"}) std::ofstream(folder + "/" + file) << readWhole(images + file);
+    std::unique_ptr<viewerProcess> viewer = startedViewer(folder);
+    if (!viewer) {
+        state.SkipWithError("the viewer did not start (a display, xdotool and a build are needed)");
+        return;
+    }
+    dragFrames quiet, copying;
+    int round = 0;
+    for (auto _ : state) {
+        const long long start = steadyMillis();
+        dragOnce(*viewer, quiet);
+        std::thread copier([&] {
+            sleepMillis(300);
+            for (int i = 0; i < 10000; ++i)
+                std::ofstream(folder + "/copy" + std::to_string(round) + "-" + std::to_string(i) + ".png") << picture;
+        });
+        dragOnce(*viewer, copying);
+        copier.join();
+        ++round;
+        state.SetIterationTime(double(steadyMillis() - start) / 1000.0);
+    }
+    reportDrag(state, quiet, "quiet_");
+    reportDrag(state, copying, "copying_");
+    state.counters["fps_ratio"] = quiet.perSecond() > 0 ? copying.perSecond() / quiet.perSecond() : 0;
+    state.counters["longest_gap_ratio"] =
+        quiet.longestGap > 0 ? double(copying.longestGap) / double(quiet.longestGap) : 0;
+    reportLoad(state);
+    viewer.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+// Shown first: hiding it is for good.
+BENCHMARK(viewerResting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(viewerRestingOverlayHidden)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(viewerSliderDrag)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(viewerDragWhileFilesArrive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <GL/glxew.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "ofGraphics.h"
+#include "ofMainLoop.h"
+#include "ofTime.h"
 #include "ofWindowState.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,28 +41,78 @@ constexpr int escapeKey = 27;
 // GLUT numbers the wheel as buttons 3 to 6; those are scrolls, not presses.
 bool isPressButton(int button) { return button >= 0 && button <= 2; }
 
-void frameRateWait() {
-    const int targetFrameMillis = ofGetTargetFrameMillis();
-    if (targetFrameMillis <= 0) return;
-    Clock::time_point now = Clock::now();
-    if (firstFrameDrawn) {
-        auto sinceLast = std::chrono::duration_cast<std::chrono::milliseconds>(now - previousTurn).count();
-        long long wait = targetFrameMillis - sinceLast;
-        if (wait >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
-    }
-    previousTurn = Clock::now();
-}
-
+// One turn: update, clear, pixel projection, draw, swap. The loop runs it
+// when a frame is due; GLUT runs it for damage (an expose), and a turn
+// always draws the whole window.
 void display() {
-    frameRateWait();
+    ofStartDueFrame(ofGetElapsedTimeMillis());
+    previousTurn = Clock::now();
     application->update();
     ofBeginFrame(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     application->draw();
     glutSwapBuffers();
     firstFrameDrawn = true;
+    ofNoteFrameShown();
 }
 
-void idle() { glutPostRedisplay(); }
+// How long to wait before the next turn: negative while none is due; once
+// one is, what the frame-rate cap still asks (target minus the time since
+// the previous turn, after the first frame), to the microsecond, so that
+// frames come at the rate itself rather than a millisecond late each.
+std::chrono::microseconds timeUntilTurn() {
+    using std::chrono::microseconds;
+    const long long due = ofMillisUntilDue(ofGetElapsedTimeMillis());
+    if (due != 0) return microseconds(due < 0 ? -1 : due * 1000);
+    const int targetFrameMillis = ofGetTargetFrameMillis();
+    if (!firstFrameDrawn || targetFrameMillis <= 0) return microseconds(0);
+    const auto left = std::chrono::duration_cast<microseconds>(previousTurn + std::chrono::milliseconds(targetFrameMillis) -
+                                                               Clock::now());
+    return std::max(microseconds(0), left);
+}
+
+// Sleeps until an X event, a watched descriptor or the next due turn, and
+// hands what arrived on: X events to GLUT's callbacks, descriptors to their
+// watchers. With nothing due the wait has no end, so a window at rest costs
+// no time at all.
+[[noreturn]] void mainLoop() {
+    Display* connection = glXGetCurrentDisplay();
+    for (;;) {
+        glutMainLoopEvent();
+        const std::chrono::microseconds wait = timeUntilTurn();
+        if (wait.count() == 0) {
+            display();
+            continue;
+        }
+        // Events Xlib read while the frame was drawn and swapped wait in its
+        // queue, not on the connection.
+        if (connection && XPending(connection) > 0) continue;
+        std::vector<ofWatchedDescriptor> watched = ofWatchedDescriptors();
+        std::vector<pollfd> fds;
+        if (connection) fds.push_back({ConnectionNumber(connection), POLLIN, 0});
+        for (const ofWatchedDescriptor& w : watched) fds.push_back({w.fd, POLLIN, 0});
+        // A far time is waited for a second at a time.
+        const long long waitMicros = std::min<long long>(wait.count(), 1000000);
+        const timespec timeout{time_t(waitMicros / 1000000), long(waitMicros % 1000000) * 1000};
+        if (ppoll(fds.data(), nfds_t(fds.size()), wait.count() < 0 ? nullptr : &timeout, nullptr) <= 0) continue;
+        const size_t first = connection ? 1 : 0;
+        for (size_t i = 0; i < watched.size(); ++i)
+            if (fds[first + i].revents & (POLLIN | POLLERR | POLLHUP)) watched[i].onReadable();
+    }
+}
+
+// Every input event, a resize and a change of the window's visibility may
+// change what the window should show: a frame follows each.
+template <class... Arguments>
+struct redrawAfter {
+    template <void (*hook)(Arguments...)>
+    static void call(Arguments... arguments) {
+        ofNoteInput();
+        ofRequestRedraw();
+        hook(arguments...);
+    }
+};
+
+void windowStatus(int) { ofRequestRedraw(); }
 
 void reshape(int w, int h) {
     ofSetSurfaceSize(w, h);
@@ -159,20 +212,20 @@ bool ofSetupOpenGL(int width, int height) {
 void ofRunApp(ofBaseApp* app) {
     application = app;
     glutDisplayFunc(display);
-    glutIdleFunc(idle);
-    glutReshapeFunc(reshape);
-    glutKeyboardFunc(keyboard);
-    glutKeyboardUpFunc(keyboardUp);
-    glutSpecialFunc(special);
-    glutSpecialUpFunc(specialUp);
-    glutMouseFunc(mouse);
-    glutMotionFunc(motion);
+    glutReshapeFunc(redrawAfter<int, int>::call<reshape>);
+    glutWindowStatusFunc(windowStatus);
+    glutKeyboardFunc(redrawAfter<unsigned char, int, int>::call<keyboard>);
+    glutKeyboardUpFunc(redrawAfter<unsigned char, int, int>::call<keyboardUp>);
+    glutSpecialFunc(redrawAfter<int, int, int>::call<special>);
+    glutSpecialUpFunc(redrawAfter<int, int, int>::call<specialUp>);
+    glutMouseFunc(redrawAfter<int, int, int, int>::call<mouse>);
+    glutMotionFunc(redrawAfter<int, int>::call<motion>);
     glutPassiveMotionFunc(passiveMotion);
     glutCloseFunc(closeWindow);
     application->setup();
     application->update();
-    glutMainLoop();
-    std::exit(0);
+    ofRequestRedraw();
+    mainLoop();
 }
 
 void ofSwapBuffers() {

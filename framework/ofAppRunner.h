@@ -14,7 +14,10 @@
 bool ofSetupOpenGL(int width, int height);
 
 /// Runs `app` for the rest of the process: setup, update, then every turn
-/// frame-rate wait, update, clear, pixel projection, draw, swap. Does not
+/// frame-rate wait, update, clear, pixel projection, draw, swap. A turn is
+/// taken only when a frame is due (ofMainLoop.h): after every input event,
+/// resize or change of the window's visibility, when the window was damaged,
+/// and when the application asks; between them the process sleeps. Does not
 /// return; Escape or closing the window ends the process with status 0.
 [[noreturn]] void ofRunApp(ofBaseApp* app);
 

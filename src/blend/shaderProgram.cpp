@@ -32,6 +32,7 @@ void setSource(GLuint shader, const std::string& text) {
 shaderProgram::~shaderProgram() { unload(); }
 
 void shaderProgram::load(const std::string& base) {
+    buildLog.clear();
     const std::string vertexName = base + ".vert";
     const std::string fragmentName = base + ".frag";
     const std::string fragmentText = readTextFile(fragmentName);
@@ -42,7 +43,7 @@ void shaderProgram::load(const std::string& base) {
 std::string shaderProgram::readTextFile(const std::string& name) {
     std::string bytes;
     if (!ofReadSmallFile(ofToDataPath(name), largestShaderFile, bytes)) {
-        ofLog(OF_LOG_ERROR, "Could not open " + name);
+        logError("Could not open " + name);
         return "";
     }
     // Line by line, each line followed by a line feed, the piece after the
@@ -53,6 +54,27 @@ std::string shaderProgram::readTextFile(const std::string& name) {
     return text;
 }
 
+
+bool shaderProgram::reload(const std::string& base) {
+    shaderProgram next;
+    next.load(base);
+    buildLog = next.buildLog;
+    if (!next.loaded) return false;
+    unload();
+    vertexShader = next.vertexShader;
+    fragmentShader = next.fragmentShader;
+    program = next.program;
+    loaded = true;
+    next.vertexShader = next.fragmentShader = next.program = 0;
+    next.loaded = false;
+    return true;
+}
+
+void shaderProgram::logError(const std::string& message) {
+    ofLog(OF_LOG_ERROR, message);
+    buildLog += message;
+    buildLog += '\n';
+}
 
 void shaderProgram::build(const std::string& vertexText, const std::string& fragmentText) {
     unload();
@@ -95,7 +117,7 @@ bool shaderProgram::checkCompiled(unsigned int shader, const std::string& label)
         ofLog(OF_LOG_VERBOSE, label + " shader compiled.");
         return true;
     }
-    ofLog(OF_LOG_ERROR, label + " shader failed to compile.");
+    logError(label + " shader failed to compile.");
     printShaderLog(shader, label);
     return false;
 }
@@ -107,7 +129,7 @@ bool shaderProgram::checkLinked(unsigned int shader, const std::string& label) {
         ofLog(OF_LOG_VERBOSE, label + " shader linked.");
         return true;
     }
-    ofLog(OF_LOG_ERROR, label + " shader failed to link.");
+    logError(label + " shader failed to link.");
     printShaderLog(shader, label);
     return false;
 }
@@ -119,7 +141,7 @@ void shaderProgram::printShaderLog(unsigned int shader, const std::string& label
     std::vector<GLchar> buffer(size_t(length), 0);
     GLsizei written = 0;
     glGetShaderInfoLog(shader, length, &written, buffer.data());
-    ofLog(OF_LOG_ERROR, label + " shader reports:\n" + std::string(buffer.data(), size_t(written)));
+    logError(label + " shader reports:\n" + std::string(buffer.data(), size_t(written)));
 }
 
 void shaderProgram::printProgramLog() {
@@ -129,7 +151,7 @@ void shaderProgram::printProgramLog() {
     std::vector<GLchar> buffer(size_t(length), 0);
     GLsizei written = 0;
     glGetProgramInfoLog(program, length, &written, buffer.data());
-    ofLog(OF_LOG_ERROR, "Shader program reports:\n" + std::string(buffer.data(), size_t(written)));
+    logError("Shader program reports:\n" + std::string(buffer.data(), size_t(written)));
 }
 
 void shaderProgram::unload() {

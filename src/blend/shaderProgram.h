@@ -22,6 +22,15 @@ public:
     /// Builds the program from base + ".vert" and base + ".frag" (data path
     /// rule applied to each); the fragment file is read first.
     void load(const std::string& base);
+    /// Builds a new program from the two files as load does. When it links
+    /// it replaces this one (true); otherwise this one stays exactly as it
+    /// was, loaded or not (false), so a broken edit of a shader being worked
+    /// on keeps the picture drawn with the last good one.
+    bool reload(const std::string& base);
+    /// The error lines the last load or reload logged ("Could not open ...",
+    /// a failed compile or link and the driver's logs), each with its line
+    /// feed; "" after a clean one.
+    std::string buildLog;
 
     /// The whole text of `name` (data path rule applied), each line followed
     /// by a line feed; a file ending in a line feed so gets one extra at the
@@ -77,6 +86,8 @@ public:
     bool loaded = false;
 
 private:
+    /// Logs `message` at error level and keeps it in buildLog.
+    void logError(const std::string& message);
     /// Reads the compile status; logs "<label> shader compiled." (verbose) or
     /// "<label> shader failed to compile." (error) and the shader's log.
     bool checkCompiled(unsigned int shader, const std::string& label);

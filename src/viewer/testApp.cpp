@@ -1,13 +1,19 @@
 #include "testApp.h"
 
+#include <cstdio>
+
 #include "blendControls.h"
 #include "blendModeNames.h"
 #include "guiStateColor.h"
+#include "ofMainLoop.h"
 
 namespace {
 
 constexpr int thumbnailSize = 150;
 constexpr int listerWidth = 150, listerHeight = 300;
+constexpr const char* shaderBase = "shaders/myShader";
+/// How many lines of a failed build's log a message shows.
+constexpr size_t messageLines = 3;
 
 }  // namespace
 
@@ -21,7 +27,8 @@ void testApp::setup() {
     overlay.setup();
     overlay.dimBackground = true;
     buildPanel();
-    shader.load("shaders/myShader");
+    shader.load(shaderBase);
+    follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"}, places.imagesFolder);
 }
 
 // The panel's elements copy the global default colours when they are made,
@@ -39,14 +46,14 @@ void testApp::buildPanel() {
     panel.addDrawableElement("Base Texture", baseImage, thumbnailSize, thumbnailSize);
     fillSlot(baseList, 0, baseImage);
     // The highlighted rows match the entries the two slots were filled from.
-    if (guiTypeFileLister* lister = panel.addFileListerElement("Base Chooser", baseList, listerWidth, listerHeight))
-        lister->selectedRow = 0;
+    baseLister = panel.addFileListerElement("Base Chooser", baseList, listerWidth, listerHeight);
+    if (baseLister) baseLister->selectedRow = 0;
 
     panel.setTargetColumn(1);
     panel.addDrawableElement("Blend Texture", blendImage, thumbnailSize, thumbnailSize);
     fillSlot(blendList, 1, blendImage);
-    if (guiTypeFileLister* lister = panel.addFileListerElement("Blend Chooser", blendList, listerWidth, listerHeight))
-        lister->selectedRow = 1;
+    blendLister = panel.addFileListerElement("Blend Chooser", blendList, listerWidth, listerHeight);
+    if (blendLister) blendLister->selectedRow = 1;
 
     panel.setTargetColumn(2);
     for (const blendControl& row : blendControls) {
@@ -93,16 +100,68 @@ void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image) {
 
 // Values changed by this turn's mouse handling reach the shader next turn.
 void testApp::update() {
+    followFiles();
     pullParameters();
     panel.update();
+}
+
+void testApp::followFiles() {
+    const fileFollower::work due = follower.take(ofGetElapsedTimeMillis());
+    if (due.rebuildShader) rebuildShader();
+    if (!due.relist || !due.listing) return;
+    relistSlot(baseList, baseLister, baseImage, *due.listing, due);
+    relistSlot(blendList, blendLister, blendImage, *due.listing, due);
+}
+
+void testApp::rebuildShader() {
+    invalidateFrame();
+    if (shader.reload(shaderBase)) {
+        tellUser("Shader rebuilt from " + std::string(shaderBase) + ".vert and .frag");
+        return;
+    }
+    // The whole log on standard error; its first lines for the window.
+    std::fputs(shader.buildLog.c_str(), stderr);
+    std::fflush(stderr);
+    std::string firstLines = "Shader not rebuilt, the previous one stays:";
+    size_t start = 0;
+    for (size_t line = 0; line < messageLines && start < shader.buildLog.size(); ++line) {
+        const size_t end = shader.buildLog.find('\n', start);
+        firstLines += " " + shader.buildLog.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? shader.buildLog.size() : end + 1;
+    }
+    tellUser(firstLines);
+}
+
+// The picture shown stays shown when its file goes; the list then marks no
+// row. Rows move with the files, so a first click's mark means nothing now.
+void testApp::relistSlot(dirFileList& list, guiTypeFileLister* lister, ofImage& image, const dirFileList& listing,
+                         const fileFollower::work& due) {
+    const std::string shown = list.selectedName();
+    const bool changed = list.relistFrom(listing);
+    if (lister && changed) {
+        lister->selectedRow = list.getSelectedIndex();
+        lister->lastClickRow = -1;
+    }
+    if (changed) invalidateFrame();
+    if (shown.empty() || list.selectedName() != shown) return;
+    if (due.everyPicture || due.changedPictures.count(shown)) {
+        image.load(list.selectedPath());
+        invalidateFrame();
+    }
+}
+
+void testApp::tellUser(const std::string& text) {
+    std::fprintf(stderr, "quorvane: %s\n", text.c_str());
+    std::fflush(stderr);
 }
 
 // A frame at rest shows what the last drawn one showed. Frames are drawn
 // while something may be changing (after an input event, or a change of the
 // shader's values or of the window's size); the first frame drawn at rest is
-// kept in the frame cache, and the turns after it put that copy back. On a
-// software renderer that is most of a frame's work saved, and a copy shows
-// exactly the pixels drawn.
+// kept in the frame cache, and a turn that finds nothing changed puts that
+// copy back: the main loop takes none at rest, but the window's damage (an
+// expose) still needs its pixels again. On a software renderer that is most
+// of a frame's work saved, and a copy shows exactly the pixels drawn.
 //
 // Such a driver builds the code of a copy and of a put-back the first time
 // each is used, tens of milliseconds apiece on a cold shader cache. Neither
@@ -112,6 +171,13 @@ void testApp::update() {
 // away, in the frame that drew it (the same pixels), instead of in the next
 // turn, which would then come late.
 void testApp::draw() {
+    drawOrPutBack();
+    // The frames that settle an event, and the one kept at rest, follow by
+    // themselves; after that nothing is drawn until something asks.
+    if (framesToRedraw > 0 || (frameCacheEnabled && !frameCached && !cacheUnavailable)) ofRequestRedraw();
+}
+
+void testApp::drawOrPutBack() {
     const frameInputs inputs = currentInputs();
     const bool changing = framesToRedraw > 0 || !(inputs == cachedInputs);
     if (!frameCacheEnabled || changing || !frameCached) {
@@ -122,7 +188,10 @@ void testApp::draw() {
         const bool firstFrame = !anyFrameDrawn;
         anyFrameDrawn = true;
         if (!frameCacheEnabled || firstFrame || (changing && cacheCopyUsed)) return;
-        if (!frameCache.allocate(ofGetWidth(), ofGetHeight())) return;
+        if (!frameCache.allocate(ofGetWidth(), ofGetHeight())) {
+            cacheUnavailable = true;
+            return;
+        }
         frameCache.copyFromTarget();
         cacheCopyUsed = true;
         if (changing) return;

@@ -7,6 +7,7 @@
 #include "blendPass.h"
 #include "dataLocation.h"
 #include "dirFileList.h"
+#include "fileFollower.h"
 #include "messageOverlay.h"
 #include "ofFrameBuffer.h"
 #include "ofMain.h"
@@ -58,6 +59,17 @@ public:
     /// Reads every blend control's value from the panel by its XML name.
     void pullParameters();
 
+    /// Follows the shader files and the pictures folder while the program
+    /// runs (started in setup).
+    fileFollower follower;
+    /// What the follower has due now: the shader rebuilt (kept as it was
+    /// when the new one fails), the lists made again with their selections
+    /// kept by name, the shown pictures that changed loaded again.
+    void followFiles();
+    /// Where a message for the person at the window goes: standard error
+    /// for now, one line each.
+    void tellUser(const std::string& text);
+
 private:
     /// What a frame shows besides the panel's and the overlay's own state,
     /// which change only through input events.
@@ -68,6 +80,8 @@ private:
         bool operator==(const frameInputs& o) const;
     };
 
+    /// Draws the frame, or puts the one kept at rest back.
+    void drawOrPutBack();
     /// The frame itself: the blended picture, the panel, the overlay.
     void drawFrame();
     /// The next frames are drawn anew.
@@ -82,8 +96,15 @@ private:
     /// Whether the driver has been through a copy into the cache and a
     /// put-back from it yet (its one-time set-up of each).
     bool cacheCopyUsed = false, cachePutBackUsed = false;
+    bool cacheUnavailable = false;  ///< the driver refused the cache
 
     /// Lists the pictures folder into `list`, selects `startIndex` and
     /// loads the selected file into `image`.
     void fillSlot(dirFileList& list, int startIndex, ofImage& image);
+
+    guiTypeFileLister* baseLister = nullptr;
+    guiTypeFileLister* blendLister = nullptr;
+    void rebuildShader();
+    void relistSlot(dirFileList& list, guiTypeFileLister* lister, ofImage& image, const dirFileList& listing,
+                    const fileFollower::work& due);
 };

@@ -13,7 +13,7 @@
 namespace {
 
 // One run of the viewer in a fresh copy of a data folder, each input followed
-// by a few frames (30 per second).
+// by the frames it causes.
 class Viewer : public ViewerTest {
 protected:
     Viewer() { settleMs = 200; }
@@ -24,12 +24,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(copyData(bundledImages));
         ASSERT_NO_FATAL_FAILURE(relaunch());
     }
-    /// Starts the viewer (again) and lets its first frames pass.
+    /// Starts the viewer (again) and waits for its first frames.
     void relaunch() {
         ASSERT_NO_FATAL_FAILURE(launch());
         waitFrames();
     }
-    void waitFrames(int ms = 400) { pauseMs(ms); }
+    void waitFrames() { ASSERT_TRUE(settle()) << "the viewer's frames did not come to rest"; }
 
     /// A picture whose channels rise from (r0, g0) by one per column and row.
     void writeGradient(const std::string& name, int w, int h, uint8_t r0, uint8_t g0, uint8_t b0) {

@@ -155,10 +155,10 @@ protected:
     /// How far that may be off: one pixel of the bar.
     static constexpr double clickSlack = 5.0 / barW;
 
-    /// Once the picture shows, waits a few more frames and compares all of
-    /// standard output with `expected`.
+    /// Once the picture shows, waits until the frames after it are shown and
+    /// compares all of standard output with `expected`.
     void expectOutput(const std::vector<std::string>& expected) {
-        pauseMs(400);
+        EXPECT_TRUE(settle()) << "the viewer's frames did not come to rest";
         EXPECT_EQ(app->stdoutLines(), expected);
     }
 };

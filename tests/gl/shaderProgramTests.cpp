@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "ofMain.h"
 #include "shaderProgram.h"
 #include "tempFolder.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -140,6 +143,58 @@ TEST_F(ShaderProgramTest, CompileFailureNamesTheShaderAndGivesItsLog) {
         EXPECT_FALSE(shader.loaded) << label;
         EXPECT_EQ(shader.program, 0u) << label << ": nothing is linked after a failed compile";
     }
+}
+
+// A shader being edited: a reload that builds replaces the program, one that
+// fails (a broken edit, a file gone) leaves the last good one in use and
+// says why in buildLog.
+TEST_F(ShaderProgramTest, AReloadReplacesTheProgramOnlyWhenTheNewOneLinks) {
+    TempFolder folder;
+    const std::string base = folder.path("myShader");
+    ASSERT_TRUE(writeFile(base + ".vert", plainVertex));
+    ASSERT_TRUE(writeFile(base + ".frag", plainFragment));
+    shaderProgram shader;
+    CapturedOutput log;
+    shader.load(base);
+    ASSERT_TRUE(shader.loaded) << log.all();
+    const unsigned int first = shader.program;
+
+    enum class replaced { byText, byNothing, byPipe };
+    struct Case {
+        const char* what;
+        replaced by;
+        const char* fragment;
+        const char* reported;
+    };
+    const Case failures[] = {
+        {"a broken edit", replaced::byText, "#version 120\nvoid main() { gl_FragColor = vec4(1.0) }\n",
+         "Fragment shader failed to compile."},
+        {"the file gone", replaced::byNothing, nullptr, "Could not open "},
+        // Read as at start: without blocking, so a pipe cannot stall the viewer.
+        {"a pipe in its place", replaced::byPipe, nullptr, "Could not open "},
+    };
+    for (const Case& c : failures) {
+        fs::remove(base + ".frag");
+        if (c.by == replaced::byText) {
+            ASSERT_TRUE(writeFile(base + ".frag", c.fragment));
+        }
+        if (c.by == replaced::byPipe) {
+            ASSERT_EQ(mkfifo((base + ".frag").c_str(), 0600), 0);
+        }
+        EXPECT_FALSE(shader.reload(base)) << c.what;
+        EXPECT_TRUE(shader.loaded) << c.what;
+        EXPECT_EQ(shader.program, first) << c.what;
+        EXPECT_TRUE(glIsProgram(first)) << c.what;
+        EXPECT_NE(shader.buildLog.find(c.reported), std::string::npos) << c.what << ": " << shader.buildLog;
+    }
+
+    fs::remove(base + ".frag");
+    ASSERT_TRUE(writeFile(base + ".frag", "#version 120\nvoid main() { gl_FragColor = vec4(0.5); }\n"));
+    EXPECT_TRUE(shader.reload(base));
+    EXPECT_TRUE(shader.loaded);
+    EXPECT_NE(shader.program, first);
+    EXPECT_FALSE(glIsProgram(first)) << "the replaced program is deleted";
+    EXPECT_EQ(shader.buildLog, "");
 }
 
 TEST_F(ShaderProgramTest, LinkFailureReportsBothShadersThenTheProgramLog) {

@@ -1,11 +1,46 @@
 // The viewer as the end-to-end tests drive it (see viewerSession.h).
 #include "viewerSession.h"
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "viewerScreen.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+long long steadyMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+/// The last line of the viewer's frame log: frames shown, when the last was
+/// shown, the last input before it, and whether no more frames are due.
+struct frameLogLine {
+    long long frames = 0, shownAt = 0, lastInput = 0;
+    int resting = 0;
+};
+
+std::vector<frameLogLine> frameLogLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<frameLogLine> lines;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        frameLogLine read;
+        if (fields >> read.frames >> read.shownAt >> read.lastInput >> read.resting) lines.push_back(read);
+    }
+    return lines;
+}
+
+frameLogLine lastFrameLogLine(const std::string& path) {
+    const std::vector<frameLogLine> lines = frameLogLines(path);
+    return lines.empty() ? frameLogLine{} : lines.back();
+}
+
+}  // namespace
 
 void ViewerSession::copyData(bool bundledImages) {
     ASSERT_TRUE(copyTree(sourceDir() + "/data", workDir + "/data")) << workDir;
@@ -31,7 +66,11 @@ void ViewerSession::launch(const std::string& binary, const std::string& cwd, co
     app.reset();
     window.clear();
     const std::string program = binary.empty() ? binaryPath("quorvane") : binary;
-    app = std::make_unique<AppProcess>(program, cwd.empty() ? workDir : cwd, display, options);
+    LaunchOptions withFrameLog = options;
+    fs::remove(workDir + "/frames.log");
+    withFrameLog.environment.push_back("QUORVANE_FRAME_LOG=" + workDir + "/frames.log");
+    inputSentAt = 0;
+    app = std::make_unique<AppProcess>(program, cwd.empty() ? workDir : cwd, display, withFrameLog);
     ASSERT_TRUE(app->started()) << "could not start " << program;
     window = app->waitForWindow(viewerWindowTitle, windowWaitMs);
     // Fatal, and every caller passes it on: a test that went on without a
@@ -60,6 +99,27 @@ void ViewerSession::quit() {
     EXPECT_EQ(app->waitForExit(), 0);
 }
 
+void ViewerSession::noteInputSent() { inputSentAt = steadyMillis(); }
+
+bool ViewerSession::settle() {
+    const long long deadline = steadyMillis() + 10000;
+    for (;;) {
+        const frameLogLine last = lastFrameLogLine(workDir + "/frames.log");
+        if (last.frames > 0 && last.resting && last.lastInput >= inputSentAt && last.shownAt >= last.lastInput)
+            return true;
+        if (steadyMillis() >= deadline) return false;
+        pauseMs(10);
+    }
+}
+
+long long ViewerSession::framesShown() const { return lastFrameLogLine(workDir + "/frames.log").frames; }
+
+std::vector<long long> ViewerSession::frameTimes() const {
+    std::vector<long long> times;
+    for (const frameLogLine& line : frameLogLines(workDir + "/frames.log")) times.push_back(line.shownAt);
+    return times;
+}
+
 void ViewerSession::grab(const std::string& name, const std::function<bool()>& reached) {
     shot = display.screenshotWhen([&](const Screenshot& candidate) {
         shot = candidate;
@@ -71,8 +131,9 @@ void ViewerSession::grab(const std::string& name, const std::function<bool()>& r
 
 void ViewerSession::key(const std::string& name) {
     display.xdotool("windowfocus --sync " + window);
+    noteInputSent();
     display.xdotool("key " + name);
-    if (settleMs > 0) pauseMs(settleMs);
+    if (settleMs > 0) settle();
 }
 
 void ViewerSession::move(int x, int y) {
@@ -80,8 +141,9 @@ void ViewerSession::move(int x, int y) {
 }
 
 void ViewerSession::click(int x, int y) {
+    noteInputSent();
     display.xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-    if (settleMs > 0) pauseMs(settleMs);
+    if (settleMs > 0) settle();
 }
 
 void ViewerSession::drag(int x0, int y0, int x1, int y1, int steps) {
@@ -93,8 +155,12 @@ void ViewerSession::drag(int x0, int y0, int x1, int y1, int steps) {
         move(x0 + (x1 - x0) * step / steps, y0 + (y1 - y0) * step / steps);
         pauseMs(40);
     }
+    noteInputSent();
     display.xdotool("mouseup 1");
-    if (settleMs > 0) pauseMs(settleMs);
+    if (settleMs > 0) settle();
 }
 
-void ViewerSession::doubleClick(int x, int y, int gapMs) { ::doubleClick(display, window, x, y, gapMs); }
+void ViewerSession::doubleClick(int x, int y, int gapMs) {
+    noteInputSent();
+    ::doubleClick(display, window, x, y, gapMs);
+}

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "colourChecks.h"
 #include "e2eSupport.h"
@@ -25,9 +26,9 @@ public:
     std::unique_ptr<AppProcess> app;
     std::string window;  ///< the running program's X window id
     Screenshot shot;     ///< the last one grab() took
-    /// How long each key, click and drag waits afterwards for the frames it
-    /// causes (the viewer draws 30 a second). None by default: most tests
-    /// wait for the state they expect instead.
+    /// Whether each key, click and drag waits afterwards (settle) for the
+    /// frames it causes. Not by default: most tests wait for the state they
+    /// expect instead.
     int settleMs = 0;
     /// How long launch() waits for the window.
     int windowWaitMs = 20000;
@@ -54,6 +55,17 @@ public:
     /// Escape (with the overlay gone) ends the program with status 0.
     void quit();
 
+    /// Waits (at most 10 s) until the viewer has shown the frames that the
+    /// input sent last (key, click, drag, double click) causes and no further
+    /// frame is due, as its frame log (frames.log in the working folder)
+    /// tells; before any input, until the start's frames are shown. False on
+    /// a time-out.
+    bool settle();
+    /// The frames the viewer has shown so far, from its frame log.
+    long long framesShown() const;
+    /// When each was shown, in steady-clock milliseconds.
+    std::vector<long long> frameTimes() const;
+
     /// Takes screenshots until `reached` holds for `shot` (at most 10 s) and
     /// keeps the last as name.png in the working folder.
     void grab(const std::string& name, const std::function<bool()>& reached = [] { return true; });
@@ -70,6 +82,10 @@ public:
     void drag(int x0, int y0, int x1, int y1, int steps = 6);
     /// Two clicks of the first button at (x, y), `gapMs` apart.
     void doubleClick(int x, int y, int gapMs);
+
+private:
+    long long inputSentAt = 0;  ///< steady-clock ms before the last input sent
+    void noteInputSent();
 };
 
 /// A fixture whose tests each run the viewer in a session of their own; the

@@ -128,6 +128,39 @@ TEST(DirFileList, SelectionStartsAtZeroIgnoresBadIndicesAndSurvivesRelisting) {
     EXPECT_EQ(list.entryName(-1), "");
 }
 
+// The folder as it is now, with the selection on the same name: moved with
+// it, or on none when it went or nothing valid was selected.
+TEST(DirFileList, RelistingKeepsTheSelectionOnItsNameOrOnNone) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> before, after;
+        int selected;  ///< index selected before
+        int expected;  ///< index selected after
+        bool changed;
+    };
+    const Case cases[] = {
+        {"a name added before it", {"b.png", "c.png"}, {"a.png", "b.png", "c.png"}, 1, 2, true},
+        {"a name removed before it", {"a.png", "b.png", "c.png"}, {"b.png", "c.png"}, 2, 1, true},
+        {"its own name removed", {"a.png", "b.png"}, {"b.png"}, 0, -1, true},
+        {"its name renamed", {"a.png", "b.png"}, {"b.png", "z.png"}, 1, 0, true},
+        {"nothing changed", {"a.png", "b.png"}, {"a.png", "b.png"}, 1, 1, false},
+        {"nothing was selected in an empty folder", {}, {"a.png"}, 0, -1, true},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        for (const std::string& name : c.before) ASSERT_TRUE(writeFile(folder.path(name), "x"));
+        dirFileList list;
+        list.listFolder(folder.root);
+        list.selectIndex(c.selected);
+        for (const std::string& name : c.before) fs::remove(folder.path(name));
+        for (const std::string& name : c.after) ASSERT_TRUE(writeFile(folder.path(name), "x"));
+        EXPECT_EQ(list.relistFolder(folder.root), c.changed) << c.what;
+        EXPECT_EQ(namesOf(list), c.after) << c.what;
+        EXPECT_EQ(list.getSelectedIndex(), c.expected) << c.what;
+        EXPECT_EQ(list.selectedName(), c.expected >= 0 ? c.after[size_t(c.expected)] : std::string()) << c.what;
+    }
+}
+
 TEST(OfxDirList, IndicesOutsideTheListGiveEmptyStringsAndClearEmptiesIt) {
     TempFolder tmp({"x.png", "y.png"});
     ofxDirList reader;

@@ -2,6 +2,7 @@
 // through its own ofxDirList into name/path entries and keeps the index of
 // the selected entry, which the file lister element changes on a pick.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,21 @@ public:
     /// is left as it is, so it may now point past the end.
     int listFolder(const std::string& folder);
 
+    /// Lists `folder` again, as it is now, and keeps the selection on the
+    /// entry of the same name: at its new index, or on none (-1, so that
+    /// selectedPath and selectedName give "") when that name is gone or no
+    /// entry was selected. True when the names listed changed.
+    bool relistFolder(const std::string& folder);
+    /// The same with the entries of `listing`, a list of the folder made
+    /// just before (so that two lists of one folder read it once).
+    bool relistFrom(const dirFileList& listing);
+
     /// Selects `index` when 0 <= index < entryCount(); otherwise nothing
     /// changes and nothing is reported.
     void selectIndex(int index);
 
-    /// The selected index: 0 on a new list, changed only by selectIndex.
+    /// The selected index: 0 on a new list, changed only by selectIndex and
+    /// relistFolder.
     int getSelectedIndex() const;
 
     /// Path of the selected entry, or "" when the selected index is no
@@ -45,5 +56,8 @@ private:
 
     ofxDirList reader;
     int selectedIndex = 0;
-    std::vector<fileEntry> entries;
+    /// Shared, never changed once made: a list made again from another
+    /// list of the same folder (relistFrom) takes its entries without a copy
+    /// of thousands of names.
+    std::shared_ptr<const std::vector<fileEntry>> entries = std::make_shared<const std::vector<fileEntry>>();
 };
