@@ -1,13 +1,31 @@
 #include "testApp.h"
 
+#include <cmath>
+
 #include "blendControls.h"
 #include "blendModeNames.h"
 #include "guiStateColor.h"
+#include "ofAppRunner.h"
+#include "ofUtils.h"
+#include "viewerKeys.h"
 
 namespace {
 
 constexpr int thumbnailSize = 150;
 constexpr int listerWidth = 150, listerHeight = 300;
+/// Names in messages and the information line are shortened to this.
+constexpr size_t shownNameLength = 40;
+constexpr int infoColour = 0xFFFFFF;
+
+// The last part of a path: the file's name.
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool inside(const ofRectangle& r, float x, float y) {
+    return x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height;
+}
 
 }  // namespace
 
@@ -22,6 +40,8 @@ void testApp::setup() {
     overlay.dimBackground = true;
     buildPanel();
     shader.load("shaders/myShader");
+    if (!shader.loaded)
+        status.show("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
 }
 
 // The panel's elements copy the global default colours when they are made,
@@ -39,20 +59,23 @@ void testApp::buildPanel() {
     panel.addDrawableElement("Base Texture", baseImage, thumbnailSize, thumbnailSize);
     fillSlot(baseList, 0, baseImage);
     // The highlighted rows match the entries the two slots were filled from.
-    if (guiTypeFileLister* lister = panel.addFileListerElement("Base Chooser", baseList, listerWidth, listerHeight))
-        lister->selectedRow = 0;
+    if ((baseLister = panel.addFileListerElement("Base Chooser", baseList, listerWidth, listerHeight)))
+        baseLister->selectedRow = 0;
 
     panel.setTargetColumn(1);
     panel.addDrawableElement("Blend Texture", blendImage, thumbnailSize, thumbnailSize);
     fillSlot(blendList, 1, blendImage);
-    if (guiTypeFileLister* lister = panel.addFileListerElement("Blend Chooser", blendList, listerWidth, listerHeight))
-        lister->selectedRow = 1;
+    if ((blendLister = panel.addFileListerElement("Blend Chooser", blendList, listerWidth, listerHeight)))
+        blendLister->selectedRow = 1;
 
     panel.setTargetColumn(2);
     for (const blendControl& row : blendControls) {
         if (row.number) panel.addSliderElement(row.label, row.xmlName, params.*row.number, row.low, row.high, false);
-        else panel.addDropDownElement(row.label, row.xmlName, params.*row.choice, blendModeNames);
+        else modeDropDown = panel.addDropDownElement(row.label, row.xmlName, params.*row.choice, blendModeNames);
     }
+    panel.settingsReport = [this](const std::string& path, bool saving, bool worked) {
+        reportSettings(path, saving, worked);
+    };
 
     panel.createSettingsFolder = places.settingsFolderMadeOnSave;
     panel.loadSettings(places.settingsFile);
@@ -65,9 +88,30 @@ void testApp::buildPanel() {
 }
 
 void testApp::onPanelEvent(guiCallbackData& data) {
-    // A failed load keeps the slot's previous picture; nothing to report.
-    if (data.elementName == "Base Chooser") baseImage.load(pathFromValue(data));
-    else if (data.elementName == "Blend Chooser") blendImage.load(pathFromValue(data));
+    if (data.elementName == "Base Chooser") loadPicture(baseImage, pathFromValue(data), baseName);
+    else if (data.elementName == "Blend Chooser") loadPicture(blendImage, pathFromValue(data), blendName);
+}
+
+void testApp::loadPicture(ofImage& image, const std::string& path, std::string& shownName) {
+    if (image.load(path)) {
+        shownName = fileNameOf(path);
+        if (&image == &baseImage) view.fit();
+        return;
+    }
+    // The slot's previous picture stays. An empty folder has nothing to
+    // load: nothing to tell either.
+    if (path.empty()) return;
+    const std::string name = fileNameOf(path);
+    const std::string reason = image.getLoadError();
+    status.show("Could not load " + statusStrip::shortenMiddle(name, shownNameLength) + ": " + reason, true,
+                "Could not load " + path + ": " + reason);
+}
+
+void testApp::reportSettings(const std::string& path, bool saving, bool worked) {
+    if (saving && worked) status.show("Settings saved to " + path);
+    else if (saving) status.show("Could not save the settings to " + path, true);
+    else if (worked) status.show("Settings restored from " + path);
+    else status.show("Could not restore the settings: " + path + " cannot be read", true);
 }
 
 std::string testApp::pathFromValue(const guiCallbackData& data) {
@@ -88,13 +132,33 @@ void testApp::pullParameters() {
 void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image) {
     list.listFolder(places.imagesFolder);
     list.selectIndex(startIndex);
-    image.load(list.selectedPath());
+    loadPicture(image, list.selectedPath(), &image == &baseImage ? baseName : blendName);
 }
 
 // Values changed by this turn's mouse handling reach the shader next turn.
 void testApp::update() {
     pullParameters();
     panel.update();
+    view.setArea(pictureArea());
+    view.setPicture(baseImage.getWidth(), baseImage.getHeight());
+}
+
+ofRectangle testApp::pictureArea() {
+    return ofRectangle(baseX, baseY, float(ofGetWidth()) - baseX, float(ofGetHeight()) - baseY);
+}
+
+std::string testApp::infoText() {
+    auto picture = [](const std::string& name, ofImage& image) {
+        if (image.getWidth() <= 0) return std::string("none");
+        return statusStrip::shortenMiddle(name, 28) + " " + ofToString(int(image.getWidth())) + " x " +
+               ofToString(int(image.getHeight()));
+    };
+    const int mode = params.blendMode;
+    const std::string modeName =
+        mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : ofToString(mode);
+    return "Base " + picture(baseName, baseImage) + "  Blend " +
+           picture(blendName, blendImage) + "  " + modeName + "  " +
+           ofToString(int(std::lround(view.scale() * 100))) + " %";
 }
 
 // A frame at rest shows what the last drawn one showed. Frames are drawn
@@ -137,7 +201,14 @@ void testApp::draw() {
 }
 
 void testApp::drawFrame() {
-    drawBlendPass(shader, baseImage, blendImage, params, baseX, baseY);
+    if (view.plain()) drawBlendPass(shader, baseImage, blendImage, params, baseX, baseY);
+    else drawBlendPassPart(shader, baseImage, blendImage, params, view.screenRect(), view.sourceRect());
+    // Over the picture, under the panel: a panel dragged over the picture
+    // area stays whole.
+    const ofRectangle area = view.area();
+    const float bottom = area.y + area.height;
+    if (infoShown) drawTextStrip(infoText(), area.x, bottom, area.width, infoColour);
+    status.draw(area.x, infoShown ? bottom - statusStrip::height : bottom, area.width);
     ofSetLineWidth(2);
     ofDisableSmoothing();
     panel.draw();
@@ -156,16 +227,43 @@ testApp::frameInputs testApp::currentInputs() {
     inputs.width = ofGetWidth();
     inputs.height = ofGetHeight();
     inputs.overlayHidden = overlay.hidden;
+    inputs.view = view;
+    inputs.infoShown = infoShown;
+    if (status.visible()) inputs.message = status.text();
     return inputs;
 }
 
 bool testApp::frameInputs::operator==(const frameInputs& o) const {
-    return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden;
+    return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden &&
+           view == o.view && infoShown == o.infoShown && message == o.message;
 }
 
-void testApp::keyDown(int) {
+// While the start-up message (or the list of keys) shows, a key only hides
+// it; after that each key of the table does its part.
+void testApp::keyDown(int key) {
     invalidateFrame();
-    overlay.hide();
+    if (!overlay.hidden) {
+        overlay.hide();
+        return;
+    }
+    if (const viewerKey* row = findViewerKey(key)) (this->*row->action)();
+}
+
+void testApp::showKeys() { overlay.show(keyListLines()); }
+
+void testApp::stepPicture(guiTypeFileLister* lister, int step) {
+    if (!lister || !lister->fileList) return;
+    const int row = lister->selectedRow + step;
+    if (row < 0 || row >= lister->fileList->entryCount()) return;
+    lister->pickRow(row);
+}
+
+void testApp::stepMode(int step) {
+    if (!modeDropDown) return;
+    const int count = int(blendModeNames.size());
+    const int next = ((params.blendMode + step) % count + count) % count;
+    modeDropDown->setValue(float(next), 0);
+    modeDropDown->notify();
 }
 void testApp::keyUp(int) {}
 void testApp::mouseMoved(int, int) {}
@@ -173,13 +271,31 @@ void testApp::windowResized(int, int) { invalidateFrame(); }
 
 void testApp::mouseDrag(int x, int y, int button) {
     invalidateFrame();
+    if (panning) {
+        view.pan(float(x - panX), float(y - panY));
+        panX = x;
+        panY = y;
+    }
     panel.mouseDragged(float(x), float(y), button);
 }
 void testApp::mouseDown(int x, int y, int button) {
     invalidateFrame();
+    // The panel's box as it shows (folded to its title bar or not).
+    ofRectangle box = panel.boundsRect;
+    if (panel.minimized) box.height = panel.titleBar.height;
+    const bool onPanel = !panel.hidden && inside(box, float(x), float(y));
+    panning = button == 0 && !onPanel && inside(view.area(), float(x), float(y)) && view.canPan();
+    panX = x;
+    panY = y;
     panel.mousePressed(float(x), float(y), button);
 }
 void testApp::mouseUp() {
     invalidateFrame();
+    panning = false;
     panel.mouseReleased();
+}
+void testApp::mouseScrolled(int x, int y, int notches) {
+    invalidateFrame();
+    if (panel.mouseScrolled(float(x), float(y), notches)) return;
+    if (inside(view.area(), float(x), float(y))) view.zoomAt(notches, float(x), float(y));
 }
