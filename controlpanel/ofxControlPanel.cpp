@@ -275,10 +275,11 @@ bool ofxControlPanel::mouseDragged(float x, float y, int button) {
         // Beyond the left and top edges the box stops at them; towards the
         // right and the bottom a part of the title bar stays in the window,
         // so that it can always be taken and dragged back.
-        const float rightmost = static_cast<float>(ofGetWidth()) - keptInside;
-        const float lowest = static_cast<float>(ofGetHeight()) - titleBar.height;
-        setPosition(std::max(0.0f, std::min(x - dragOffset.x, rightmost)),
-                    std::max(0.0f, std::min(y - dragOffset.y, lowest)));
+        // (Without a window there is no edge to keep it in.)
+        float left = x - dragOffset.x, top = y - dragOffset.y;
+        if (ofGetWidth() > 0) left = std::min(left, static_cast<float>(ofGetWidth()) - keptInside);
+        if (ofGetHeight() > 0) top = std::min(top, static_cast<float>(ofGetHeight()) - titleBar.height);
+        setPosition(std::max(0.0f, left), std::max(0.0f, top));
         lastMouse = ofPoint(x, y, 0);
         return true;
     }

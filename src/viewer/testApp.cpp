@@ -1,12 +1,14 @@
 #include "testApp.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "blendControls.h"
 #include "blendModeNames.h"
 #include "guiStateColor.h"
 #include "ofAppRunner.h"
 #include "ofUtils.h"
+#include "startMessage.h"
 #include "viewerKeys.h"
 
 namespace {
@@ -37,6 +39,9 @@ void testApp::setup() {
     ofSetVerticalSync(true);
     params = blendParams();
     overlay.setup();
+    // HOME only shortens a place in the message, and only where it has one.
+    const char* home = places.installed ? std::getenv("HOME") : nullptr;
+    overlay.lines = overlay.readmeLines = startMessageFor(overlay.lines, places, home ? home : "");
     overlay.dimBackground = true;
     buildPanel();
     shader.load("shaders/myShader");
