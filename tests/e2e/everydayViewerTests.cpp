@@ -98,13 +98,14 @@ protected:
 // Then zoomed, panned and brought back.
 TEST_F(EverydayViewer, ALargePictureShowsWholeZoomsWithKeysAndTheWheelPansByADragAndFitsAgain) {
     ASSERT_NO_FATAL_FAILURE(prepare());
-    writePicture("big.png", bigW, bigH, bigPixel);
+    // A JPEG, as from a camera (and the quickest of the large pictures to decode).
+    writePicture("big.jpg", bigW, bigH, bigPixel);
     ASSERT_NO_FATAL_FAILURE(start());
     const int fitW = 630, fitH = 420;  // 6000 x 4000 at 630 / 6000
     grab("fit", [&] { return !isGrey(at(baseX + fitW - 2, baseY + fitH - 2), backgroundGrey, 0); });
 
     const std::string shrunk = workDir + "/shrunk.png";
-    ASSERT_TRUE(magickConvert({workDir + "/data/images/big.png", "-resize", "630x420!", shrunk}));
+    ASSERT_TRUE(magickConvert({workDir + "/data/images/big.jpg", "-resize", "630x420!", shrunk}));
     const RgbaPicture want = readPictureFile(shrunk);
     ASSERT_EQ(want.width, fitW);
     long total = 0;
@@ -128,11 +129,14 @@ TEST_F(EverydayViewer, ALargePictureShowsWholeZoomsWithKeysAndTheWheelPansByADra
     EXPECT_TRUE(isGrey(at(baseX + 100, baseY + fitH + 5), backgroundGrey, 0));
     const std::vector<Rgba> fitted = areaPixels();
 
-    // "+" zooms by the square root of 2 around the middle of what shows.
+    // "+" zooms by the square root of 2 around the middle of what shows:
+    // across, the middle column stays; down, the picture (594 rows now)
+    // still fits and so stays at the area's top.
     const Rgba middle = at(baseX + fitW / 2, baseY + fitH / 2);
     key("plus");
     grab("plus", [&] { return !isGrey(at(baseX + 100, baseY + fitH + 100), backgroundGrey, 0); });
-    EXPECT_TRUE(near(at(baseX + fitW / 2, baseY + fitH / 2), middle, 6)) << describe(at(baseX + fitW / 2, baseY + fitH / 2));
+    EXPECT_NEAR(at(baseX + fitW / 2, baseY + fitH / 2).r, middle.r, 3) << describe(at(baseX + fitW / 2, baseY + fitH / 2));
+    EXPECT_LT(at(baseX + 300, baseY + 1).g, 3) << "row 0 at the top";
     // 594 rows high now; the left edge shows picture column ~ 3000 - 315 / 0.1485.
     EXPECT_FALSE(isGrey(at(baseX + 100, baseY + 590), backgroundGrey, 0));
     EXPECT_TRUE(isGrey(at(baseX + 100, baseY + 600), backgroundGrey, 0));

@@ -92,10 +92,11 @@ TEST(PictureView, PanMovesWithThePointerAndStopsAtThePicturesEdges) {
     view.actualSize();
     EXPECT_FLOAT_EQ(view.scale(), 1);
     EXPECT_TRUE(view.canPan());
-    // Actual size keeps the middle of what showed: picture (3000, 2000).
+    // Actual size keeps the middle of what showed, picture (3000, 2000),
+    // where it showed: at (965, 220), the middle of the 630 x 420 fit.
     const ofRectangle middle = view.sourceRect();
     EXPECT_NEAR(middle.x + 315, 3000, 1);
-    EXPECT_NEAR(middle.y + 355, 2000, 1);
+    EXPECT_NEAR(middle.y + 210, 2000, 1);
     EXPECT_TRUE(view.pan(-100, 50));
     EXPECT_NEAR(view.sourceRect().x, middle.x + 100, 0.01);
     EXPECT_NEAR(view.sourceRect().y, middle.y - 50, 0.01);
