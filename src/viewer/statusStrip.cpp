@@ -2,6 +2,7 @@
 #include "statusStrip.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "ofBitmapFont.h"
 #include "ofGraphics.h"
@@ -35,9 +36,9 @@ bool statusStrip::visible() const { return !message.empty() && ofGetElapsedTimeM
 
 uint64_t statusStrip::expiresAtMillis() const { return visible() ? expiresAt : 0; }
 
-void statusStrip::draw(float x, float bottom, float width) const {
-    if (!visible()) return;
-    drawTextStrip(message, x, bottom, width, failed ? failureColour : noticeColour);
+float statusStrip::draw(float x, float bottom, float width) const {
+    if (!visible()) return 0;
+    return drawTextStrip(message, x, bottom, width, failed ? failureColour : noticeColour);
 }
 
 std::string statusStrip::shortenMiddle(const std::string& text, size_t maxChars) {
@@ -49,16 +50,33 @@ std::string statusStrip::shortenMiddle(const std::string& text, size_t maxChars)
     return text.substr(0, front) + gap + text.substr(text.size() - back);
 }
 
-void drawTextStrip(const std::string& text, float x, float bottom, float width, int textColour) {
-    if (!(width > 2 * textInset)) return;
-    const size_t fits = size_t((width - 2 * textInset) / glyphAdvance);
+namespace {
+
+// `text` in at most two lines of `fits` characters: broken at the last space
+// that lets the first line fit, the second shortened in its middle when it
+// is still too long; one line when it fits, or when it has no such space.
+std::vector<std::string> stripLines(const std::string& text, size_t fits) {
+    if (text.size() <= fits || fits == 0) return {text};
+    const size_t space = text.rfind(' ', fits);
+    if (space == std::string::npos || space == 0) return {statusStrip::shortenMiddle(text, fits)};
+    return {text.substr(0, space), statusStrip::shortenMiddle(text.substr(space + 1), fits)};
+}
+
+}  // namespace
+
+float drawTextStrip(const std::string& text, float x, float bottom, float width, int textColour) {
+    if (!(width > 2 * textInset)) return 0;
+    const std::vector<std::string> lines = stripLines(text, size_t((width - 2 * textInset) / glyphAdvance));
+    const float height = statusStrip::height * float(lines.size());
     ofPushStyle();
     ofEnableAlphaBlending();
     ofFill();
     ofSetColor(0, 0, 0, 180);
-    ofRect(x, bottom - statusStrip::height, width, statusStrip::height);
+    ofRect(x, bottom - height, width, height);
     ofSetHexColor(textColour);
-    ofDrawBitmapString(statusStrip::shortenMiddle(text, fits), x + textInset, bottom - 5);
+    for (size_t i = 0; i < lines.size(); ++i)
+        ofDrawBitmapString(lines[i], x + textInset, bottom - height + statusStrip::height * float(i + 1) - 5);
     ofDisableAlphaBlending();
     ofPopStyle();
+    return height;
 }

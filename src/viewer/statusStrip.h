@@ -11,7 +11,7 @@ class statusStrip {
 public:
     /// How long a message stays, in milliseconds.
     static constexpr uint64_t showMillis = 6000;
-    /// Height of the strip in pixels (one line of bitmap text).
+    /// Height of a line of the strip in pixels (one line of bitmap text).
     static constexpr float height = 18;
 
     /// Shows `text` from now for showMillis, replacing what was shown, and
@@ -30,8 +30,8 @@ public:
     bool failure() const { return failed; }
 
     /// Draws the message, if one shows, as a strip whose bottom edge is at
-    /// `bottom`, from x to x + width.
-    void draw(float x, float bottom, float width) const;
+    /// `bottom`, from x to x + width; its height (0 when none shows).
+    float draw(float x, float bottom, float width) const;
 
     /// `text` cut in its middle, with "..." in place of what was left out, to
     /// at most `maxChars` characters; unchanged when it is that short.
@@ -43,7 +43,9 @@ private:
     uint64_t expiresAt = 0;
 };
 
-/// One line of text on a dark strip from x to x + width whose bottom edge
-/// is at `bottom`, the text shortened in its middle to fit; in `textColour`
-/// (0xRRGGBB). The status strip and the information line look alike.
-void drawTextStrip(const std::string& text, float x, float bottom, float width, int textColour);
+/// Text on a dark strip from x to x + width whose bottom edge is at
+/// `bottom`, in `textColour` (0xRRGGBB): one line, or two broken at a space
+/// when it is too long for one (the second shortened in its middle when
+/// still too long); the strip's height. The status strip and the
+/// information line look alike.
+float drawTextStrip(const std::string& text, float x, float bottom, float width, int textColour);

@@ -212,8 +212,8 @@ void testApp::drawFrame() {
     // area stays whole.
     const ofRectangle area = view.area();
     const float bottom = area.y + area.height;
-    if (infoShown) drawTextStrip(infoText(), area.x, bottom, area.width, infoColour);
-    status.draw(area.x, infoShown ? bottom - statusStrip::height : bottom, area.width);
+    const float infoHeight = infoShown ? drawTextStrip(infoText(), area.x, bottom, area.width, infoColour) : 0;
+    status.draw(area.x, bottom - infoHeight, area.width);
     ofSetLineWidth(2);
     ofDisableSmoothing();
     panel.draw();
