@@ -1,11 +1,16 @@
 // The cost of the viewer's draw pass in its 1280 x 720 window: a 630 x 700
 // base image drawn through the blend shader with a blend image, against the
 // same quad and the same calls through a pass-through shader, and through
-// the fixed pipeline (the shader not loaded). Every iteration ends with
-// glFinish, so the time is the whole GPU work of the pass, not its queuing.
+// the fixed pipeline (the shader not loaded). Then a 24-megapixel picture
+// (6000 x 4000, base and blend) as the picture area shows it: whole (the
+// fit, from the reduced levels), one zoom step after another, a pan step at
+// actual size, and the one-time making of the levels. Every iteration ends
+// with glFinish, so the time is the whole GPU work of the pass, not its
+// queuing.
 #include <benchmark/benchmark.h>
 #include <GL/glew.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -14,6 +19,8 @@
 
 #include "blendPass.h"
 #include "ofMain.h"
+#include "ofTextureLevels.h"
+#include "pictureView.h"
 #include "shaderProgram.h"
 
 namespace {
@@ -103,6 +110,99 @@ void fixedPipeline(benchmark::State& state) { runDrawPass(state, &benchScene::un
 BENCHMARK(blendShader)->ArgName("mode")->Arg(0)->Arg(12)->Arg(19)->Arg(24)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(passThroughShader)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(fixedPipeline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// --- A 24-megapixel picture in the picture area --------------------------------------
+
+constexpr int largeWidth = 6000, largeHeight = 4000;
+
+struct largeScene {
+    ofImage base, blend;
+};
+
+largeScene* large() {
+    static largeScene* made = []() -> largeScene* {
+        benchScene* s = scene();
+        if (!s) return nullptr;
+        char pattern[] = "/tmp/quorvane-bench-XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        if (!dir) return nullptr;
+        auto l = std::make_unique<largeScene>();
+        const std::string path = std::string(dir) + "/large.ppm";
+        const bool written = writePicture(path, largeWidth, largeHeight, 5);
+        const bool loaded = written && l->base.load(path) && l->blend.load(path);
+        std::remove(path.c_str());
+        rmdir(dir);
+        if (!loaded) return nullptr;
+        ofBeginFrame(windowWidth, windowHeight);
+        return l.release();
+    }();
+    return made;
+}
+
+pictureView largeView() {
+    pictureView view;
+    view.setArea(ofRectangle(650, 10, 630, 710));
+    view.setPicture(largeWidth, largeHeight);
+    return view;
+}
+
+void drawView(largeScene& l, const pictureView& view) {
+    drawBlendPassPart(scene()->blendShader, l.base, l.blend, blendParams(), view.screenRect(), view.sourceRect());
+    glFinish();
+}
+
+// The whole picture, as at start (its levels made before the timing).
+void largeFit(benchmark::State& state) {
+    largeScene* l = large();
+    if (!l) return state.SkipWithError("no window, or the large picture did not load");
+    const pictureView view = largeView();
+    for (int i = 0; i < 5; ++i) drawView(*l, view);
+    for (auto _ : state) drawView(*l, view);
+}
+
+// One zoom step a frame, from the fit to 16 times and back (each step a
+// different level or scale).
+void largeZoomStep(benchmark::State& state) {
+    largeScene* l = large();
+    if (!l) return state.SkipWithError("no window, or the large picture did not load");
+    std::vector<pictureView> steps;
+    pictureView view = largeView();
+    for (int i = 0; i < 14; ++i, view.zoomIn()) steps.push_back(view);
+    for (const pictureView& step : steps) drawView(*l, step);
+    size_t next = 0;
+    for (auto _ : state) drawView(*l, steps[next++ % steps.size()]);
+}
+
+// Actual size, moved by 40 pixels a frame.
+void largePanStep(benchmark::State& state) {
+    largeScene* l = large();
+    if (!l) return state.SkipWithError("no window, or the large picture did not load");
+    pictureView view = largeView();
+    view.actualSize();
+    for (int i = 0; i < 5; ++i) drawView(*l, view);
+    float direction = 40;
+    for (auto _ : state) {
+        if (!view.pan(direction, direction)) direction = -direction;
+        drawView(*l, view);
+    }
+}
+
+// Making the reduced levels the fit draws from (once a picture, at its
+// first draw smaller than its size).
+void largeLevelsMade(benchmark::State& state) {
+    largeScene* l = large();
+    if (!l) return state.SkipWithError("no window, or the large picture did not load");
+    for (auto _ : state) {
+        ofTextureLevels levels;
+        if (!levels.level(l->base.getTextureReference(), 3)) return state.SkipWithError("levels not made");
+        glFinish();
+    }
+}
+
+BENCHMARK(largeFit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(largeZoomStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(largePanStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(largeLevelsMade)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "guiTypeFileLister.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ofGraphics.h"
 #include "ofTime.h"
@@ -144,4 +145,43 @@ void guiTypeFileLister::drawList(float x, float y, float width, float height) {
         label.renderString(text, x, y + baseline);
     }
     ofPopStyle();
+}
+
+// --- Keys and the wheel -----------------------------------------------------
+
+int guiTypeFileLister::rowsShown() {
+    const float lh = std::max(static_cast<float>(rowHeight), label.singleLineHeight() + 2);
+    return std::max(1, static_cast<int>(boundsRect.height / lh - 1));
+}
+
+void guiTypeFileLister::scrollToFirstRow(int row) {
+    const int entryCount = fileList ? fileList->entryCount() : 0;
+    if (entryCount <= 1) return;
+    row = std::clamp(row, 0, entryCount - 1);
+    const float last = static_cast<float>(entryCount - 1);
+    float position = static_cast<float>(row) / last;
+    // The draw truncates (entryCount - 1) * position: a position a rounding
+    // short of the row would show the one before it.
+    while (position < 1.0f && static_cast<int>(last * position) < row) position = std::nextafter(position, 2.0f);
+    scrollPosition = clamp01(position);
+}
+
+void guiTypeFileLister::scrollRows(int rows) {
+    const int entryCount = fileList ? fileList->entryCount() : 0;
+    if (entryCount <= 1) return;
+    const int first = static_cast<int>(static_cast<float>(entryCount - 1) * scrollPosition);
+    scrollToFirstRow(first + rows);
+}
+
+bool guiTypeFileLister::pickRow(int row) {
+    if (!fileList || row < 0 || row >= fileList->entryCount()) return false;
+    const int first = static_cast<int>(static_cast<float>(fileList->entryCount() - 1) * scrollPosition);
+    const int shown = rowsShown();
+    if (row < first) scrollToFirstRow(row);
+    else if (row >= first + shown) scrollToFirstRow(row - shown + 1);
+    selectedRow = row;
+    fileList->selectIndex(row);
+    lastClickRow = row;
+    notify();
+    return true;
 }

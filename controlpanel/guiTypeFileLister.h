@@ -39,7 +39,18 @@ public:
     /// Background, label, scroll handle and track, frame, then the rows shown.
     void render() override;
 
+    /// Scrolls by `rows` rows (negative: up), within the list (the wheel).
+    void scrollRows(int rows);
+    /// Selects `row` as a double click on it does (the list model, the
+    /// highlight and the event), scrolling the list so that the row shows;
+    /// false, changing nothing, for a row the list does not have.
+    bool pickRow(int row);
+    /// How many rows fit the list (as the last draw, or the next, lays out).
+    int rowsShown();
+
 private:
+    /// The scroll position whose first row shown is `row`.
+    void scrollToFirstRow(int row);
     /// Draws the rows that fit into (x, y, width, height) and remembers
     /// which they are and their pitch, for the click mapping.
     void drawList(float x, float y, float width, float height);

@@ -273,7 +273,14 @@ bool ofxControlPanel::mousePressed(float x, float y, int button) {
 bool ofxControlPanel::mouseDragged(float x, float y, int button) {
     if (hidden) return false;
     if (dragging) {
-        setPosition(std::max(0.0f, x - dragOffset.x), std::max(0.0f, y - dragOffset.y));
+        // Beyond the left and top edges the box stops at them; towards the
+        // right and the bottom a part of the title bar stays in the window,
+        // so that it can always be taken and dragged back.
+        // (Without a window there is no edge to keep it in.)
+        float left = x - dragOffset.x, top = y - dragOffset.y;
+        if (ofGetWidth() > 0) left = std::min(left, static_cast<float>(ofGetWidth()) - keptInside);
+        if (ofGetHeight() > 0) top = std::min(top, static_cast<float>(ofGetHeight()) - titleBar.height);
+        setPosition(std::max(0.0f, left), std::max(0.0f, top));
         lastMouse = ofPoint(x, y, 0);
         return true;
     }
@@ -293,6 +300,20 @@ void ofxControlPanel::mouseReleased() {
     dragging = false;
     savePressed = false;
     restorePressed = false;
+}
+
+bool ofxControlPanel::mouseScrolled(float x, float y, int notches) {
+    if (hidden) return false;
+    const bool inside = insideRect(visibleBox(), x, y);
+    if (!inside || minimized || !hasTab(selectedTab)) return inside;
+    guiTypePanel* tab = tabs[static_cast<size_t>(selectedTab)];
+    // The tab's elements lie in the tab's hit area, which lies in ours.
+    const float tx = x - hitRect.x - tab->hitRect.x, ty = y - hitRect.y - tab->hitRect.y;
+    for (guiBaseObject* child : tab->children) {
+        auto* lister = dynamic_cast<guiTypeFileLister*>(child);
+        if (lister && insideRect(lister->hitRect, tx, ty)) lister->scrollRows(-notches * rowsPerNotch);
+    }
+    return inside;
 }
 
 void ofxControlPanel::show() { hidden = false; }

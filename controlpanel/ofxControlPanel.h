@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
     /// "save" first makes the settings file's missing folders, private to
     /// the user (for a file in the user's own settings folder).
     bool createSettingsFolder = false;
+    /// Told after every "save" and "restore": the file's path, whether it
+    /// was a save, and whether it worked (for the application to show).
+    std::function<void(const std::string& path, bool saving, bool worked)> settingsReport;
     ofRectangle titleBar;
     ofRectangle minimizeButton;
     ofRectangle saveButton;
@@ -137,6 +141,13 @@ public:
     /// Releases every tab (and through them every element) and ends a box
     /// drag and the button highlights.
     void mouseReleased();
+    /// The mouse wheel at (x, y), window pixels: a file list of the selected
+    /// tab under the point scrolls by rowsPerNotch rows a notch (notches > 0
+    /// scroll up). True when the point lies in the (possibly collapsed) box.
+    bool mouseScrolled(float x, float y, int notches);
+    static constexpr int rowsPerNotch = 3;
+    /// How much of the title bar a drag keeps inside the window, across.
+    static constexpr float keptInside = 40;
 
     // --- Events and value lookup ---------------------------------------------
     // The container's own elementEvent is the panel-wide event: every element

@@ -69,10 +69,12 @@ void ofxControlPanel::restoreSettings() {
     ofxXmlSettings reread;
     if (!reread.loadDocument(settingsFileName)) {
         ofLogf(OF_LOG_ERROR, "Could not load %s.", settingsFileName.c_str());
+        if (settingsReport) settingsReport(ofToDataPath(settingsFileName), false, false);
         return;
     }
     settings = reread;
     applySettings();
+    if (settingsReport) settingsReport(ofToDataPath(settingsFileName), false, true);
 }
 
 void ofxControlPanel::saveSettings() {
@@ -84,5 +86,6 @@ void ofxControlPanel::saveSettings() {
     }
     if (settingsFileName.empty()) settingsFileName = defaultSettingsFile;
     if (createSettingsFolder) makeFoldersFor(ofToDataPath(settingsFileName));
-    settings.saveDocument(settingsFileName);
+    const bool saved = settings.saveDocument(settingsFileName);
+    if (settingsReport) settingsReport(ofToDataPath(settingsFileName), true, saved);
 }

@@ -40,6 +40,7 @@ constexpr int escapeKey = 27;
 
 // GLUT numbers the wheel as buttons 3 to 6; those are scrolls, not presses.
 bool isPressButton(int button) { return button >= 0 && button <= 2; }
+constexpr int wheelUpButton = 3, wheelDownButton = 4;
 
 // One turn: update, clear, pixel projection, draw, swap. The loop runs it
 // when a frame is due; GLUT runs it for damage (an expose), and a turn
@@ -130,7 +131,13 @@ void special(int key, int, int) { keyDown(key + 256); }
 void specialUp(int key, int, int) { application->keyUp(key + 256); }
 
 void mouse(int button, int state, int x, int y) {
-    if (!firstFrameDrawn || !isPressButton(button)) return;
+    if (!firstFrameDrawn) return;
+    if (!isPressButton(button)) {
+        // Each notch is a press and a release of its button; one counts.
+        if (state == GLUT_DOWN && (button == wheelUpButton || button == wheelDownButton))
+            application->mouseScrolled(x, y, button == wheelUpButton ? 1 : -1);
+        return;
+    }
     heldButtons.erase(std::remove(heldButtons.begin(), heldButtons.end(), button), heldButtons.end());
     if (state == GLUT_DOWN) {
         heldButtons.push_back(button);

@@ -9,8 +9,19 @@
 #include "ofLog.h"
 #include "ofUtils.h"
 
+namespace {
+
+constexpr const char* genericLoadError = "is not a picture the viewer reads, or it is damaged or too large";
+
+}  // namespace
+
+bool ofImage::fail() {
+    loadError = genericLoadError;
+    return false;
+}
+
 bool ofImage::load(const std::string& path) {
-    if (path.empty()) return false;
+    if (path.empty()) return fail();
     // The texture's storage is made while the pixels decode: on a software
     // renderer that costs as much as the upload itself.
     // A picture decoded row by row is uploaded in strips as its rows come,
@@ -24,7 +35,7 @@ bool ofImage::load(const std::string& path) {
     };
     if (!ofSharedImageDecoder().decode(ofToDataPath(path), ofTexture::maxTextureSize(), ofMaxDecodedBytes, picture,
                                        readyTexture, uploadStrip))
-        return false;
+        return fail();
     if (uploadedRows > 0 && uploadedRows == picture.rows().height) return adoptUploaded(picture, next);
     return adopt(picture, next);
 }
@@ -35,13 +46,15 @@ bool ofImage::load(const ofDecodedPicture& picture) {
 }
 
 bool ofImage::adopt(const ofDecodedPicture& picture, ofTexture& next) {
-    if (picture.empty()) return false;
+    if (picture.empty()) return fail();
     const ofPixelRows& rows = picture.rows();
     if (!next.loadRows(rows)) {  // not readied, or not as the header promised
         next.clear();
-        if (!next.allocate(rows)) return false;
+        if (!next.allocate(rows)) return fail();
     }
     texture = std::move(next);
+    levels.clear();
+    loadError.clear();
     width = rows.width;
     height = rows.height;
     channels = rows.channels;
@@ -51,6 +64,8 @@ bool ofImage::adopt(const ofDecodedPicture& picture, ofTexture& next) {
 bool ofImage::adoptUploaded(const ofDecodedPicture& picture, ofTexture& uploaded) {
     const ofPixelRows& rows = picture.rows();
     texture = std::move(uploaded);
+    levels.clear();
+    loadError.clear();
     width = rows.width;
     height = rows.height;
     channels = rows.channels;
@@ -60,6 +75,11 @@ bool ofImage::adoptUploaded(const ofDecodedPicture& picture, ofTexture& uploaded
 ofTexture& ofImage::getTextureReference() {
     if (!texture.bAllocated()) ofLog(OF_LOG_WARNING, "ofImage - getTextureReference - texture is not allocated");
     return texture;
+}
+
+ofTexture* ofImage::getReducedTexture(int k) {
+    if (!texture.bAllocated()) return nullptr;
+    return k <= 0 ? &texture : levels.level(texture, k);
 }
 
 void ofImage::draw(float x, float y) { texture.draw(x, y); }

@@ -9,6 +9,7 @@
 #include "ofBaseDraws.h"
 #include "ofImageDecoder.h"
 #include "ofTexture.h"
+#include "ofTextureLevels.h"
 
 class ofImage : public ofBaseDraws {
 public:
@@ -33,12 +34,25 @@ public:
 
     /// The texture; logs a warning when nothing was ever loaded.
     ofTexture& getTextureReference();
+    /// The picture at 1 / 2^k of its size, for drawing it small (see
+    /// ofTextureLevels); the texture itself for 0; null while unloaded or
+    /// when the level cannot be made.
+    ofTexture* getReducedTexture(int k);
+
+    /// Why the last load failed, for a person to read; "" after a load that
+    /// succeeded (and before any).
+    std::string getLoadError() const { return loadError; }
 
 private:
     bool adopt(const ofDecodedPicture& picture, ofTexture& next);
     /// The same, for a texture that already holds every row of `picture`.
     bool adoptUploaded(const ofDecodedPicture& picture, ofTexture& uploaded);
 
+    /// Records a failed load's reason; false.
+    bool fail();
+
     ofTexture texture;
+    ofTextureLevels levels;  ///< of `texture`; cleared whenever it changes
+    std::string loadError;
     int width = 0, height = 0, channels = 0;
 };

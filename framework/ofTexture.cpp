@@ -169,10 +169,22 @@ const ofTextureData& ofTexture::getTextureData() const {
 void ofTexture::draw(float x, float y) { draw(x, y, float(data.width), float(data.height)); }
 
 void ofTexture::draw(float x, float y, float w, float h) {
+    drawQuad(x, y, w, h, data.tex_t0, data.tex_u0, data.tex_t1, data.tex_u1);
+}
+
+void ofTexture::drawSubsection(float x, float y, float w, float h, float sx, float sy, float sw, float sh) {
+    if (!data.bAllocated) return;
+    // Picture pixels to texture coordinates, along the corners' mapping.
+    const float across = (data.tex_t1 - data.tex_t0) / float(data.width);
+    const float down = (data.tex_u1 - data.tex_u0) / float(data.height);
+    drawQuad(x, y, w, h, data.tex_t0 + sx * across, data.tex_u0 + sy * down, data.tex_t0 + (sx + sw) * across,
+             data.tex_u0 + (sy + sh) * down);
+}
+
+void ofTexture::drawQuad(float x, float y, float w, float h, float t0, float u0, float t1, float u1) {
     if (!data.bAllocated) return;
     const GLfloat corners[] = {x, y, x + w, y, x + w, y + h, x, y + h};
-    const GLfloat coords[] = {data.tex_t0, data.tex_u0, data.tex_t1, data.tex_u0,
-                              data.tex_t1, data.tex_u1, data.tex_t0, data.tex_u1};
+    const GLfloat coords[] = {t0, u0, t1, u0, t1, u1, t0, u1};
     glEnable(data.textureTarget);
     glBindTexture(data.textureTarget, data.textureID);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

@@ -52,6 +52,10 @@ public:
 
     void draw(float x, float y) override;
     void draw(float x, float y, float w, float h) override;
+    /// The part (sx, sy, sw, sh) of the picture, in its pixels, stretched
+    /// over (x, y, w, h); beyond the picture's edges its edge texels repeat
+    /// (rectangle textures).
+    void drawSubsection(float x, float y, float w, float h, float sx, float sy, float sw, float sh);
     float getWidth() override { return float(data.width); }
     float getHeight() override { return float(data.height); }
 
@@ -63,5 +67,6 @@ public:
     static void forcePowerOfTwoForTesting(bool on);
 
 private:
+    void drawQuad(float x, float y, float w, float h, float t0, float u0, float t1, float u1);
     ofTextureData data;
 };

@@ -12,3 +12,5 @@ add_dependencies(liveFilesE2eTests quorvane)
 # The viewer's file follower on real folders, and what the main loop is
 # asked for; no display.
 quorvane_test(fileFollowerUnitTests unit SOURCES unit/fileFollowerTests.cpp LIBS app)
+# The viewer's geometry, messages and key table, without drawing.
+quorvane_test(viewerUnitTests unit SOURCES unit/viewerGeometryTests.cpp LIBS app)

@@ -4,6 +4,7 @@
 // that must draw exactly as the viewer does (tests, benchmarks) calls it too.
 #pragma once
 #include "blendControls.h"
+#include "ofTypes.h"
 
 class ofImage;
 class shaderProgram;
@@ -18,3 +19,10 @@ void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const b
 /// keeps its place over the base's texels.
 void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, float x, float y,
                    float width, float height);
+
+/// The part `source` of the base (in its pixels) stretched over `screen`;
+/// the blend picture keeps its place over the base's texels. Shown smaller
+/// than its size, both pictures are drawn from their reduced level for
+/// that scale (ofTextureLevels), or from the deepest finer one both have.
+void drawBlendPassPart(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params,
+                       const ofRectangle& screen, const ofRectangle& source);

@@ -239,7 +239,10 @@ void shaderProgram::setFloatArray(const std::string& name, int count, const floa
 }
 
 void shaderProgram::bindTexture(const std::string& name, ofImage& image, int unit) {
-    ofTexture& texture = image.getTextureReference();
+    bindTexture(name, image.getTextureReference(), unit);
+}
+
+void shaderProgram::bindTexture(const std::string& name, const ofTexture& texture, int unit) {
     if (!loaded) return;
     const ofTextureData& data = texture.getTextureData();
     // A texture never allocated has no target of its own; the kind every

@@ -10,6 +10,7 @@
 #include <string>
 
 class ofImage;
+class ofTexture;
 
 class shaderProgram {
 public:
@@ -76,6 +77,8 @@ public:
     /// for its texture even while unloaded (so its warning is logged), but
     /// nothing more happens then.
     void bindTexture(const std::string& name, ofImage& image, int unit);
+    /// The same for a texture of its own (asked for nothing first).
+    void bindTexture(const std::string& name, const ofTexture& texture, int unit);
 
     // The OpenGL object names (0 when none exists) and the loaded state;
     // readable for the application and the tests, changed only by build and

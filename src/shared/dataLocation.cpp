@@ -64,6 +64,7 @@ dataPlaces findDataPlaces(const std::string& picturesFolder) {
     dataPlaces places;
     const dataRoot root = findDataRoot();
     places.root = root.folder;
+    places.installed = root.installed;
     if (!picturesFolder.empty())
         places.imagesFolder = picturesFolder.back() == '/' ? picturesFolder : picturesFolder + "/";
     if (root.installed) {

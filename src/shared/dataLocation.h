@@ -27,6 +27,7 @@ struct dataPlaces {
     std::string imagesFolder = "images/";                   ///< offered in both file lists
     std::string settingsFile = "controlPanelSettings.xml";  ///< read at start and on restore, written on save
     bool settingsFolderMadeOnSave = false;                  ///< the user's folder, made by the first save
+    bool installed = false;                                 ///< the data is the installed, shared one
 };
 
 /// The places for a viewer started with `picturesFolder` ("" for the data

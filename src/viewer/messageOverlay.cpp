@@ -64,6 +64,7 @@ void messageOverlay::setup() {
         }
         start = end + 1;
     }
+    readmeLines = lines;
     if (!lines.empty()) hidden = false;
 }
 
@@ -120,3 +121,14 @@ void messageOverlay::draw() {
 }
 
 void messageOverlay::hide() { hidden = true; }
+
+void messageOverlay::show(const std::vector<std::string>& moreLines) {
+    lines = readmeLines;
+    for (const std::string& line : moreLines) {
+        if (lines.size() >= maxLines) break;
+        lines.push_back(cutToColumns(line, maxColumns));
+    }
+    laidOutLines = 0;
+    promptText.clear();  // lays the text out anew at the next draw
+    hidden = false;
+}

@@ -29,10 +29,15 @@ public:
     /// window's height changes how many lines fit.
     void draw();
 
-    /// Hides the overlay for good.
+    /// Hides the overlay (until show is called).
     void hide();
+    /// Shows the start-up message again, followed by `moreLines` (each cut
+    /// to the box's width).
+    void show(const std::vector<std::string>& moreLines);
 
     std::vector<std::string> lines;
+    /// The lines setup read, kept for show.
+    std::vector<std::string> readmeLines;
     bool hidden = true;
     std::string fileName = "readme.txt";
     bool dimBackground = false;

@@ -1,11 +1,17 @@
 #include "testApp.h"
 
 #include <cstdio>
+#include <cmath>
+#include <cstdlib>
 
 #include "blendControls.h"
 #include "blendModeNames.h"
 #include "guiStateColor.h"
 #include "ofMainLoop.h"
+#include "ofAppRunner.h"
+#include "ofUtils.h"
+#include "startMessage.h"
+#include "viewerKeys.h"
 
 namespace {
 
@@ -14,6 +20,19 @@ constexpr int listerWidth = 150, listerHeight = 300;
 constexpr const char* shaderBase = "shaders/myShader";
 /// How many lines of a failed build's log a message shows.
 constexpr size_t messageLines = 3;
+/// Names in messages and the information line are shortened to this.
+constexpr size_t shownNameLength = 40;
+constexpr int infoColour = 0xFFFFFF;
+
+// The last part of a path: the file's name.
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool inside(const ofRectangle& r, float x, float y) {
+    return x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height;
+}
 
 }  // namespace
 
@@ -25,9 +44,14 @@ void testApp::setup() {
     ofSetVerticalSync(true);
     params = blendParams();
     overlay.setup();
+    // HOME only shortens a place in the message, and only where it has one.
+    const char* home = places.installed ? std::getenv("HOME") : nullptr;
+    overlay.lines = overlay.readmeLines = startMessageFor(overlay.lines, places, home ? home : "");
     overlay.dimBackground = true;
     buildPanel();
     shader.load(shaderBase);
+    if (!shader.loaded)
+        status.show("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
     follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"}, places.imagesFolder);
 }
 
@@ -46,20 +70,23 @@ void testApp::buildPanel() {
     panel.addDrawableElement("Base Texture", baseImage, thumbnailSize, thumbnailSize);
     fillSlot(baseList, 0, baseImage);
     // The highlighted rows match the entries the two slots were filled from.
-    baseLister = panel.addFileListerElement("Base Chooser", baseList, listerWidth, listerHeight);
-    if (baseLister) baseLister->selectedRow = 0;
+    if ((baseLister = panel.addFileListerElement("Base Chooser", baseList, listerWidth, listerHeight)))
+        baseLister->selectedRow = 0;
 
     panel.setTargetColumn(1);
     panel.addDrawableElement("Blend Texture", blendImage, thumbnailSize, thumbnailSize);
     fillSlot(blendList, 1, blendImage);
-    blendLister = panel.addFileListerElement("Blend Chooser", blendList, listerWidth, listerHeight);
-    if (blendLister) blendLister->selectedRow = 1;
+    if ((blendLister = panel.addFileListerElement("Blend Chooser", blendList, listerWidth, listerHeight)))
+        blendLister->selectedRow = 1;
 
     panel.setTargetColumn(2);
     for (const blendControl& row : blendControls) {
         if (row.number) panel.addSliderElement(row.label, row.xmlName, params.*row.number, row.low, row.high, false);
-        else panel.addDropDownElement(row.label, row.xmlName, params.*row.choice, blendModeNames);
+        else modeDropDown = panel.addDropDownElement(row.label, row.xmlName, params.*row.choice, blendModeNames);
     }
+    panel.settingsReport = [this](const std::string& path, bool saving, bool worked) {
+        reportSettings(path, saving, worked);
+    };
 
     panel.createSettingsFolder = places.settingsFolderMadeOnSave;
     panel.loadSettings(places.settingsFile);
@@ -72,9 +99,30 @@ void testApp::buildPanel() {
 }
 
 void testApp::onPanelEvent(guiCallbackData& data) {
-    // A failed load keeps the slot's previous picture; nothing to report.
-    if (data.elementName == "Base Chooser") baseImage.load(pathFromValue(data));
-    else if (data.elementName == "Blend Chooser") blendImage.load(pathFromValue(data));
+    if (data.elementName == "Base Chooser") loadPicture(baseImage, pathFromValue(data), baseName);
+    else if (data.elementName == "Blend Chooser") loadPicture(blendImage, pathFromValue(data), blendName);
+}
+
+void testApp::loadPicture(ofImage& image, const std::string& path, std::string& shownName) {
+    if (image.load(path)) {
+        shownName = fileNameOf(path);
+        if (&image == &baseImage) view.fit();
+        return;
+    }
+    // The slot's previous picture stays. An empty folder has nothing to
+    // load: nothing to tell either.
+    if (path.empty()) return;
+    const std::string name = fileNameOf(path);
+    const std::string reason = image.getLoadError();
+    status.show("Could not load " + statusStrip::shortenMiddle(name, shownNameLength) + ": " + reason, true,
+                "Could not load " + path + ": " + reason);
+}
+
+void testApp::reportSettings(const std::string& path, bool saving, bool worked) {
+    if (saving && worked) status.show("Settings saved to " + path);
+    else if (saving) status.show("Could not save the settings to " + path, true);
+    else if (worked) status.show("Settings restored from " + path);
+    else status.show("Could not restore the settings: " + path + " cannot be read", true);
 }
 
 std::string testApp::pathFromValue(const guiCallbackData& data) {
@@ -95,7 +143,7 @@ void testApp::pullParameters() {
 void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image) {
     list.listFolder(places.imagesFolder);
     list.selectIndex(startIndex);
-    image.load(list.selectedPath());
+    loadPicture(image, list.selectedPath(), &image == &baseImage ? baseName : blendName);
 }
 
 // Values changed by this turn's mouse handling reach the shader next turn.
@@ -103,6 +151,26 @@ void testApp::update() {
     followFiles();
     pullParameters();
     panel.update();
+    view.setArea(pictureArea());
+    view.setPicture(baseImage.getWidth(), baseImage.getHeight());
+}
+
+ofRectangle testApp::pictureArea() {
+    return ofRectangle(baseX, baseY, float(ofGetWidth()) - baseX, float(ofGetHeight()) - baseY);
+}
+
+std::string testApp::infoText() {
+    auto picture = [](const std::string& name, ofImage& image) {
+        if (image.getWidth() <= 0) return std::string("none");
+        return statusStrip::shortenMiddle(name, 28) + " " + ofToString(int(image.getWidth())) + " x " +
+               ofToString(int(image.getHeight()));
+    };
+    const int mode = params.blendMode;
+    const std::string modeName =
+        mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : ofToString(mode);
+    return "Base " + picture(baseName, baseImage) + "  Blend " +
+           picture(blendName, blendImage) + "  " + modeName + "  " +
+           ofToString(int(std::lround(view.scale() * 100))) + " %";
 }
 
 void testApp::followFiles() {
@@ -129,7 +197,7 @@ void testApp::rebuildShader() {
         firstLines += " " + shader.buildLog.substr(start, end == std::string::npos ? std::string::npos : end - start);
         start = end == std::string::npos ? shader.buildLog.size() : end + 1;
     }
-    tellUser(firstLines);
+    tellUser(firstLines, true);
 }
 
 // The picture shown stays shown when its file goes; the list then marks no
@@ -145,15 +213,12 @@ void testApp::relistSlot(dirFileList& list, guiTypeFileLister* lister, ofImage& 
     if (changed) invalidateFrame();
     if (shown.empty() || list.selectedName() != shown) return;
     if (due.everyPicture || due.changedPictures.count(shown)) {
-        image.load(list.selectedPath());
+        loadPicture(image, list.selectedPath(), &image == &baseImage ? baseName : blendName);
         invalidateFrame();
     }
 }
 
-void testApp::tellUser(const std::string& text) {
-    std::fprintf(stderr, "quorvane: %s\n", text.c_str());
-    std::fflush(stderr);
-}
+void testApp::tellUser(const std::string& text, bool failure) { status.show(text, failure); }
 
 // A frame at rest shows what the last drawn one showed. Frames are drawn
 // while something may be changing (after an input event, or a change of the
@@ -175,6 +240,8 @@ void testApp::draw() {
     // The frames that settle an event, and the one kept at rest, follow by
     // themselves; after that nothing is drawn until something asks.
     if (framesToRedraw > 0 || (frameCacheEnabled && !frameCached && !cacheUnavailable)) ofRequestRedraw();
+    // A message shown goes away by itself: the frame without it is due then.
+    if (status.visible()) ofRedrawAt(status.expiresAtMillis());
 }
 
 void testApp::drawOrPutBack() {
@@ -206,7 +273,14 @@ void testApp::drawOrPutBack() {
 }
 
 void testApp::drawFrame() {
-    drawBlendPass(shader, baseImage, blendImage, params, baseX, baseY);
+    if (view.plain()) drawBlendPass(shader, baseImage, blendImage, params, baseX, baseY);
+    else drawBlendPassPart(shader, baseImage, blendImage, params, view.screenRect(), view.sourceRect());
+    // Over the picture, under the panel: a panel dragged over the picture
+    // area stays whole.
+    const ofRectangle area = view.area();
+    const float bottom = area.y + area.height;
+    const float infoHeight = infoShown ? drawTextStrip(infoText(), area.x, bottom, area.width, infoColour) : 0;
+    status.draw(area.x, bottom - infoHeight, area.width);
     ofSetLineWidth(2);
     ofDisableSmoothing();
     panel.draw();
@@ -225,16 +299,43 @@ testApp::frameInputs testApp::currentInputs() {
     inputs.width = ofGetWidth();
     inputs.height = ofGetHeight();
     inputs.overlayHidden = overlay.hidden;
+    inputs.view = view;
+    inputs.infoShown = infoShown;
+    if (status.visible()) inputs.message = status.text();
     return inputs;
 }
 
 bool testApp::frameInputs::operator==(const frameInputs& o) const {
-    return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden;
+    return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden &&
+           view == o.view && infoShown == o.infoShown && message == o.message;
 }
 
-void testApp::keyDown(int) {
+// While the start-up message (or the list of keys) shows, a key only hides
+// it; after that each key of the table does its part.
+void testApp::keyDown(int key) {
     invalidateFrame();
-    overlay.hide();
+    if (!overlay.hidden) {
+        overlay.hide();
+        return;
+    }
+    if (const viewerKey* row = findViewerKey(key)) (this->*row->action)();
+}
+
+void testApp::showKeys() { overlay.show(keyListLines()); }
+
+void testApp::stepPicture(guiTypeFileLister* lister, int step) {
+    if (!lister || !lister->fileList) return;
+    const int row = lister->selectedRow + step;
+    if (row < 0 || row >= lister->fileList->entryCount()) return;
+    lister->pickRow(row);
+}
+
+void testApp::stepMode(int step) {
+    if (!modeDropDown) return;
+    const int count = int(blendModeNames.size());
+    const int next = ((params.blendMode + step) % count + count) % count;
+    modeDropDown->setValue(float(next), 0);
+    modeDropDown->notify();
 }
 void testApp::keyUp(int) {}
 void testApp::mouseMoved(int, int) {}
@@ -242,13 +343,31 @@ void testApp::windowResized(int, int) { invalidateFrame(); }
 
 void testApp::mouseDrag(int x, int y, int button) {
     invalidateFrame();
+    if (panning) {
+        view.pan(float(x - panX), float(y - panY));
+        panX = x;
+        panY = y;
+    }
     panel.mouseDragged(float(x), float(y), button);
 }
 void testApp::mouseDown(int x, int y, int button) {
     invalidateFrame();
+    // The panel's box as it shows (folded to its title bar or not).
+    ofRectangle box = panel.boundsRect;
+    if (panel.minimized) box.height = panel.titleBar.height;
+    const bool onPanel = !panel.hidden && inside(box, float(x), float(y));
+    panning = button == 0 && !onPanel && inside(view.area(), float(x), float(y)) && view.canPan();
+    panX = x;
+    panY = y;
     panel.mousePressed(float(x), float(y), button);
 }
 void testApp::mouseUp() {
     invalidateFrame();
+    panning = false;
     panel.mouseReleased();
+}
+void testApp::mouseScrolled(int x, int y, int notches) {
+    invalidateFrame();
+    if (panel.mouseScrolled(float(x), float(y), notches)) return;
+    if (inside(view.area(), float(x), float(y))) view.zoomAt(notches, float(x), float(y));
 }

@@ -12,7 +12,9 @@
 #include "ofFrameBuffer.h"
 #include "ofMain.h"
 #include "ofxControlPanel.h"
+#include "pictureView.h"
 #include "shaderProgram.h"
+#include "statusStrip.h"
 
 class testApp : public ofBaseApp {
 public:
@@ -25,6 +27,7 @@ public:
     void mouseDrag(int x, int y, int button) override;
     void mouseDown(int x, int y, int button) override;
     void mouseUp() override;
+    void mouseScrolled(int x, int y, int notches) override;
     void windowResized(int w, int h) override;
 
     ofxControlPanel panel;
@@ -35,6 +38,16 @@ public:
     messageOverlay overlay;
     /// Where the pictures and the settings file are; set before setup.
     dataPlaces places;
+    /// Which part of the base picture shows, and how large.
+    pictureView view;
+    /// Messages for the user, at the bottom of the picture area.
+    statusStrip status;
+    /// The information line (key i): names, sizes, mode, zoom.
+    bool infoShown = false;
+    /// The file lists and the blend-mode drop-down, for the keys.
+    guiTypeFileLister* baseLister = nullptr;
+    guiTypeFileLister* blendLister = nullptr;
+    guiTypeTextDropDown* modeDropDown = nullptr;
 
     /// Off, every frame is drawn anew (tests compare both ways).
     bool frameCacheEnabled = true;
@@ -66,9 +79,28 @@ public:
     /// when the new one fails), the lists made again with their selections
     /// kept by name, the shown pictures that changed loaded again.
     void followFiles();
-    /// Where a message for the person at the window goes: standard error
-    /// for now, one line each.
-    void tellUser(const std::string& text);
+    /// A message for the person at the window: the status strip, and a
+    /// line on standard error.
+    void tellUser(const std::string& text, bool failure = false);
+    /// The picture area: right of the panel from (650, 10) to the window's
+    /// right and bottom edges.
+    static ofRectangle pictureArea();
+    /// The information line's text.
+    std::string infoText();
+
+    // What the keys do (see viewerKeys.h).
+    void previousBase() { stepPicture(baseLister, -1); }
+    void nextBase() { stepPicture(baseLister, 1); }
+    void previousBlend() { stepPicture(blendLister, -1); }
+    void nextBlend() { stepPicture(blendLister, 1); }
+    void previousMode() { stepMode(-1); }
+    void nextMode() { stepMode(1); }
+    void zoomIn() { view.zoomIn(); }
+    void zoomOut() { view.zoomOut(); }
+    void actualSize() { view.actualSize(); }
+    void fitPicture() { view.fit(); }
+    void toggleInfo() { infoShown = !infoShown; }
+    void showKeys();
 
 private:
     /// What a frame shows besides the panel's and the overlay's own state,
@@ -77,6 +109,9 @@ private:
         blendParams params;
         int width = 0, height = 0;
         bool overlayHidden = false;
+        pictureView view;
+        bool infoShown = false;
+        std::string message;
         bool operator==(const frameInputs& o) const;
     };
 
@@ -102,9 +137,23 @@ private:
     /// loads the selected file into `image`.
     void fillSlot(dirFileList& list, int startIndex, ofImage& image);
 
-    guiTypeFileLister* baseLister = nullptr;
-    guiTypeFileLister* blendLister = nullptr;
     void rebuildShader();
     void relistSlot(dirFileList& list, guiTypeFileLister* lister, ofImage& image, const dirFileList& listing,
                     const fileFollower::work& due);
+    /// Loads `path` into `image`; a failure keeps the picture there and is
+    /// told in the status strip with the file's name and the reason.
+    void loadPicture(ofImage& image, const std::string& path, std::string& shownName);
+    /// The save's or restore's outcome, in the status strip.
+    void reportSettings(const std::string& path, bool saving, bool worked);
+    /// The row `step` rows from the selected one of `lister`, picked as a
+    /// double click picks it (nothing past either end).
+    void stepPicture(guiTypeFileLister* lister, int step);
+    /// The blend mode `step` modes on, round the list.
+    void stepMode(int step);
+
+    /// The names of the files shown (the last loaded into each slot).
+    std::string baseName, blendName;
+    /// A drag that began on the picture, outside the panel, moves it.
+    bool panning = false;
+    int panX = 0, panY = 0;
 };

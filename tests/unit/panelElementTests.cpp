@@ -18,6 +18,7 @@
 
 #include "blendModeNames.h"
 #include "ofTime.h"
+#include "ofWindowState.h"
 #include "ofxControlPanel.h"
 #include "tempFolder.h"
 
@@ -531,4 +532,91 @@ TEST_F(PanelElements, TabStacksRealElementsAndWidensTheColumn) {
         EXPECT_FLOAT_EQ(c.element->hitRect.y, c.wantY + 18) << c.element->name;
     }
     EXPECT_FLOAT_EQ(tab->columns[0].y, 157 + 44);
+}
+
+// --- The wheel and the keys over a file lister ----------------------------------------
+
+// The first row shown as a draw computes it from the scroll position.
+static int firstRowShown(const guiTypeFileLister& lister, int entries) {
+    return static_cast<int>(static_cast<float>(entries - 1) * lister.scrollPosition);
+}
+
+TEST_F(FileListerRules, TheWheelScrollsThreeRowsANotchWithinTheList) {
+    struct Case { int startRow, rows, wantFirst; } cases[] = {
+        {0, 3, 3}, {3, 3, 6}, {6, -3, 3}, {1, -3, 0}, {27, 3, 29}, {0, 30, 29}, {29, -60, 0},
+    };
+    for (const Case& c : cases) {
+        lister->scrollPosition = 0;
+        lister->scrollRows(c.startRow);
+        ASSERT_EQ(firstRowShown(*lister, 30), c.startRow);
+        lister->scrollRows(c.rows);
+        EXPECT_EQ(firstRowShown(*lister, 30), c.wantFirst) << c.startRow << " + " << c.rows;
+        EXPECT_GE(lister->scrollPosition, 0.0f);
+        EXPECT_LE(lister->scrollPosition, 1.0f);
+    }
+    EXPECT_TRUE(events.records.empty()) << "scrolling picks nothing";
+    // Through the container: a notch down over the list (the selected tab's
+    // hit area lies in the container's, the lister's in the tab's).
+    lister->scrollPosition = 0;
+    guiTypePanel* tab = panel.tabs[0];
+    const float x = panel.hitRect.x + tab->hitRect.x + lister->hitRect.x + 50;
+    const float y = panel.hitRect.y + tab->hitRect.y + lister->hitRect.y + 50;
+    EXPECT_TRUE(panel.mouseScrolled(x, y, -1));
+    EXPECT_EQ(firstRowShown(*lister, 30), 3);
+    EXPECT_TRUE(panel.mouseScrolled(x, y, 1));
+    EXPECT_EQ(firstRowShown(*lister, 30), 0);
+    // Beside the list nothing scrolls; outside the panel the wheel is not its.
+    EXPECT_TRUE(panel.mouseScrolled(x + 300, y, -1));
+    EXPECT_EQ(firstRowShown(*lister, 30), 0);
+    EXPECT_FALSE(panel.mouseScrolled(1000, 300, -1));
+}
+
+TEST_F(FileListerRules, APickByKeySelectsAsADoubleClickDoesAndScrollsToTheRow) {
+    ASSERT_TRUE(lister->pickRow(5));
+    EXPECT_EQ(lister->selectedRow, 5);
+    EXPECT_EQ(list.getSelectedIndex(), 5);
+    ASSERT_EQ(events.records.size(), 1u);
+    ASSERT_EQ(events.records[0].values.size(), 3u);
+    EXPECT_EQ(events.records[0].values[0].intValue, 5);
+    EXPECT_EQ(events.records[0].values[1].textValue, folder + "/entry05");
+    EXPECT_EQ(events.records[0].values[2].textValue, "entry05");
+    EXPECT_EQ(firstRowShown(*lister, 30), 0) << "row 5 shows already";
+    // Row 20 is below the 20 rows shown: it becomes the last one shown.
+    ASSERT_TRUE(lister->pickRow(20));
+    EXPECT_EQ(firstRowShown(*lister, 30), 1);
+    ASSERT_TRUE(lister->pickRow(29));
+    EXPECT_EQ(firstRowShown(*lister, 30), 10);
+    // Above the rows shown: it becomes the first one.
+    ASSERT_TRUE(lister->pickRow(4));
+    EXPECT_EQ(firstRowShown(*lister, 30), 4);
+    // No such row: nothing changes, nothing is raised.
+    const size_t raised = events.records.size();
+    EXPECT_FALSE(lister->pickRow(30));
+    EXPECT_FALSE(lister->pickRow(-1));
+    EXPECT_EQ(events.records.size(), raised);
+    EXPECT_EQ(lister->selectedRow, 4);
+}
+
+// --- The panel kept within reach ------------------------------------------------------
+
+TEST_F(PanelElements, ADragKeepsFortyPixelsOfTheTitleBarInsideTheWindowTowardsTheRightAndTheBottom) {
+    ofSetSurfaceSize(1280, 720);
+    panel.update();
+    struct Case { float toX, toY, wantX, wantY; } cases[] = {
+        {400, 300, 390, 290},     // inside: as before
+        {1270, 300, 1240, 290},   // past the right edge
+        {400, 5000, 390, 700},    // past the bottom: the title bar's 20 stay
+        {5000, 5000, 1240, 700},  // both
+        {-500, -500, 0, 0},       // left and top as ever
+    };
+    for (const Case& c : cases) {
+        panel.setPosition(10, 10);
+        panel.update();
+        ASSERT_TRUE(panel.mousePressed(20, 20, 0));  // the title bar, 10 in
+        panel.mouseDragged(c.toX, c.toY, 0);
+        panel.mouseReleased();
+        EXPECT_FLOAT_EQ(panel.boundsRect.x, c.wantX) << c.toX << ", " << c.toY;
+        EXPECT_FLOAT_EQ(panel.boundsRect.y, c.wantY) << c.toX << ", " << c.toY;
+    }
+    ofSetSurfaceSize(0, 0);
 }

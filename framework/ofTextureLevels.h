@@ -1,0 +1,34 @@
+// Reduced copies of a texture for drawing it smaller than its size: level k
+// is the picture at 1 / 2^k of its size (each side halved k times, rounded
+// down, at least 1), every level made by the GPU from the one before with a
+// 2 x 2 average. Drawn from the level nearest above the size on screen, a
+// shrunk photo keeps its detail without aliasing. Rectangle textures have no
+// mipmaps of their own, and the blend shader samples both pictures by the
+// same texel position, so the two pictures are reduced alike, level by level.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "ofTexture.h"
+
+class ofTextureLevels {
+public:
+    /// Level k of `source` (0 is `source` itself; levels past 1 x 1 stay
+    /// 1 x 1), made on first use and kept; null when `source` holds nothing
+    /// or the driver cannot make it.
+    ofTexture* level(ofTexture& source, int k);
+    /// The levels made so far (0 for none).
+    int levelsMade() const { return int(levels.size()); }
+    /// Frees every level (when `source` changes).
+    void clear() { levels.clear(); }
+
+    /// Which level to draw a picture from when it is shown at `scale` of
+    /// its size: the smallest level still at least as large as the screen
+    /// size, so that each screen pixel averages at most 2 x 2 texels.
+    static int levelFor(float scale);
+
+private:
+    /// A half-size RGBA copy of `from`; null when the driver refuses.
+    static std::unique_ptr<ofTexture> halve(ofTexture& from);
+    std::vector<std::unique_ptr<ofTexture>> levels;  ///< levels 1, 2, ...
+};

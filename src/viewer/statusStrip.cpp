@@ -1,0 +1,82 @@
+// statusStrip: the message, its expiry and its strip.
+#include "statusStrip.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "ofBitmapFont.h"
+#include "ofGraphics.h"
+#include "ofTime.h"
+
+namespace {
+
+constexpr int failureColour = 0xFF8080, noticeColour = 0xFFFFFF;
+constexpr float textInset = 6;  ///< from the strip's left edge
+constexpr float glyphAdvance = 8;
+
+}  // namespace
+
+void statusStrip::show(const std::string& text, bool failure, const std::string& logText) {
+    message = text;
+    failed = failure;
+    expiresAt = ofGetElapsedTimeMillis() + showMillis;
+    // The framework's log prints only warnings and worse, and on standard
+    // output, whose lines are fixed; messages go to standard error whole.
+    std::fprintf(stderr, "%s%s\n", failure ? "OF_ERROR: " : "OF_NOTICE: ",
+                 (logText.empty() ? text : logText).c_str());
+    std::fflush(stderr);
+}
+
+void statusStrip::hide() {
+    message.clear();
+    expiresAt = 0;
+}
+
+bool statusStrip::visible() const { return !message.empty() && ofGetElapsedTimeMillis() < expiresAt; }
+
+uint64_t statusStrip::expiresAtMillis() const { return visible() ? expiresAt : 0; }
+
+float statusStrip::draw(float x, float bottom, float width) const {
+    if (!visible()) return 0;
+    return drawTextStrip(message, x, bottom, width, failed ? failureColour : noticeColour);
+}
+
+std::string statusStrip::shortenMiddle(const std::string& text, size_t maxChars) {
+    const std::string gap = "...";
+    if (text.size() <= maxChars) return text;
+    if (maxChars <= gap.size()) return text.substr(0, maxChars);
+    const size_t kept = maxChars - gap.size();
+    const size_t front = (kept + 1) / 2, back = kept - front;
+    return text.substr(0, front) + gap + text.substr(text.size() - back);
+}
+
+namespace {
+
+// `text` in at most two lines of `fits` characters: broken at the last space
+// that lets the first line fit, the second shortened in its middle when it
+// is still too long; one line when it fits, or when it has no such space.
+std::vector<std::string> stripLines(const std::string& text, size_t fits) {
+    if (text.size() <= fits || fits == 0) return {text};
+    const size_t space = text.rfind(' ', fits);
+    if (space == std::string::npos || space == 0) return {statusStrip::shortenMiddle(text, fits)};
+    return {text.substr(0, space), statusStrip::shortenMiddle(text.substr(space + 1), fits)};
+}
+
+}  // namespace
+
+float drawTextStrip(const std::string& text, float x, float bottom, float width, int textColour) {
+    if (!(width > 2 * textInset)) return 0;
+    const std::vector<std::string> lines = stripLines(text, size_t((width - 2 * textInset) / glyphAdvance));
+    const float height = statusStrip::height * float(lines.size());
+    ofPushStyle();
+    ofEnableAlphaBlending();
+    ofFill();
+    ofSetColor(0, 0, 0, 180);
+    ofRect(x, bottom - height, width, height);
+    ofSetHexColor(textColour);
+    for (size_t i = 0; i < lines.size(); ++i)
+        ofDrawBitmapString(lines[i], x + textInset, bottom - height + statusStrip::height * float(i + 1) - 5);
+    ofDisableAlphaBlending();
+    ofPopStyle();
+    return height;
+}

@@ -1,0 +1,51 @@
+// statusStrip: what the viewer has to tell the user, in the window. One line
+// at the bottom of the picture area, over the picture, for a few seconds: a
+// picture that did not load and why, where the settings were saved or read
+// from, a shader that did not build. Each message also goes to standard
+// error as a log line. Any part of the program may call show().
+#pragma once
+#include <cstdint>
+#include <string>
+
+class statusStrip {
+public:
+    /// How long a message stays, in milliseconds.
+    static constexpr uint64_t showMillis = 6000;
+    /// Height of a line of the strip in pixels (one line of bitmap text).
+    static constexpr float height = 18;
+
+    /// Shows `text` from now for showMillis, replacing what was shown, and
+    /// writes `logText` (the same text when empty: it may name a file
+    /// whole that the strip names shortened) to standard error after
+    /// "OF_ERROR: " (a failure) or "OF_NOTICE: ".
+    void show(const std::string& text, bool failure = false, const std::string& logText = "");
+    /// Takes the message away at once.
+    void hide();
+    /// Whether a message shows now.
+    bool visible() const;
+    /// When the message shown goes away (the framework's clock, ms); 0 when
+    /// none shows. A loop that draws only on request asks for a frame then.
+    uint64_t expiresAtMillis() const;
+    const std::string& text() const { return message; }
+    bool failure() const { return failed; }
+
+    /// Draws the message, if one shows, as a strip whose bottom edge is at
+    /// `bottom`, from x to x + width; its height (0 when none shows).
+    float draw(float x, float bottom, float width) const;
+
+    /// `text` cut in its middle, with "..." in place of what was left out, to
+    /// at most `maxChars` characters; unchanged when it is that short.
+    static std::string shortenMiddle(const std::string& text, size_t maxChars);
+
+private:
+    std::string message;
+    bool failed = false;
+    uint64_t expiresAt = 0;
+};
+
+/// Text on a dark strip from x to x + width whose bottom edge is at
+/// `bottom`, in `textColour` (0xRRGGBB): one line, or two broken at a space
+/// when it is too long for one (the second shortened in its middle when
+/// still too long); the strip's height. The status strip and the
+/// information line look alike.
+float drawTextStrip(const std::string& text, float x, float bottom, float width, int textColour);

@@ -1,0 +1,52 @@
+// The table of keys.
+#include "viewerKeys.h"
+
+#include <algorithm>
+
+#include "ofBaseApp.h"
+#include "testApp.h"
+
+namespace {
+
+constexpr int escapeKey = 27;
+constexpr size_t nameColumn = 16;
+
+}  // namespace
+
+const std::vector<viewerKey>& viewerKeys() {
+    static const std::vector<viewerKey> table = {
+        {{OF_KEY_LEFT}, "Left", "previous base picture in its list", &testApp::previousBase},
+        {{OF_KEY_RIGHT}, "Right", "next base picture", &testApp::nextBase},
+        {{OF_KEY_UP}, "Up", "previous blend picture", &testApp::previousBlend},
+        {{OF_KEY_DOWN}, "Down", "next blend picture", &testApp::nextBlend},
+        {{'['}, "[", "previous blend mode", &testApp::previousMode},
+        {{']'}, "]", "next blend mode", &testApp::nextMode},
+        {{'+', '='}, "+", "zoom in (the wheel over the picture too)", &testApp::zoomIn},
+        {{'-', '_'}, "-", "zoom out", &testApp::zoomOut},
+        {{'1'}, "1", "actual size", &testApp::actualSize},
+        {{'0', 'f'}, "0 or f", "the whole picture", &testApp::fitPicture},
+        {{'i'}, "i", "information line on or off", &testApp::toggleInfo},
+        {{OF_KEY_F1, '?'}, "F1 or ?", "this list", &testApp::showKeys},
+        {{}, "drag", "moves a picture larger than its area", nullptr},
+        {{escapeKey}, "Escape", "quits", nullptr},
+    };
+    return table;
+}
+
+const viewerKey* findViewerKey(int key) {
+    for (const viewerKey& row : viewerKeys()) {
+        if (row.action && std::find(row.keys.begin(), row.keys.end(), key) != row.keys.end()) return &row;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> keyListLines() {
+    std::vector<std::string> lines = {"Keys:"};
+    for (const viewerKey& row : viewerKeys()) {
+        std::string name = row.name;
+        name.resize(std::max(name.size() + 1, nameColumn), ' ');
+        lines.push_back("  " + name + row.what);
+    }
+    lines.push_back("");
+    return lines;
+}

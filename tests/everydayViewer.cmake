@@ -1,0 +1,4 @@
+# The viewer for everyday use as a user meets it: large pictures, zoom and
+# pan, the keys, the wheel, messages in the window, the panel kept in reach.
+quorvane_test(everydayViewerE2eTests e2e SOURCES e2e/everydayViewerTests.cpp)
+add_dependencies(everydayViewerE2eTests quorvane)
