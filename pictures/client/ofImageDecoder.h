@@ -1,14 +1,17 @@
 // Decoding pictures in the decoder process (quorvane-decoder), never in
 // this one: the file is opened here and handed over, the decoder answers
 // with the header, this side checks it against the texture-size limit and
-// the budget, and only then are the pixels decoded and handed back in
-// sealed shared memory, mapped here read-only.
+// the budget, and only then are the pixels decoded into shared memory made
+// here from the promise and sealed against growing and shrinking, mapped
+// here read-only.
 //
 // The decoder is old code reading outside input: it may crash, hang, run
-// out of memory or answer nonsense. Each of these fails the one load, as an
-// unreadable file does, and the next load gets a fresh decoder. A load
-// never waits longer than its deadline (a few seconds, more for a larger
-// promised picture: see ofDecodeDeadlineMs).
+// out of memory, answer nonsense, or be taken over by the picture. Each of
+// these fails the one load, as an unreadable file does. Every picture gets
+// a decoder of its own, started while the one before works, so that no file
+// reaches a decoder an earlier picture took over. A load never waits longer
+// than its deadline (a few seconds, more for a larger promised picture, as
+// counted here from its sides: see ofDecodeDeadlineMs).
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -16,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "ofDecoderProcess.h"
 #include "ofDecoderProtocol.h"
 #include "ofPictureBudget.h"
 #include "ofPixelRows.h"
@@ -72,7 +76,8 @@ public:
     bool start();
 
     /// Decodes the file at `path` (used as given) into `out`: true with the
-    /// pixels of a picture whose sides are 1 to `maxSide` and whose load
+    /// pixels of a picture whose sides are 1 to `maxSide` (and to 65535,
+    /// whatever is asked) and whose load
     /// holds at most `maxBytes`; false for anything else, `out` untouched.
     /// `whileDecoding` runs with the promised size and channels while the
     /// decoder decodes the pixels (to ready a texture meanwhile). For a
@@ -84,7 +89,10 @@ public:
                 const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {});
 
     /// The decoder's process id, 0 when none runs (for tests).
-    int processId() const { return pid > 0 ? pid : 0; }
+    int processId() const { return process.processId(); }
+    /// The peak resident memory of the decoder that ended last (the one of
+    /// the last picture, once it is decoded), in kB (for tests and benchmarks).
+    long lastDecoderPeakKb() const { return process.lastPeakKb(); }
 
     /// Where the default decoder program is, "" when it is nowhere.
     static std::string installedProgram();
@@ -92,7 +100,8 @@ public:
 private:
     bool running();
     void stop();
-    enum class outcome { decoded, refused, decoderBroke, decoderGone };
+    /// notSent: refused before the decoder saw anything of it.
+    enum class outcome { decoded, refused, notSent, decoderBroke, decoderGone };
     outcome request(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
                     const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded);
     /// After the decoder's rowsStarted `layout`: its words until every row
@@ -105,8 +114,7 @@ private:
     bool greeted(bool& gone);
 
     std::string program;
-    int pid = -1;
-    int socket = -1;
+    ofDecoderProcess process;
     bool saidReady = false;
     std::chrono::steady_clock::time_point startedAt;
 };
