@@ -189,7 +189,9 @@ long statusKb(const char* field, const std::string& process = "self") {
 
 // In the fresh process: one load, then "<resident before> <peak after>" in
 // kB, of this process and its decoder together, and the picture's size and
-// channels. The decoder is first started by a small load of its own.
+// channels. A small load first starts everything up; the load measured
+// gets the decoder started after it, whose resident size is the "before",
+// and whose peak is read once it has ended with the load.
 int measurePeak(const char* path, const char* small) {
     if (!ofSetupOpenGL(1280, 720)) return 1;
     ofImage image;
@@ -199,7 +201,7 @@ int measurePeak(const char* path, const char* small) {
     const long before = statusKb("VmRSS") + statusKb("VmRSS", decoder);
     const bool loaded = image.load(path);
     glFinish();
-    const long peak = statusKb("VmHWM") + statusKb("VmHWM", decoder);
+    const long peak = statusKb("VmHWM") + ofSharedImageDecoder().lastDecoderPeakKb();
     if (!loaded) return 1;
     std::printf("%ld %ld %d %d %d\n", before, peak, int(image.getWidth()), int(image.getHeight()), image.getChannels());
     return 0;

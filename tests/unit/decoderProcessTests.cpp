@@ -661,6 +661,15 @@ TEST_F(DecoderProcess, SidesOverTheProtocolsLimitAreRefusedWhateverWasAsked) {
     // The stand-in's "overpromise" is one wider than the limit it is told.
     EXPECT_FALSE(decoder.decode(write("overpromise.png", "any"), std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture));
     EXPECT_TRUE(decoder.decode(write("honest.png", "any"), std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture));
+    // A real picture one pixel tall: 65535 wide it shows, 65536 wide not.
+    ofImageDecoder real;
+    for (const int width : {65535, 65536}) {
+        FIBITMAP* dib = FreeImage_Allocate(width, 1, 24);
+        const std::string path = folder.path("wide" + std::to_string(width) + ".png");
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, dib, path.c_str(), 0));
+        FreeImage_Unload(dib);
+        EXPECT_EQ(real.decode(path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture), width == 65535) << width;
+    }
 }
 
 // What the decoder writes to its standard error reaches this program's,
