@@ -4,6 +4,11 @@
 // files in the same run, and ofDecodeImage (everything but the upload) in
 // between. Each load ends with glFinish, so the upload is done, not queued.
 //
+// decode/*/decoderStarted and decode/*/decoderStarting: the decode alone
+// (no upload), with a decoder started 300 ms before and with none running
+// yet, as for the first pick after an idle decoder ended; their difference
+// is what a decoder's start costs a pick.
+//
 // pick/*/quiet and pick/*/busy: the same load and FreeImage's decode alone
 // timed side by side in each iteration, with their ratio (targets: 1.15 for
 // JPEG, 1.1 for PNG), on the machine as it is and with every core kept busy
@@ -35,6 +40,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ofMain.h"
@@ -116,6 +122,32 @@ void imageLoad(benchmark::State& state, std::string path) {
 
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The decode of a pick in the decoder process, ready or not: with a decoder
+// that started a while before (as after the pick before, the usual case:
+// each picture gets a fresh decoder, started while the one before works),
+// and with none yet (the first pick after the decoder ended idle), so that
+// the cost of a decoder's start is the difference. Between iterations, 300
+// ms of rest, not timed.
+void decodeWithDecoder(benchmark::State& state, std::string path, bool started) {
+    double total = 0;
+    for (auto _ : state) {
+        ofImageDecoder decoder;
+        if (started) decoder.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ofDecodedPicture picture;
+        const auto start = std::chrono::steady_clock::now();
+        const bool decoded = decoder.decode(path, 16384, ofMaxDecodedBytes, picture);
+        const double took = seconds(start);
+        if (!decoded) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+        total += took;
+        state.SetIterationTime(took);
+    }
+    state.counters["decodeMs"] = benchmark::Counter(total * 1000, benchmark::Counter::kAvgIterations);
 }
 
 // The machine's load average over the last minute.
@@ -265,6 +297,12 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("ofImageLoad" + suffix).c_str(), imageLoad, path)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+            for (const bool started : {true, false})
+                benchmark::RegisterBenchmark(("decode" + suffix + (started ? "/decoderStarted" : "/decoderStarting")).c_str(),
+                                             decodeWithDecoder, path, started)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(10);
             if (p.width * p.height < 20000000) continue;
             for (const bool busy : {false, true})
                 benchmark::RegisterBenchmark(("pick" + suffix + (busy ? "/busy" : "/quiet")).c_str(), pickAgainstDecode,

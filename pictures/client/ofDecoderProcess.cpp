@@ -137,6 +137,7 @@ bool ofDecoderProcess::start(const std::string& program) {
     pid = child;
     channel = ends[0];
     reaped = false;
+    startTime = std::chrono::steady_clock::now();
     try {
         forwarding = std::thread(forward, errors[0]);
     } catch (const std::system_error&) {

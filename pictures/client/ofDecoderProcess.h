@@ -6,6 +6,7 @@
 // program's output can be touched), and an empty environment (nothing a
 // dynamic loader would act on).
 #pragma once
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -34,6 +35,8 @@ public:
     bool confined() const;
     /// The peak resident memory of the decoder ended last, in kB.
     long lastPeakKb() const { return peakKb; }
+    /// When the running one was started.
+    std::chrono::steady_clock::time_point startedAt() const { return startTime; }
 
 private:
     void reap(long peak);
@@ -42,5 +45,6 @@ private:
     int channel = -1;
     bool reaped = false;
     long peakKb = 0;
+    std::chrono::steady_clock::time_point startTime;
     std::thread forwarding;
 };

@@ -216,11 +216,15 @@ int64_t ofDecodeDeadlineMs(uint64_t bytes) {
     return 2000 + int64_t(bytes / (uint64_t(64) << 10));
 }
 
-ofImageDecoder::ofImageDecoder() : program(installedProgram()) {}
+ofImageDecoder::ofImageDecoder() : ofImageDecoder(installedProgram()) {}
 
-ofImageDecoder::ofImageDecoder(std::string program) : program(std::move(program)) {}
+ofImageDecoder::ofImageDecoder(std::string program)
+    : program(std::move(program)), process(new ofDecoderProcess), next(new ofDecoderProcess) {}
 
-ofImageDecoder::~ofImageDecoder() { stop(); }
+ofImageDecoder::~ofImageDecoder() {
+    stop();
+    next->end();
+}
 
 std::string ofImageDecoder::installedProgram() {
     const std::string folder = ofExecutableFolder();
@@ -239,14 +243,14 @@ std::string ofImageDecoder::installedProgram() {
 }
 
 bool ofImageDecoder::running() {
-    if (!process.started()) return false;
-    if (process.hasEnded()) {  // ended (idle, or killed) since the last load
+    if (!process->started()) return false;
+    if (process->hasEnded()) {  // ended (idle, or killed) since the last load
         stop();
         return false;
     }
     // Between loads the decoder says nothing (but its first word): anything
     // readable now is its end, or a message nobody asked for.
-    struct pollfd idle = {process.socket(), POLLIN, 0};
+    struct pollfd idle = {process->socket(), POLLIN, 0};
     if (saidReady && poll(&idle, 1, 0) != 0) {
         stop();
         return false;
@@ -255,7 +259,10 @@ bool ofImageDecoder::running() {
 }
 
 void ofImageDecoder::stop() {
-    process.end();
+    if (process->started()) {
+        process->end();
+        endedPeakKb = process->lastPeakKb();
+    }
     saidReady = false;
 }
 
@@ -266,22 +273,31 @@ bool ofImageDecoder::greeted(bool& gone) {
     // can take seconds to load a process's libraries.
     protocol::reply hello;
     int unexpected = -1;
-    const received word = receiveReply(process.socket(), startedAt + std::chrono::milliseconds(protocol::startDeadlineMs),
-                                       hello, unexpected);
+    const received word = receiveReply(
+        process->socket(), process->startedAt() + std::chrono::milliseconds(protocol::startDeadlineMs), hello, unexpected);
     gone = word == received::end;
     if (word != received::reply) return false;
     if (unexpected >= 0) close(unexpected);
     // Its word alone is not believed: a decoder that did not confine itself
     // (a loader told to run something else first) gets no picture.
-    saidReady = unexpected < 0 && hello.kind == protocol::ready && process.confined();
+    saidReady = unexpected < 0 && hello.kind == protocol::ready && process->confined();
     return saidReady;
 }
 
 bool ofImageDecoder::start() {
     if (running()) return true;
-    if (program.empty() || !process.start(program)) return false;
-    startedAt = clock::now();
-    return true;
+    if (program.empty()) return false;
+    // The one started while the last picture decoded, if it still runs.
+    if (next->started() && !next->hasEnded()) {
+        std::swap(process, next);
+        return true;
+    }
+    next->end();
+    return process->start(program);
+}
+
+void ofImageDecoder::startNext() {
+    if (!next->started() && !program.empty()) next->start(program);
 }
 
 bool ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
@@ -323,7 +339,9 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
         close(file);
         return gone ? outcome::decoderGone : outcome::decoderBroke;
     }
-    const int socket = process.socket();
+    // The decoder of the next picture loads its libraries meanwhile.
+    startNext();
+    const int socket = process->socket();
 
     protocol::request ask = requestOf(protocol::askHeader);
     ask.maxSide = maxSide;
@@ -410,12 +428,12 @@ ofImageDecoder::outcome ofImageDecoder::receiveRows(const protocol::reply& layou
     // The rows the decoder says are done only ever grow, up to the picture's
     // height: within the sealed memory mapped here, so that no word of the
     // decoder's can make this side read outside it. Rows it did not write
-    // read as zeros, never as anything of this process.
+    // read as zeros, never as anything of this process->
     int done = 0, handedOn = 0;
     for (;;) {
         protocol::reply word;
         int unexpected = -1;
-        if (receiveReply(process.socket(), deadline, word, unexpected) != received::reply) return outcome::decoderBroke;
+        if (receiveReply(process->socket(), deadline, word, unexpected) != received::reply) return outcome::decoderBroke;
         if (unexpected >= 0) {
             close(unexpected);
             return outcome::decoderBroke;
@@ -430,7 +448,7 @@ ofImageDecoder::outcome ofImageDecoder::receiveRows(const protocol::reply& layou
         done = word.rows;
         // Words that came meanwhile are taken first, so that the rows go on
         // in as few strips as the wait allows.
-        if (replyWaiting(process.socket())) continue;
+        if (replyWaiting(process->socket())) continue;
         if (rowsDecoded) rowsDecoded(picture.rows(), handedOn, done);
         handedOn = done;
     }

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ofDecoderProcess.h"
@@ -89,10 +90,10 @@ public:
                 const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {});
 
     /// The decoder's process id, 0 when none runs (for tests).
-    int processId() const { return process.processId(); }
+    int processId() const { return process->processId(); }
     /// The peak resident memory of the decoder that ended last (the one of
     /// the last picture, once it is decoded), in kB (for tests and benchmarks).
-    long lastDecoderPeakKb() const { return process.lastPeakKb(); }
+    long lastDecoderPeakKb() const { return endedPeakKb; }
 
     /// Where the default decoder program is, "" when it is nowhere.
     static std::string installedProgram();
@@ -113,10 +114,14 @@ private:
     /// came; false, with `gone` set when the decoder ended instead.
     bool greeted(bool& gone);
 
+    /// Starts the decoder of the next picture, unless it runs.
+    void startNext();
+
     std::string program;
-    ofDecoderProcess process;
-    bool saidReady = false;
-    std::chrono::steady_clock::time_point startedAt;
+    std::unique_ptr<ofDecoderProcess> process;  ///< the one that gets the next request
+    std::unique_ptr<ofDecoderProcess> next;     ///< started while `process` decodes
+    bool saidReady = false;                     ///< `process` said it is ready
+    long endedPeakKb = 0;
 };
 
 /// The program's own decoder, for ofImage::load on its thread.

@@ -29,7 +29,7 @@ namespace {
 
 namespace protocol = ofDecoderProtocol;
 constexpr int channel = protocol::socketDescriptor;
-constexpr int ofDecoderIdleMs = 4000;  // without a request
+constexpr int idleMs = 4000;  // without a request, it ends
 
 bool isSeqpacketSocket(int fd) {
     int type = 0;
@@ -171,7 +171,7 @@ bool diesWithItsProgram() {
 bool requestComes() {
     for (;;) {
         struct pollfd waiting = {channel, POLLIN, 0};
-        const int polled = poll(&waiting, 1, ofDecoderIdleMs);
+        const int polled = poll(&waiting, 1, idleMs);
         if (polled > 0) return true;
         if (polled == 0 || errno != EINTR) return false;
     }
