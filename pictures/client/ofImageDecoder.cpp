@@ -112,11 +112,11 @@ uint64_t pictureMemoryBytes(const protocol::reply& header, uint64_t maxBytes) {
 
 // What the load of a promised picture can take at most, counted here from
 // its sides alone (never the decoder's own claim): its rows at the file's
-// depth of up to 16 bits, their 8-bit copy and the texture. The pixel
-// step's deadline follows from it.
-uint64_t loadEstimate(const protocol::reply& header) {
+// depth of up to 16 bits, their 8-bit copy and the texture, and never more
+// than the budget. The pixel step's deadline follows from it.
+uint64_t loadEstimate(const protocol::reply& header, uint64_t maxBytes) {
     const uint64_t w = uint64_t(header.width), h = uint64_t(header.height);
-    return w * h * uint64_t(header.channels) * 3 + ofTextureBytes(w, h, header.channels);
+    return std::min(w * h * uint64_t(header.channels) * 3 + ofTextureBytes(w, h, header.channels), maxBytes);
 }
 
 // The pixels of the promised picture (or of it turned a quarter, by its
@@ -375,7 +375,7 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
         close(shared);
         return outcome::decoderBroke;
     }
-    const auto deadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(loadEstimate(header)));
+    const auto deadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(loadEstimate(header, maxBytes)));
     if (whileDecoding) whileDecoding(header.width, header.height, header.channels);
     protocol::reply pixels;
     const received reply = receiveReply(socket, deadline, pixels, unexpected);

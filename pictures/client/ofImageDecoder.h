@@ -54,8 +54,9 @@ private:
 /// come in earlier calls, from row 0 on, in order.
 using ofRowsDecoded = std::function<void(const ofPixelRows& rows, int firstRow, int endRow)>;
 
-/// The wall-clock limit of one step, in ms: the header step by the file's
-/// size, the pixel step by what the promised load holds.
+/// The wall-clock limit of one step, in ms, by `bytes`: for the header step
+/// the file's size, for the pixel step what a picture of the promised sides
+/// can take at most, as this side counts it (never what the decoder says).
 int64_t ofDecodeDeadlineMs(uint64_t bytes);
 
 /// One decoder process and the requests to it, one at a time. Not to be
