@@ -180,16 +180,28 @@ TEST_F(HostilePictures, AKernelFileIsNoPictureTheDecoderHasNothingOfTheViewersAn
     EXPECT_TRUE(pickBase(2, {220, 30, 30, 255})) << "the pick showed " << describe(baseThumbnail());
 
     const int viewer = app->processId();
+    // A decoder waiting for the next pick (one ends by itself after a few
+    // seconds without work: a pick starts the next).
     int decoder = 0;
-    for (int i = 0; i < 100 && (decoder = decoderOf(viewer)) == 0; ++i) pauseMs(50);
+    std::string streams[3];
+    for (int attempt = 0; attempt < 4 && decoder == 0; ++attempt) {
+        if (attempt > 0) doubleClick(baseRowsX + 40, listY + 2 * rowH + 7, 120);
+        for (int i = 0; i < 40 && decoder == 0; ++i) {
+            decoder = decoderOf(viewer);
+            if (decoder != 0 && hasEnded(decoder)) decoder = 0;
+            for (int fd = 0; fd <= 2 && decoder != 0; ++fd) streams[fd] = linkOf(decoder, fd);
+            if (decoder != 0 && (streams[0].empty() || streams[1].empty() || streams[2].empty())) decoder = 0;
+            if (decoder == 0) pauseMs(50);
+        }
+    }
     ASSERT_NE(decoder, 0) << "no decoder process beside the viewer";
     // The viewer's output goes where the test catches it; the decoder's
     // input and output nowhere, its errors through a pipe of its own.
-    EXPECT_EQ(linkOf(decoder, 0), "/dev/null");
-    EXPECT_EQ(linkOf(decoder, 1), "/dev/null");
-    EXPECT_EQ(linkOf(decoder, 2).compare(0, 5, "pipe:"), 0) << linkOf(decoder, 2);
+    EXPECT_EQ(streams[0], "/dev/null");
+    EXPECT_EQ(streams[1], "/dev/null");
+    EXPECT_EQ(streams[2].compare(0, 5, "pipe:"), 0) << streams[2];
     for (int fd = 1; fd <= 2; ++fd)
-        EXPECT_NE(linkOf(decoder, fd), linkOf(viewer, fd)) << "the decoder's descriptor " << fd << " is the viewer's";
+        EXPECT_NE(streams[fd], linkOf(viewer, fd)) << "the decoder's descriptor " << fd << " is the viewer's";
     ASSERT_EQ(kill(viewer, SIGKILL), 0);
     bool ended = false;
     for (int i = 0; i < 20 && !(ended = hasEnded(decoder)); ++i) pauseMs(50);
