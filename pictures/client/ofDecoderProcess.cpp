@@ -180,8 +180,10 @@ void ofDecoderProcess::end() {
 bool ofDecoderProcess::confined() const {
     if (pid <= 0) return false;
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.compare(0, 8, "Seccomp:") == 0) return line.find_first_not_of(" \t", 8) != std::string::npos &&
-                                                       line.substr(line.find_first_not_of(" \t", 8)) == "2";
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, 8, "Seccomp:") != 0) continue;
+        const size_t value = line.find_first_not_of(" \t", 8);
+        return value != std::string::npos && line.compare(value, std::string::npos, "2") == 0;  // 2: a filter
+    }
     return false;
 }
