@@ -1,7 +1,9 @@
-// The program's side of out-of-process decoding: the decoder's lifetime
-// (started early, killed on a deadline or a broken reply, started afresh
-// for the next load), the two requests of a load, and the checks every
-// reply must pass before a size is believed or shared memory is mapped.
+// The program's side of out-of-process decoding: the decoders' lifetime
+// (one per picture, the next started while the current one decodes, each
+// killed once its picture is done, on a deadline or on a broken reply), the
+// two requests of a load with the shared memory made for the pixels, and
+// the checks every reply must pass before a size is believed or the memory
+// is mapped.
 #include "ofImageDecoder.h"
 
 #include <fcntl.h>

@@ -59,8 +59,10 @@ using ofRowsDecoded = std::function<void(const ofPixelRows& rows, int firstRow, 
 /// can take at most, as this side counts it (never what the decoder says).
 int64_t ofDecodeDeadlineMs(uint64_t bytes);
 
-/// One decoder process and the requests to it, one at a time. Not to be
-/// shared between threads: use one per thread.
+/// The decoder processes of one thread and the requests to them, one at a
+/// time: the one that gets the next picture, and while it decodes, the one
+/// started for the picture after. Not to be shared between threads (a
+/// decoder dies with the thread that started it): use one per thread.
 class ofImageDecoder {
 public:
     /// The installed decoder: beside this program, else in ../lib/quorvane/
@@ -73,8 +75,10 @@ public:
     ofImageDecoder(const ofImageDecoder&) = delete;
     ofImageDecoder& operator=(const ofImageDecoder&) = delete;
 
-    /// Starts the decoder unless one runs, so that its start-up overlaps
-    /// whatever the program does next. False when it cannot be started.
+    /// Starts the decoder of the next picture unless one runs, so that its
+    /// start-up overlaps whatever the program does next (it ends by itself
+    /// after a few seconds without a picture). False when it cannot be
+    /// started.
     bool start();
 
     /// Decodes the file at `path` (used as given) into `out`: true with the
