@@ -4,6 +4,11 @@
 // files in the same run, and ofDecodeImage (everything but the upload) in
 // between. Each load ends with glFinish, so the upload is done, not queued.
 //
+// decode/*/decoderStarted and decode/*/decoderStarting: the decode alone
+// (no upload), with a decoder started 300 ms before and with none running
+// yet, as for the first pick after an idle decoder ended; their difference
+// is what a decoder's start costs a pick.
+//
 // pick/*/quiet and pick/*/busy: the same load and FreeImage's decode alone
 // timed side by side in each iteration, with their ratio (targets: 1.15 for
 // JPEG, 1.1 for PNG), on the machine as it is and with every core kept busy
@@ -35,6 +40,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ofMain.h"
@@ -118,6 +124,32 @@ double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The decode of a pick in the decoder process, ready or not: with a decoder
+// that started a while before (as after the pick before, the usual case:
+// each picture gets a fresh decoder, started while the one before works),
+// and with none yet (the first pick after the decoder ended idle), so that
+// the cost of a decoder's start is the difference. Between iterations, 300
+// ms of rest, not timed.
+void decodeWithDecoder(benchmark::State& state, std::string path, bool started) {
+    double total = 0;
+    for (auto _ : state) {
+        ofImageDecoder decoder;
+        if (started) decoder.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ofDecodedPicture picture;
+        const auto start = std::chrono::steady_clock::now();
+        const bool decoded = decoder.decode(path, 16384, ofMaxDecodedBytes, picture);
+        const double took = seconds(start);
+        if (!decoded) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+        total += took;
+        state.SetIterationTime(took);
+    }
+    state.counters["decodeMs"] = benchmark::Counter(total * 1000, benchmark::Counter::kAvgIterations);
+}
+
 // The machine's load average over the last minute.
 double loadAverage() {
     double one = -1;
@@ -189,7 +221,9 @@ long statusKb(const char* field, const std::string& process = "self") {
 
 // In the fresh process: one load, then "<resident before> <peak after>" in
 // kB, of this process and its decoder together, and the picture's size and
-// channels. The decoder is first started by a small load of its own.
+// channels. A small load first starts everything up; the load measured
+// gets the decoder started after it, whose resident size is the "before",
+// and whose peak is read once it has ended with the load.
 int measurePeak(const char* path, const char* small) {
     if (!ofSetupOpenGL(1280, 720)) return 1;
     ofImage image;
@@ -199,7 +233,7 @@ int measurePeak(const char* path, const char* small) {
     const long before = statusKb("VmRSS") + statusKb("VmRSS", decoder);
     const bool loaded = image.load(path);
     glFinish();
-    const long peak = statusKb("VmHWM") + statusKb("VmHWM", decoder);
+    const long peak = statusKb("VmHWM") + ofSharedImageDecoder().lastDecoderPeakKb();
     if (!loaded) return 1;
     std::printf("%ld %ld %d %d %d\n", before, peak, int(image.getWidth()), int(image.getHeight()), image.getChannels());
     return 0;
@@ -263,6 +297,12 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("ofImageLoad" + suffix).c_str(), imageLoad, path)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+            for (const bool started : {true, false})
+                benchmark::RegisterBenchmark(("decode" + suffix + (started ? "/decoderStarted" : "/decoderStarting")).c_str(),
+                                             decodeWithDecoder, path, started)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(10);
             if (p.width * p.height < 20000000) continue;
             for (const bool busy : {false, true})
                 benchmark::RegisterBenchmark(("pick" + suffix + (busy ? "/busy" : "/quiet")).c_str(), pickAgainstDecode,

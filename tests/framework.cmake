@@ -18,11 +18,16 @@ add_dependencies(frameworkE2eTests inputProbe)
 # Decoding in the decoder process, against the real decoder and against a
 # stand-in that lies.
 add_executable(hostileDecoder unit/hostileDecoder.cpp)
-target_link_libraries(hostileDecoder PRIVATE pictureProtocol)
+target_link_libraries(hostileDecoder PRIVATE pictureProtocol PkgConfig::SECCOMP)
+# The same stand-in without any seccomp filter: a decoder that did not confine itself.
+add_executable(unconfinedDecoder unit/hostileDecoder.cpp)
+target_compile_definitions(unconfinedDecoder PRIVATE QUORVANE_UNCONFINED=1)
+target_link_libraries(unconfinedDecoder PRIVATE pictureProtocol PkgConfig::SECCOMP)
 quorvane_test(decoderProcessTests unit SOURCES unit/decoderProcessTests.cpp unit/jpegHeaderTests.cpp
   LIBS decoderSandbox pictureEncoding)
-target_compile_definitions(decoderProcessTests PRIVATE HOSTILE_DECODER="$<TARGET_FILE:hostileDecoder>")
-add_dependencies(decoderProcessTests hostileDecoder quorvane-decoder)
+target_compile_definitions(decoderProcessTests PRIVATE HOSTILE_DECODER="$<TARGET_FILE:hostileDecoder>"
+  UNCONFINED_DECODER="$<TARGET_FILE:unconfinedDecoder>")
+add_dependencies(decoderProcessTests hostileDecoder unconfinedDecoder quorvane-decoder)
 
 # Hostile pictures and a killed decoder, against the real viewer and renderer.
 quorvane_test(hostilePictureE2eTests e2e SOURCES e2e/hostilePictureTests.cpp)

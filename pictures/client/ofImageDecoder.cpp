@@ -1,17 +1,17 @@
-// The program's side of out-of-process decoding: the decoder's lifetime
-// (started early, killed on a deadline or a broken reply, started afresh
-// for the next load), the two requests of a load, and the checks every
-// reply must pass before a size is believed or shared memory is mapped.
+// The program's side of out-of-process decoding: the decoders' lifetime
+// (one per picture, the next started while the current one decodes, each
+// killed once its picture is done, on a deadline or on a broken reply), the
+// two requests of a load with the shared memory made for the pixels, and
+// the checks every reply must pass before a size is believed or the memory
+// is mapped.
 #include "ofImageDecoder.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +26,6 @@
 #include "ofDecoderProtocol.h"
 #include "ofExecutable.h"
 #include "ofPictureFile.h"
-
-extern char** environ;
 
 namespace {
 
@@ -89,21 +87,46 @@ received receiveReply(int socket, clock::time_point deadline, protocol::reply& r
 
 bool isChannelCount(int32_t channels) { return channels == 1 || channels == 3 || channels == 4; }
 
+// a * b, false when it does not fit in 64 bits.
+bool product(uint64_t a, uint64_t b, uint64_t& result) { return !__builtin_mul_overflow(a, b, &result); }
+
 // A promise within what was asked: the sides, a layout, and at least the
 // bytes that the texture and the shared memory alone would take.
 bool promiseAcceptable(const protocol::reply& header, int maxSide, uint64_t maxBytes) {
     if (header.kind != protocol::headerRead || !isChannelCount(header.channels)) return false;
     if (header.width < 1 || header.height < 1 || header.width > maxSide || header.height > maxSide) return false;
+    uint64_t texels = 0, rows = 0;
+    if (!product(uint64_t(header.width), uint64_t(header.height), texels) ||
+        !product(texels, uint64_t(header.channels), rows))
+        return false;
+    const uint64_t texture = ofTextureBytes(uint64_t(header.width), uint64_t(header.height), header.channels);
+    if (rows > maxBytes || texture > maxBytes) return false;
+    return header.loadBytes >= rows + texture && header.loadBytes <= maxBytes;
+}
+
+// The shared memory of a promised picture: room for its rows at 4 bytes a
+// pixel, whichever channels the pixels turn out to need (a palette's
+// transparency is only known once decoded), never more than the budget.
+// Pages nobody writes take no memory.
+uint64_t pictureMemoryBytes(const protocol::reply& header, uint64_t maxBytes) {
+    return std::min(uint64_t(header.width) * uint64_t(header.height) * 4, maxBytes);
+}
+
+// What the load of a promised picture can take at most, counted here from
+// its sides alone (never the decoder's own claim): its rows at the file's
+// depth of up to 16 bits, their 8-bit copy and the texture, and never more
+// than the budget. The pixel step's deadline follows from it.
+uint64_t loadEstimate(const protocol::reply& header, uint64_t maxBytes) {
     const uint64_t w = uint64_t(header.width), h = uint64_t(header.height);
-    const uint64_t least = w * h * uint64_t(header.channels) + ofTextureBytes(w, h, header.channels);
-    return header.loadBytes >= least && header.loadBytes <= maxBytes;
+    return std::min(w * h * uint64_t(header.channels) * 3 + ofTextureBytes(w, h, header.channels), maxBytes);
 }
 
 // The pixels of the promised picture (or of it turned a quarter, by its
-// EXIF orientation): every row inside the shared memory, one stride apart
-// (rows padded to at most 4 bytes, top down or bottom up), the memory not
-// much larger than the rows and, with the texture, within the budget.
-bool pixelsAcceptable(const protocol::reply& pixels, const protocol::reply& promise, uint64_t maxBytes) {
+// EXIF orientation): every row inside the `memoryBytes` of shared memory
+// handed over, one stride apart (rows padded to at most 4 bytes, top down
+// or bottom up), and, with the texture, within the budget.
+bool pixelsAcceptable(const protocol::reply& pixels, const protocol::reply& promise, uint64_t memoryBytes,
+                      uint64_t maxBytes) {
     if ((pixels.kind != protocol::pixelsReady && pixels.kind != protocol::rowsStarted) ||
         !isChannelCount(pixels.channels) || pixels.blueFirst > 1)
         return false;
@@ -113,23 +136,22 @@ bool pixelsAcceptable(const protocol::reply& pixels, const protocol::reply& prom
     const int64_t w = pixels.width, h = pixels.height;  // each 1 to 65535: no product below overflows
     const int64_t rowBytes = w * pixels.channels;
     const int64_t step = pixels.rowStride < 0 ? -pixels.rowStride : pixels.rowStride;
-    if (step < rowBytes || step >= rowBytes + 4 || pixels.byteCount > uint64_t(1) << 40 ||
+    if (step < rowBytes || step >= rowBytes + 4 || pixels.byteCount > memoryBytes ||
         pixels.topRowOffset > pixels.byteCount)
         return false;
     const int64_t top = int64_t(pixels.topRowOffset), last = top + (h - 1) * pixels.rowStride;
     if (std::min(top, last) < 0 || uint64_t(std::max(top, last) + rowBytes) > pixels.byteCount) return false;
-    constexpr uint64_t headerRoom = uint64_t(1) << 20;  // the decoder's own bookkeeping beside the rows
-    if (pixels.byteCount > uint64_t(step * h) + headerRoom) return false;
     return pixels.byteCount + ofTextureBytes(uint64_t(w), uint64_t(h), pixels.channels) <= maxBytes;
 }
 
-// The shared memory is a sealed memfd of exactly the announced size:
-// nothing can shrink it under the mapping (which would fault).
-bool sealedOfSize(int fd, uint64_t byteCount) {
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) != byteCount) return false;
-    const int seals = fcntl(fd, F_GET_SEALS);
-    return seals >= 0 && (seals & protocol::requiredSeals) == protocol::requiredSeals;
+// New shared memory of `byteCount` bytes, sealed against growing and
+// shrinking (and against new seals); -1 when there is none.
+int sealedMemory(uint64_t byteCount) {
+    const int fd = memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    if (ftruncate(fd, off_t(byteCount)) == 0 && fcntl(fd, F_ADD_SEALS, protocol::requiredSeals) == 0) return fd;
+    close(fd);
+    return -1;
 }
 
 // The same layout, word for word: the end of rows repeats their start.
@@ -196,11 +218,15 @@ int64_t ofDecodeDeadlineMs(uint64_t bytes) {
     return 2000 + int64_t(bytes / (uint64_t(64) << 10));
 }
 
-ofImageDecoder::ofImageDecoder() : program(installedProgram()) {}
+ofImageDecoder::ofImageDecoder() : ofImageDecoder(installedProgram()) {}
 
-ofImageDecoder::ofImageDecoder(std::string program) : program(std::move(program)) {}
+ofImageDecoder::ofImageDecoder(std::string program)
+    : program(std::move(program)), process(new ofDecoderProcess), next(new ofDecoderProcess) {}
 
-ofImageDecoder::~ofImageDecoder() { stop(); }
+ofImageDecoder::~ofImageDecoder() {
+    stop();
+    next->end();
+}
 
 std::string ofImageDecoder::installedProgram() {
     const std::string folder = ofExecutableFolder();
@@ -219,16 +245,14 @@ std::string ofImageDecoder::installedProgram() {
 }
 
 bool ofImageDecoder::running() {
-    if (pid <= 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {  // ended (or was killed) since the last load
-        pid = -1;
+    if (!process->started()) return false;
+    if (process->hasEnded()) {  // ended (idle, or killed) since the last load
         stop();
         return false;
     }
     // Between loads the decoder says nothing (but its first word): anything
     // readable now is its end, or a message nobody asked for.
-    struct pollfd idle = {socket, POLLIN, 0};
+    struct pollfd idle = {process->socket(), POLLIN, 0};
     if (saidReady && poll(&idle, 1, 0) != 0) {
         stop();
         return false;
@@ -237,13 +261,10 @@ bool ofImageDecoder::running() {
 }
 
 void ofImageDecoder::stop() {
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+    if (process->started()) {
+        process->end();
+        endedPeakKb = process->lastPeakKb();
     }
-    pid = -1;
-    if (socket >= 0) close(socket);
-    socket = -1;
     saidReady = false;
 }
 
@@ -254,71 +275,48 @@ bool ofImageDecoder::greeted(bool& gone) {
     // can take seconds to load a process's libraries.
     protocol::reply hello;
     int unexpected = -1;
-    const received word =
-        receiveReply(socket, startedAt + std::chrono::milliseconds(protocol::startDeadlineMs), hello, unexpected);
+    const received word = receiveReply(
+        process->socket(), process->startedAt() + std::chrono::milliseconds(protocol::startDeadlineMs), hello, unexpected);
     gone = word == received::end;
     if (word != received::reply) return false;
     if (unexpected >= 0) close(unexpected);
-    saidReady = unexpected < 0 && hello.kind == protocol::ready;
+    // Its word alone is not believed: a decoder that did not confine itself
+    // (a loader told to run something else first) gets no picture.
+    saidReady = unexpected < 0 && hello.kind == protocol::ready && process->confined();
     return saidReady;
 }
 
 bool ofImageDecoder::start() {
     if (running()) return true;
     if (program.empty()) return false;
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return false;
-    // The decoder finds its end at a fixed number; dup2 onto it clears the
-    // close-on-exec flag, unless it already is that number.
-    if (ends[1] == protocol::socketDescriptor) {
-        const int moved = fcntl(ends[1], F_DUPFD_CLOEXEC, protocol::socketDescriptor + 1);
-        close(ends[1]);
-        ends[1] = moved;
+    // The one started while the last picture decoded, if it still runs.
+    if (next->started() && !next->hasEnded()) {
+        std::swap(process, next);
+        return true;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], protocol::socketDescriptor);
-    // A clean signal state: nothing blocked or ignored that the program set
-    // up for itself.
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char name[] = "quorvane-decoder";
-    char* arguments[] = {name, nullptr};
-    pid_t child = -1;
-    const bool spawned = ends[1] >= 0 && posix_spawn(&child, program.c_str(), &actions, &attributes, arguments, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (ends[1] >= 0) close(ends[1]);
-    if (!spawned) {
-        close(ends[0]);
-        return false;
-    }
-    pid = child;
-    socket = ends[0];
-    startedAt = clock::now();
-    return true;
+    next->end();
+    return process->start(program);
+}
+
+void ofImageDecoder::startNext() {
+    if (!next->started() && !program.empty()) next->start(program);
 }
 
 bool ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
                             const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded) {
     if (maxSide <= 0 || path.empty()) return false;
+    maxSide = std::min(maxSide, protocol::maxSide);
     outcome result = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded);
     if (result == outcome::decoderGone) {
-        // Gone before it said a word of this picture: killed, or dead of an
-        // earlier one since the last load. The picture gets one fresh
-        // decoder; one that dies of the picture's own header dies again.
+        // Gone before it said a word of this picture: killed, or ended while
+        // idle. The picture gets one fresh decoder; one that dies of the
+        // picture's own header dies again.
         stop();
         result = start() ? request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded) : outcome::refused;
     }
-    if (result == outcome::decoderBroke || result == outcome::decoderGone) {
-        // A decoder that crashed, hung or broke the protocol serves no
-        // second load: the next one starts now, while the program goes on.
+    if (result != outcome::notSent) {
+        // A decoder serves one picture: one that a picture took over gets no
+        // other file. The next one starts now, while the program goes on.
         stop();
         start();
     }
@@ -331,18 +329,21 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     // The file is opened here, where the user's rights and the program's
     // rules apply; the decoder only reads the descriptor it is handed.
     const int file = ofOpenPictureFile(path);
-    if (file < 0) return outcome::refused;
+    if (file < 0) return outcome::notSent;
     struct stat info;
     const uint64_t fileBytes = fstat(file, &info) == 0 ? uint64_t(info.st_size) : 0;
     if (!running() && !start()) {
         close(file);
-        return outcome::refused;
+        return outcome::notSent;
     }
     bool gone = false;
     if (!greeted(gone)) {
         close(file);
         return gone ? outcome::decoderGone : outcome::decoderBroke;
     }
+    // The decoder of the next picture loads its libraries meanwhile.
+    startNext();
+    const int socket = process->socket();
 
     protocol::request ask = requestOf(protocol::askHeader);
     ask.maxSide = maxSide;
@@ -365,21 +366,37 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     // It was told the limits: a promise past them is no honest answer.
     if (!promiseAcceptable(header, maxSide, maxBytes)) return outcome::decoderBroke;
 
-    const protocol::request askPixels = requestOf(protocol::askPixels);
-    if (!protocol::sendMessage(socket, &askPixels, sizeof askPixels)) return outcome::decoderBroke;
-    const auto deadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(header.loadBytes));
+    // The memory the pixels go into is made here, from the promise: the
+    // decoder can neither make nor grow any.
+    const uint64_t memoryBytes = pictureMemoryBytes(header, maxBytes);
+    const int shared = sealedMemory(memoryBytes);
+    if (shared < 0) return outcome::refused;
+    protocol::request askPixels = requestOf(protocol::askPixels);
+    askPixels.memoryBytes = memoryBytes;
+    if (!protocol::sendMessage(socket, &askPixels, sizeof askPixels, shared)) {
+        close(shared);
+        return outcome::decoderBroke;
+    }
+    const auto deadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(loadEstimate(header, maxBytes)));
     if (whileDecoding) whileDecoding(header.width, header.height, header.channels);
     protocol::reply pixels;
-    int shared = -1;
-    if (receiveReply(socket, deadline, pixels, shared) != received::reply) return outcome::decoderBroke;
-    if (pixels.kind == protocol::refused && shared < 0) return outcome::refused;
+    const received reply = receiveReply(socket, deadline, pixels, unexpected);
+    if (reply != received::reply || unexpected >= 0) {
+        if (unexpected >= 0) close(unexpected);
+        close(shared);
+        return outcome::decoderBroke;
+    }
+    if (pixels.kind == protocol::refused) {
+        close(shared);
+        return outcome::refused;
+    }
     // Rows decoded one by one come as they are done: never turned, and laid
     // out as the header promised.
     const bool streamed = pixels.kind == protocol::rowsStarted;
-    if (shared < 0 || !pixelsAcceptable(pixels, header, maxBytes) || !sealedOfSize(shared, pixels.byteCount) ||
+    if (!pixelsAcceptable(pixels, header, memoryBytes, maxBytes) ||
         (streamed && (pixels.width != header.width || pixels.height != header.height ||
                       pixels.channels != header.channels))) {
-        if (shared >= 0) close(shared);
+        close(shared);
         return outcome::decoderBroke;
     }
     // Streamed rows are mapped before the decoder has written them: their
@@ -413,12 +430,12 @@ ofImageDecoder::outcome ofImageDecoder::receiveRows(const protocol::reply& layou
     // The rows the decoder says are done only ever grow, up to the picture's
     // height: within the sealed memory mapped here, so that no word of the
     // decoder's can make this side read outside it. Rows it did not write
-    // read as zeros, never as anything of this process.
+    // read as zeros, never as anything of this process->
     int done = 0, handedOn = 0;
     for (;;) {
         protocol::reply word;
         int unexpected = -1;
-        if (receiveReply(socket, deadline, word, unexpected) != received::reply) return outcome::decoderBroke;
+        if (receiveReply(process->socket(), deadline, word, unexpected) != received::reply) return outcome::decoderBroke;
         if (unexpected >= 0) {
             close(unexpected);
             return outcome::decoderBroke;
@@ -433,7 +450,7 @@ ofImageDecoder::outcome ofImageDecoder::receiveRows(const protocol::reply& layou
         done = word.rows;
         // Words that came meanwhile are taken first, so that the rows go on
         // in as few strips as the wait allows.
-        if (replyWaiting(socket)) continue;
+        if (replyWaiting(process->socket())) continue;
         if (rowsDecoded) rowsDecoded(picture.rows(), handedOn, done);
         handedOn = done;
     }

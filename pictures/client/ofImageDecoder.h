@@ -1,21 +1,26 @@
 // Decoding pictures in the decoder process (quorvane-decoder), never in
 // this one: the file is opened here and handed over, the decoder answers
 // with the header, this side checks it against the texture-size limit and
-// the budget, and only then are the pixels decoded and handed back in
-// sealed shared memory, mapped here read-only.
+// the budget, and only then are the pixels decoded into shared memory made
+// here from the promise and sealed against growing and shrinking, mapped
+// here read-only.
 //
 // The decoder is old code reading outside input: it may crash, hang, run
-// out of memory or answer nonsense. Each of these fails the one load, as an
-// unreadable file does, and the next load gets a fresh decoder. A load
-// never waits longer than its deadline (a few seconds, more for a larger
-// promised picture: see ofDecodeDeadlineMs).
+// out of memory, answer nonsense, or be taken over by the picture. Each of
+// these fails the one load, as an unreadable file does. Every picture gets
+// a decoder of its own, started while the one before works, so that no file
+// reaches a decoder an earlier picture took over. A load never waits longer
+// than its deadline (a few seconds, more for a larger promised picture, as
+// counted here from its sides: see ofDecodeDeadlineMs).
 #pragma once
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "ofDecoderProcess.h"
 #include "ofDecoderProtocol.h"
 #include "ofPictureBudget.h"
 #include "ofPixelRows.h"
@@ -49,12 +54,15 @@ private:
 /// come in earlier calls, from row 0 on, in order.
 using ofRowsDecoded = std::function<void(const ofPixelRows& rows, int firstRow, int endRow)>;
 
-/// The wall-clock limit of one step, in ms: the header step by the file's
-/// size, the pixel step by what the promised load holds.
+/// The wall-clock limit of one step, in ms, by `bytes`: for the header step
+/// the file's size, for the pixel step what a picture of the promised sides
+/// can take at most, as this side counts it (never what the decoder says).
 int64_t ofDecodeDeadlineMs(uint64_t bytes);
 
-/// One decoder process and the requests to it, one at a time. Not to be
-/// shared between threads: use one per thread.
+/// The decoder processes of one thread and the requests to them, one at a
+/// time: the one that gets the next picture, and while it decodes, the one
+/// started for the picture after. Not to be shared between threads (a
+/// decoder dies with the thread that started it): use one per thread.
 class ofImageDecoder {
 public:
     /// The installed decoder: beside this program, else in ../lib/quorvane/
@@ -67,12 +75,15 @@ public:
     ofImageDecoder(const ofImageDecoder&) = delete;
     ofImageDecoder& operator=(const ofImageDecoder&) = delete;
 
-    /// Starts the decoder unless one runs, so that its start-up overlaps
-    /// whatever the program does next. False when it cannot be started.
+    /// Starts the decoder of the next picture unless one runs, so that its
+    /// start-up overlaps whatever the program does next (it ends by itself
+    /// after a few seconds without a picture). False when it cannot be
+    /// started.
     bool start();
 
     /// Decodes the file at `path` (used as given) into `out`: true with the
-    /// pixels of a picture whose sides are 1 to `maxSide` and whose load
+    /// pixels of a picture whose sides are 1 to `maxSide` (and to 65535,
+    /// whatever is asked) and whose load
     /// holds at most `maxBytes`; false for anything else, `out` untouched.
     /// `whileDecoding` runs with the promised size and channels while the
     /// decoder decodes the pixels (to ready a texture meanwhile). For a
@@ -84,7 +95,10 @@ public:
                 const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {});
 
     /// The decoder's process id, 0 when none runs (for tests).
-    int processId() const { return pid > 0 ? pid : 0; }
+    int processId() const { return process->processId(); }
+    /// The peak resident memory of the decoder that ended last (the one of
+    /// the last picture, once it is decoded), in kB (for tests and benchmarks).
+    long lastDecoderPeakKb() const { return endedPeakKb; }
 
     /// Where the default decoder program is, "" when it is nowhere.
     static std::string installedProgram();
@@ -92,7 +106,8 @@ public:
 private:
     bool running();
     void stop();
-    enum class outcome { decoded, refused, decoderBroke, decoderGone };
+    /// notSent: refused before the decoder saw anything of it.
+    enum class outcome { decoded, refused, notSent, decoderBroke, decoderGone };
     outcome request(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
                     const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded);
     /// After the decoder's rowsStarted `layout`: its words until every row
@@ -104,11 +119,14 @@ private:
     /// came; false, with `gone` set when the decoder ended instead.
     bool greeted(bool& gone);
 
+    /// Starts the decoder of the next picture, unless it runs.
+    void startNext();
+
     std::string program;
-    int pid = -1;
-    int socket = -1;
-    bool saidReady = false;
-    std::chrono::steady_clock::time_point startedAt;
+    std::unique_ptr<ofDecoderProcess> process;  ///< the one that gets the next request
+    std::unique_ptr<ofDecoderProcess> next;     ///< started while `process` decodes
+    bool saidReady = false;                     ///< `process` said it is ready
+    long endedPeakKb = 0;
 };
 
 /// The program's own decoder, for ofImage::load on its thread.

@@ -5,17 +5,20 @@
 //            ◄───────────────────────────    ready (once, when it has confined itself)
 //   askHeader (+ the open file) ─────────►   reads the format's header
 //            ◄───────────────────────────    headerRead (size, layout, bytes) or refused
-//   askPixels ───────────────────────────►   decodes into shared memory
-//            ◄───────────────────────────    pixelsReady (+ a sealed memfd) or refused
+//   askPixels (+ a sealed memfd) ────────►   decodes into that shared memory
+//            ◄───────────────────────────    pixelsReady (the rows' layout in it) or refused
 //
-// or, for a picture decoded row by row (a baseline JPEG), the memory first
+// or, for a picture decoded row by row (a baseline JPEG), the layout first
 // and the rows as they are done, so that the program uploads them meanwhile:
 //
-//   askPixels ───────────────────────────►   makes the shared memory
-//            ◄───────────────────────────    rowsStarted (+ a sealed memfd, its layout)
+//            ◄───────────────────────────    rowsStarted (the rows' layout)
 //            ◄───────────────────────────    rowsDone (rows from the top done), again and again
-//            ◄───────────────────────────    pixelsReady (no memfd: every row came from the file)
+//            ◄───────────────────────────    pixelsReady (every row came from the file)
 //                                            or refused (damaged after all)
+//
+// The shared memory is the program's: made from the header's promise,
+// sealed against growing and shrinking, handed over with askPixels. The
+// decoder makes none, and no reply carries a descriptor.
 //
 // Every field has a fixed width, and both sides check the magic and the
 // version; the program trusts nothing in a reply it did not ask for (see
@@ -28,12 +31,15 @@
 namespace ofDecoderProtocol {
 
 constexpr uint32_t magic = 0x43454451;  // "QDEC" in the bytes of a little-endian word
-constexpr uint32_t version = 2;
+constexpr uint32_t version = 3;
 /// The decoder's end of the socket pair, in the decoder process.
 constexpr int socketDescriptor = 3;
 /// How long a decoder may take to start and confine itself, in ms: its
 /// libraries load on a busy machine (or under a sanitizer) in well under it.
 constexpr int startDeadlineMs = 15000;
+/// The longest side of a picture either side takes: every size product of
+/// the protocol is counted in 64 bits from sides up to it.
+constexpr int maxSide = 65535;
 /// Room for the file's name (its last part: the ending tells formats without
 /// a signature), NUL-terminated.
 constexpr int nameBytes = 256;
@@ -47,6 +53,7 @@ struct request {
     uint32_t kind = 0;
     int32_t maxSide = 0;     ///< askHeader: the longest side the program takes
     uint64_t maxBytes = 0;   ///< askHeader: the most bytes the load may hold
+    uint64_t memoryBytes = 0;  ///< askPixels: the size of the shared memory it carries
     char name[nameBytes] = {};
 };
 
@@ -61,14 +68,14 @@ struct reply {
     // pixelsReady and rowsStarted (a pixelsReady that ends rows repeats rowsStarted's layout):
     int64_t rowStride = 0;      ///< from one row to the next; negative when rows lie bottom up
     uint64_t topRowOffset = 0;  ///< where the top row starts in the shared memory
-    uint64_t byteCount = 0;     ///< the shared memory's size
+    uint64_t byteCount = 0;     ///< the bytes of the shared memory the rows take, from its start
 };
 
-/// The seals a pixelsReady or rowsStarted memfd must carry: the program maps it, so it may
-/// never shrink under the mapping (a read past its end would be a fault).
-/// Writing is not sealed: the decoder still has the pixels mapped while it
-/// answers (and frees them after), and a decoder that changed them during
-/// the upload could have sent other pixels in the first place.
+/// The seals of the shared memory askPixels hands over: the program maps it,
+/// so it may never shrink under the mapping (a read past its end would be a
+/// fault), nor grow into memory nobody counted. Writing is not sealed: the
+/// decoder writes the pixels, and a decoder that changed them during the
+/// upload could have written other pixels in the first place.
 constexpr int requiredSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW;
 
 }  // namespace ofDecoderProtocol

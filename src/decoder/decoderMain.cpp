@@ -2,13 +2,17 @@
 // process of its own that may crash, hang or run out of memory without
 // taking them along. Started by them (never by hand) with its end of a
 // socket pair as descriptor 3; it opens nothing, and every file it reads is
-// a descriptor they hand over. Its limits and system-call filter are in
-// place before the first request is read. It ends when the socket closes.
+// a descriptor they hand over, as is the memory it writes the pixels into.
+// Its limits and system-call filter are in place before the first request
+// is read. It ends when the socket closes, when no request has come for a
+// few seconds, and with the program that started it.
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +21,6 @@
 #include <cstring>
 #include <memory>
 
-#include "decoderAllocations.h"
 #include "ofDecoderProtocol.h"
 #include "ofDecoderSandbox.h"
 #include "ofImageFormats.h"
@@ -26,6 +29,7 @@ namespace {
 
 namespace protocol = ofDecoderProtocol;
 constexpr int channel = protocol::socketDescriptor;
+constexpr int idleMs = 4000;  // without a request, it ends
 
 bool isSeqpacketSocket(int fd) {
     int type = 0;
@@ -53,38 +57,25 @@ bool refuse() {
     return sendReply(message);
 }
 
-// The seals that let the program map the memory: it can no longer change.
-bool seal(int fd) { return fcntl(fd, F_ADD_SEALS, protocol::requiredSeals) == 0; }
-
-// A new memfd of `byteCount` bytes, sealed against shrinking and growing,
-// mapped for this process to write the picture into; -1 (nothing left
-// behind) when any step fails.
-int newPictureMemory(size_t byteCount, void*& mapping) {
-    mapping = MAP_FAILED;
-    const int fd = memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return -1;
-    if (ftruncate(fd, off_t(byteCount)) == 0 && seal(fd))
-        mapping = mmap(nullptr, byteCount, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (mapping == MAP_FAILED) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+// The program's shared memory, `byteCount` bytes of it mapped for this
+// process to write the picture into; MAP_FAILED when it is not there (or
+// smaller than the picture needs, and the rows would not fit).
+void* mapPictureMemory(int fd, uint64_t memoryBytes, size_t byteCount, bool populate) {
+    if (fd < 0 || byteCount == 0 || byteCount > memoryBytes) return MAP_FAILED;
+    return mmap(nullptr, byteCount, PROT_READ | PROT_WRITE, MAP_SHARED | (populate ? MAP_POPULATE : 0), fd, 0);
 }
 
-// A picture that is not in a shared block of its own (a small one, or a
-// build without our allocator): its rows copied top down, tightly packed,
-// into a new memfd. -1 when memory runs out.
-int sharedCopy(const ofDecodedBitmap& bitmap, size_t rowBytes) {
-    const size_t byteCount = rowBytes * size_t(bitmap.height());
-    void* mapping = nullptr;
-    const int fd = newPictureMemory(byteCount, mapping);
-    if (fd < 0) return -1;
-    unsigned char* to = static_cast<unsigned char*>(mapping);
-    for (int y = 0; y < bitmap.height(); ++y, to += rowBytes)
-        std::memcpy(to, bitmap.topRow() + bitmap.rowStride() * y, rowBytes);
-    munmap(mapping, byteCount);
-    return fd;
+protocol::reply layoutOf(uint32_t kind, int width, int height, int channels) {
+    protocol::reply message;
+    message.kind = kind;
+    message.width = width;
+    message.height = height;
+    message.channels = channels;
+    message.blueFirst = ofDecodedBitmap::blueFirst() ? 1 : 0;
+    message.rowStride = int64_t(width) * channels;
+    message.topRowOffset = 0;
+    message.byteCount = uint64_t(message.rowStride) * uint64_t(height);
+    return message;
 }
 
 bool answerHeader(std::unique_ptr<ofPictureDecode>& decode, const protocol::request& ask, int fd) {
@@ -93,7 +84,8 @@ bool answerHeader(std::unique_ptr<ofPictureDecode>& decode, const protocol::requ
     std::memcpy(name, ask.name, sizeof name);
     name[sizeof name - 1] = '\0';
     // readHeader takes the descriptor over, whatever it answers.
-    if (fd < 0 || !decode->readHeader(fd, name, ask.maxSide, ask.maxBytes)) {
+    const int maxSide = std::min(ask.maxSide, protocol::maxSide);
+    if (fd < 0 || !decode->readHeader(fd, name, maxSide, ask.maxBytes)) {
         decode.reset();
         return refuse();
     }
@@ -107,32 +99,20 @@ bool answerHeader(std::unique_ptr<ofPictureDecode>& decode, const protocol::requ
     return sendReply(message);
 }
 
-// A picture that decodes row by row: the shared memory is made, sealed and
-// handed over first, then filled top down, with a word after each band of
-// rows (about a megabyte, so that the program's uploads between its waits are
-// few), and a last one when every row came from the file.
-bool streamRows(std::unique_ptr<ofPictureDecode>& decode) {
+// A picture that decodes row by row: the layout is told first, then the
+// rows are written top down into the program's memory, with a word after
+// each band of rows (about a megabyte, so that the program's uploads between
+// its waits are few), and a last one when every row came from the file.
+bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t memoryBytes) {
     const ofPicturePromise promise = decode->promise();
-    const size_t rowBytes = size_t(promise.width) * size_t(promise.channels);
-    const size_t byteCount = rowBytes * size_t(promise.height);
-    void* mapping = nullptr;
-    const int shared = newPictureMemory(byteCount, mapping);
-    if (shared < 0) {
+    protocol::reply layout = layoutOf(protocol::rowsStarted, promise.width, promise.height, promise.channels);
+    const size_t rowBytes = size_t(layout.rowStride);
+    void* mapping = mapPictureMemory(memory, memoryBytes, size_t(layout.byteCount), false);
+    if (mapping == MAP_FAILED) {
         decode.reset();
         return refuse();
     }
-    protocol::reply layout;
-    layout.kind = protocol::rowsStarted;
-    layout.width = promise.width;
-    layout.height = promise.height;
-    layout.channels = promise.channels;
-    layout.blueFirst = ofDecodedBitmap::blueFirst() ? 1 : 0;
-    layout.rowStride = int64_t(rowBytes);
-    layout.topRowOffset = 0;
-    layout.byteCount = byteCount;
-    bool sent = sendReply(layout, shared);
-    close(shared);
-
+    bool sent = sendReply(layout);
     const int band = int(std::max<size_t>(16, (size_t(1) << 20) / rowBytes));
     int told = 0;
     auto tell = [&](int rows) {
@@ -152,54 +132,49 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode) {
     } else if (sent) {
         answered = refuse();
     }
-    munmap(mapping, byteCount);  // once the answer is out, off the program's wait
+    munmap(mapping, size_t(layout.byteCount));  // once the answer is out, off the program's wait
     return answered;
 }
 
-bool answerPixels(std::unique_ptr<ofPictureDecode>& decode) {
-    if (decode && decode->decodesRowByRow()) return streamRows(decode);
+// The decoded picture, its rows copied top down, tightly packed, into the
+// program's memory.
+bool answerPixels(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t memoryBytes) {
+    if (decode && decode->decodesRowByRow()) return streamRows(decode, memory, memoryBytes);
     ofDecodedBitmap bitmap;
     const bool decoded = decode && decode->decodePixels(bitmap);
     decode.reset();
     if (!decoded) return refuse();
-    protocol::reply message;
-    message.kind = protocol::pixelsReady;
-    message.width = bitmap.width();
-    message.height = bitmap.height();
-    message.channels = bitmap.channels();
-    message.blueFirst = ofDecodedBitmap::blueFirst() ? 1 : 0;
-    const size_t rowBytes = size_t(bitmap.width()) * size_t(bitmap.channels());
-
-    // A big picture lies in a memfd already: handed over as it is, sealed
-    // against shrinking; the bitmap is freed once the answer is out, off the
-    // program's wait.
-    const long stride = bitmap.rowStride();
-    const unsigned char* lowest = stride < 0 ? bitmap.topRow() + stride * (bitmap.height() - 1) : bitmap.topRow();
-    int shared = -1;
-    size_t lowestOffset = 0;
-    if (decoderSharedBlock(lowest, shared, lowestOffset)) {
-        message.rowStride = stride;
-        message.topRowOffset = lowestOffset + size_t(stride < 0 ? -stride * (bitmap.height() - 1) : 0);
-        if (!seal(shared)) {
-            close(shared);
-            shared = -1;
-        }
-    } else {
-        message.rowStride = int64_t(rowBytes);
-        message.topRowOffset = 0;
-        shared = sharedCopy(bitmap, rowBytes);
-        bitmap.reset();
-    }
-    struct stat info;
-    if (shared < 0 || fstat(shared, &info) != 0) {
-        if (shared >= 0) close(shared);
-        return refuse();
-    }
-    message.byteCount = uint64_t(info.st_size);
-    const bool sent = sendReply(message, shared);
-    close(shared);
-    bitmap.reset();
+    const protocol::reply message = layoutOf(protocol::pixelsReady, bitmap.width(), bitmap.height(), bitmap.channels());
+    void* mapping = mapPictureMemory(memory, memoryBytes, size_t(message.byteCount), true);
+    if (mapping == MAP_FAILED) return refuse();
+    const size_t rowBytes = size_t(message.rowStride);
+    unsigned char* to = static_cast<unsigned char*>(mapping);
+    for (int y = 0; y < bitmap.height(); ++y, to += rowBytes)
+        std::memcpy(to, bitmap.topRow() + bitmap.rowStride() * y, rowBytes);
+    const bool sent = sendReply(message);
+    munmap(mapping, size_t(message.byteCount));  // off the program's wait
     return sent;
+}
+
+// Dies with the program that started it: the process at the socket's other
+// end. A program that died before the signal was asked for has left it
+// another parent already.
+bool diesWithItsProgram() {
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
+    struct ucred peer = {};
+    socklen_t length = sizeof peer;
+    return getsockopt(channel, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.pid == getppid();
+}
+
+// Whether a request comes within the idle time; false when none does, or
+// the program has gone.
+bool requestComes() {
+    for (;;) {
+        struct pollfd waiting = {channel, POLLIN, 0};
+        const int polled = poll(&waiting, 1, idleMs);
+        if (polled > 0) return true;
+        if (polled == 0 || errno != EINTR) return false;
+    }
 }
 
 }  // namespace
@@ -219,6 +194,7 @@ int main(int argc, char**) {
     // Nothing but the socket and the standard streams: a descriptor the
     // program forgot to close would otherwise be open to a picture's exploit.
     close_range(channel + 1, ~0U, 0);
+    if (!diesWithItsProgram()) _exit(0);
     ofPrepareDecoding();
     if (!ofEnterDecoderSandbox()) {
         std::fprintf(stderr, "quorvane-decoder: cannot confine itself\n");
@@ -228,17 +204,17 @@ int main(int argc, char**) {
     ready.kind = protocol::ready;
     if (!sendReply(ready)) _exit(0);
     std::unique_ptr<ofPictureDecode> decode;
-    for (;;) {
+    // An idle decoder ends: the program starts another for its next picture.
+    while (requestComes()) {
         protocol::request ask;
         int fd = -1;
         if (!receiveRequest(ask, fd)) break;
-        ofAllowDecoderCpuSeconds();
         bool answered = false;
         if (ask.kind == protocol::askHeader) {
             answered = answerHeader(decode, ask, fd);
         } else {
+            answered = ask.kind == protocol::askPixels && answerPixels(decode, fd, ask.memoryBytes);
             if (fd >= 0) close(fd);
-            answered = ask.kind == protocol::askPixels && answerPixels(decode);
         }
         // What a picture took is given back before the next, so that an
         // idle decoder holds little.

@@ -6,6 +6,8 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,10 +34,9 @@ bool setLimit(int resource, rlim_t soft, rlim_t hard) {
 // Calls allowed whatever their arguments: they act on the process's own
 // memory, its own descriptors or its own signals, and take no path.
 const int plainCalls[] = {
-    // descriptors it holds: the file handed over, the socket, the memfd
+    // descriptors it holds: the file handed over, the socket, the standard streams
     SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(lseek),
-    SCMP_SYS(fstat), SCMP_SYS(close), SCMP_SYS(fcntl), SCMP_SYS(ftruncate), SCMP_SYS(recvmsg), SCMP_SYS(sendmsg),
-    SCMP_SYS(memfd_create),
+    SCMP_SYS(fstat), SCMP_SYS(close), SCMP_SYS(recvmsg), SCMP_SYS(sendmsg), SCMP_SYS(poll), SCMP_SYS(ppoll),
     // memory
     SCMP_SYS(brk), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise),
     // threads' and signals' housekeeping, time, and the end
@@ -44,6 +45,10 @@ const int plainCalls[] = {
     SCMP_SYS(nanosleep), SCMP_SYS(sched_yield), SCMP_SYS(getrandom), SCMP_SYS(restart_syscall), SCMP_SYS(exit),
     SCMP_SYS(exit_group),
 };
+
+// The fcntl commands allowed: the close-on-exec flag, and the status flags
+// read (fdopen checks them).
+const int fcntlCommands[] = {F_GETFD, F_SETFD, F_GETFL};
 
 bool allow(scmp_filter_ctx filter, int call) { return seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0; }
 
@@ -72,15 +77,14 @@ bool installFilter() {
                                 without(2, PROT_EXEC)) == 0;
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(mprotect), 1,
                                 without(2, PROT_EXEC)) == 0;
-    // fstat of a descriptor goes through newfstatat with an empty path; a
-    // named path would tell of other files.
-    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
-                                argument(3, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0;
-    // Its own CPU limit, raised for each request; nothing else of its limits.
-    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2, argument(0, SCMP_CMP_EQ, 0),
-                                argument(1, SCMP_CMP_EQ, RLIMIT_CPU)) == 0;
-    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(setrlimit), 1,
-                                argument(0, SCMP_CMP_EQ, RLIMIT_CPU)) == 0;
+    // fcntl only for what the decoder and its libraries do with their own
+    // descriptors: never F_SETOWN, F_SETSIG or F_SETFL, with which O_ASYNC
+    // on its socket would send any signal to any process.
+    for (int command : fcntlCommands)
+        ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), 1,
+                                    argument(1, SCMP_CMP_EQ, scmp_datum_t(command))) == 0;
+    // No newfstatat: its path is beyond what a filter can read, and any
+    // path would tell of other files. fstat below takes the fstat call.
     // abort() signals the process itself.
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, argument(0, SCMP_CMP_EQ, scmp_datum_t(getpid()))) == 0;
     ok = ok && seccomp_attr_set(filter, SCMP_FLTATR_CTL_NNP, 1) == 0;
@@ -94,18 +98,21 @@ bool installFilter() {
 bool ofEnterDecoderSandbox(uint64_t addressSpace) {
     if (!setLimit(RLIMIT_CORE, 0, 0)) return false;
     if (!addressSanitizer && !setLimit(RLIMIT_AS, rlim_t(addressSpace), rlim_t(addressSpace))) return false;
-    ofAllowDecoderCpuSeconds();
+    struct rusage used = {};
+    if (getrusage(RUSAGE_SELF, &used) != 0) return false;
+    const rlim_t cpu = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1 + ofDecoderCpuSeconds;
+    if (!setLimit(RLIMIT_CPU, cpu, cpu)) return false;
+    if (!setLimit(RLIMIT_NOFILE, ofDecoderDescriptors, ofDecoderDescriptors)) return false;
+    // No file written at all: the memory it hands back is the program's,
+    // written through a mapping, never grown.
+    if (!setLimit(RLIMIT_FSIZE, 0, 0)) return false;
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
     return installFilter();
 }
 
-void ofAllowDecoderCpuSeconds(int seconds) {
-    struct rusage used = {};
-    getrusage(RUSAGE_SELF, &used);
-    const rlim_t spent = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1;
-    struct rlimit limit = {};
-    if (getrlimit(RLIMIT_CPU, &limit) != 0) return;
-    const rlim_t wanted = spent + rlim_t(seconds);
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || wanted < limit.rlim_max ? wanted : limit.rlim_max;
-    setrlimit(RLIMIT_CPU, &limit);
-}
+// fstat of the C library asks newfstatat with an empty path, which the filter
+// refuses; this one asks the fstat call, which takes a descriptor only.
+// Every caller linked with the sandbox (the decoder, its readers, the
+// libraries it loads) finds it first.
+extern "C" int fstat(int fd, struct stat* info) noexcept { return int(syscall(SYS_fstat, fd, info)); }
+extern "C" int fstat64(int fd, struct stat64* info) noexcept { return int(syscall(SYS_fstat, fd, info)); }

@@ -9,19 +9,23 @@
 /// with room for its libraries, stacks and the allocator's slack.
 constexpr uint64_t ofDecoderAddressSpace = (uint64_t(1) << 30) + (uint64_t(768) << 20);
 
-/// Seconds of processor time one request may take.
-constexpr int ofDecoderCpuSecondsPerRequest = 30;
+/// Seconds of processor time a decoder may spend from its confinement on:
+/// one picture's header and pixels (a decoder serves one picture).
+constexpr int ofDecoderCpuSeconds = 60;
 
-/// Limits the address space to `addressSpace` bytes (not in a build with
-/// AddressSanitizer, whose shadow memory alone is far larger), forbids core
-/// files and new privileges, and installs the filter: reading, writing and
-/// seeking descriptors it already has, memory without execution, the
-/// messages of its socket, a sealed memfd, its clock and its own CPU limit;
-/// any other call (open, exec, socket, connect, ptrace, kill of another
-/// process, ...) fails with EPERM. False, with nothing promised, when a step
-/// fails; the process should then exit.
+/// The most descriptors a decoder holds at once: its streams and socket,
+/// the file and the memory of one picture, and its libraries' few.
+constexpr int ofDecoderDescriptors = 16;
+
+/// Sets hard limits it cannot raise again (cannot: the filter keeps it from
+/// asking): the address space to `addressSpace` bytes (not in a build with
+/// AddressSanitizer, whose shadow memory alone is far larger), its
+/// processor time, its descriptors, no file written and no core; forbids
+/// new privileges; and installs the filter: reading, writing and seeking
+/// descriptors it already has, fstat of one, fcntl for its flags only,
+/// memory without execution, the messages of its socket, waiting on it, its
+/// clock; any other call (open, stat of a path, exec, socket, connect,
+/// ptrace, kill of another process, memfd_create, ftruncate, setrlimit, ...)
+/// fails with EPERM. False, with nothing promised, when a step fails; the
+/// process should then exit.
 bool ofEnterDecoderSandbox(uint64_t addressSpace = ofDecoderAddressSpace);
-
-/// From now on, `seconds` more of processor time before the kernel ends the
-/// process (the soft CPU limit, raised for each request).
-void ofAllowDecoderCpuSeconds(int seconds = ofDecoderCpuSecondsPerRequest);

@@ -5,6 +5,7 @@
 //
 //   quorvane-render [options] BASE BLEND OUT
 //   quorvane-render [options] --blend BLEND --out-dir DIR BASE...
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "ofImageDecoder.h"
 #include "ofImageSave.h"
 #include "ofLog.h"
+#include "ofPictureFile.h"
 #include "renderBatch.h"
 #include "renderOptions.h"
 #include "shaderProgram.h"
@@ -35,6 +37,12 @@ void checkReadable(const namedFile& file) {
     if (S_ISDIR(info.st_mode)) renderFail("cannot read " + file.shown + ": it is a folder");
     if (!S_ISREG(info.st_mode)) renderFail("cannot read " + file.shown + ": not a regular file");
     if (access(file.path.c_str(), R_OK) != 0) renderFail("cannot read " + file.shown + ": " + std::strerror(errno));
+    // The picture is opened as it will be read, so that the answer is about
+    // what the link leads to.
+    const int fd = open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool kernelFile = fd >= 0 && ofIsKernelFile(fd);
+    if (fd >= 0) close(fd);
+    if (kernelFile) renderFail("cannot read " + file.shown + ": it is a file of the kernel's (/proc, /sys), not a picture");
 }
 
 const char* const notAPicture =

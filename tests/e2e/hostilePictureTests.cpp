@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -49,6 +50,21 @@ int decoderOf(int pid) {
         closedir(proc);
     }
     return found;
+}
+
+std::string linkOf(int pid, int fd) {
+    char target[4096];
+    const std::string path = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, size_t(length)) : "";
+}
+
+// Gone, or ended and not yet reaped.
+bool hasEnded(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
 }
 
 long peakMemoryKb(int pid) {
@@ -146,4 +162,59 @@ TEST(HostileRender, EachHostilePictureIsOneErrorLineAndStatusOne) {
             << c.name;
         EXPECT_EQ(readFile(dir + "/out.png"), "") << c.name << ": an output was written";
     }
+}
+
+// A picture folder holding a link to the viewer's own memory: the link is no
+// picture (the slot stays empty) and the next pick shows. The decoder holds
+// nothing of the viewer's (its standard streams are not the viewer's), and
+// the viewer killed outright takes its decoder along.
+TEST_F(HostilePictures, AKernelFileIsNoPictureTheDecoderHasNothingOfTheViewersAndEndsWithIt) {
+    ASSERT_NO_FATAL_FAILURE(copyData(false));
+    const std::string images = workDir + "/data/images/";
+    ASSERT_EQ(symlink("/proc/self/mem", (images + "a-memory.png").c_str()), 0);
+    ASSERT_EQ(symlink("/proc/self/environ", (images + "b-environment.png").c_str()), 0);
+    writePicture("c-red.png", 120, 80, [](int, int) { return Rgba{220, 30, 30, 255}; });
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(hideOverlay());
+    EXPECT_TRUE(isGrey(at(baseX + 20, baseY + 20), 127)) << describe(at(baseX + 20, baseY + 20));
+    EXPECT_TRUE(pickBase(2, {220, 30, 30, 255})) << "the pick showed " << describe(baseThumbnail());
+
+    const int viewer = app->processId();
+    // A decoder waiting for the next pick (one ends by itself after a few
+    // seconds without work: a pick starts the next).
+    int decoder = 0;
+    std::string streams[3];
+    for (int attempt = 0; attempt < 4 && decoder == 0; ++attempt) {
+        if (attempt > 0) doubleClick(baseRowsX + 40, listY + 2 * rowH + 7, 120);
+        for (int i = 0; i < 40 && decoder == 0; ++i) {
+            decoder = decoderOf(viewer);
+            if (decoder != 0 && hasEnded(decoder)) decoder = 0;
+            for (int fd = 0; fd <= 2 && decoder != 0; ++fd) streams[fd] = linkOf(decoder, fd);
+            if (decoder != 0 && (streams[0].empty() || streams[1].empty() || streams[2].empty())) decoder = 0;
+            if (decoder == 0) pauseMs(50);
+        }
+    }
+    ASSERT_NE(decoder, 0) << "no decoder process beside the viewer";
+    // The viewer's output goes where the test catches it; the decoder's
+    // input and output nowhere, its errors through a pipe of its own.
+    EXPECT_EQ(streams[0], "/dev/null");
+    EXPECT_EQ(streams[1], "/dev/null");
+    EXPECT_EQ(streams[2].compare(0, 5, "pipe:"), 0) << streams[2];
+    for (int fd = 1; fd <= 2; ++fd)
+        EXPECT_NE(streams[fd], linkOf(viewer, fd)) << "the decoder's descriptor " << fd << " is the viewer's";
+    ASSERT_EQ(kill(viewer, SIGKILL), 0);
+    bool ended = false;
+    for (int i = 0; i < 20 && !(ended = hasEnded(decoder)); ++i) pauseMs(50);
+    EXPECT_TRUE(ended) << "the decoder outlived the viewer by a second";
+    if (!ended) kill(decoder, SIGKILL);
+}
+
+TEST(HostileRender, AKernelFileNamedAsAPictureIsRefusedWithItsReason) {
+    const std::string dir = makeTempDir();
+    ASSERT_TRUE(writePictureFile(dir + "/blend.png", 16, 16, [](int, int) { return Rgba{1, 2, 3, 255}; }));
+    ASSERT_EQ(symlink("/proc/self/mem", (dir + "/x.png").c_str()), 0);
+    const ToolRun run = runTool({"x.png", "blend.png", "out.png"}, dir);
+    EXPECT_EQ(run.status, 1) << describe(run);
+    EXPECT_EQ(run.err, "quorvane-render: cannot read x.png: it is a file of the kernel's (/proc, /sys), not a picture\n");
+    EXPECT_EQ(readFile(dir + "/out.png"), "");
 }

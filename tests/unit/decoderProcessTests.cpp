@@ -10,14 +10,20 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -90,6 +96,12 @@ bool hasEnded(int pid) {
     const std::string stat = procFile(pid, "stat");
     const size_t close = stat.rfind(')');
     return stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+}
+
+std::string readLink(const std::string& path) {
+    char target[4096];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, size_t(length)) : "";
 }
 
 int openDescriptors() {
@@ -208,9 +220,9 @@ TEST_F(DecoderProcess, GivesThePixelsOfTheInProcessDecodeWithTheSizeItsHeaderPro
     EXPECT_EQ(turned.width(), 30) << "the EXIF orientation was not applied";
 }
 
-// A big picture decoded whole is handed over where the decoder put it: rows
-// bottom up, as FreeImage keeps them, not a copy packed top down.
-TEST_F(DecoderProcess, HandsABigPictureOverWithoutACopy) {
+// A big picture decoded whole comes in the memory this side made, its rows
+// top down.
+TEST_F(DecoderProcess, HandsABigPictureOverInTheProgramsMemory) {
     const std::string path = folder.path("big.tif");
     std::vector<uint8_t> pixels(size_t(2000) * 1000 * 3);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 / 3);
@@ -222,9 +234,7 @@ TEST_F(DecoderProcess, HandsABigPictureOverWithoutACopy) {
     ofDecodedBitmap here;
     ASSERT_TRUE(ofDecodeBitmap(path, 16384, here));
     EXPECT_TRUE(rowsOf(rows) == rowsOf(rowsOf(here)));
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator keeps the bitmap in the decoder's own memory
-    EXPECT_LT(rows.stride, 0) << "copied";
-#endif
+    EXPECT_EQ(rows.stride, 2000 * 3);
 }
 
 // A baseline JPEG comes row by row, top down, in strips handed on while the
@@ -300,12 +310,13 @@ TEST_F(DecoderProcess, AHostilePictureFailsItsLoadAloneAndTheNextLoadWorks) {
         ofDecodedPicture picture;
         EXPECT_FALSE(decoder.decode(write("hostile.jpg", c.bytes), 16384, ofMaxDecodedBytes, picture)) << c.name;
         EXPECT_TRUE(picture.empty()) << c.name;
-        if (c.killsTheDecoder) {
-            EXPECT_NE(decoder.processId(), pid) << c.name << ": the decoder was expected to die and be replaced";
-        } else {
-            EXPECT_EQ(decoder.processId(), pid) << c.name << ": refused, the decoder should live on";
+        // Whatever the picture did to it, the decoder that saw it serves no
+        // other picture.
+        EXPECT_NE(decoder.processId(), pid) << c.name << ": the decoder that saw the picture was kept";
+        if (!c.killsTheDecoder) {
             // Nothing of the declared size was ever allocated.
-            EXPECT_LT(std::stol(statusField(pid, "VmHWM")), 64L * 1024) << c.name << " (kB)";
+            EXPECT_GT(decoder.lastDecoderPeakKb(), 0) << c.name;
+            EXPECT_LT(decoder.lastDecoderPeakKb(), 64L * 1024) << c.name << " (kB)";
         }
         EXPECT_TRUE(decoder.decode(good, 16384, ofMaxDecodedBytes, picture)) << c.name << ": the next load";
         EXPECT_EQ(picture.rows().width, 40) << c.name;
@@ -314,15 +325,12 @@ TEST_F(DecoderProcess, AHostilePictureFailsItsLoadAloneAndTheNextLoadWorks) {
 
 // FreeImage's EXIF reader crashes on this file's block; libjpeg, which reads
 // the baseline form row by row, skips it and shows the picture as stored.
-TEST_F(DecoderProcess, ABaselineJpegWithADamagedExifBlockShowsAndTheDecoderLives) {
+TEST_F(DecoderProcess, ABaselineJpegWithADamagedExifBlockShows) {
     ofImageDecoder decoder;
-    ASSERT_TRUE(decoder.start());
-    const int pid = decoder.processId();
     ofDecodedPicture picture;
     ASSERT_TRUE(decoder.decode(write("exif.jpg", asText(crashingJpeg())), 16384, ofMaxDecodedBytes, picture));
     EXPECT_EQ(picture.rows().width, 8);
     EXPECT_EQ(picture.rows().channels, 1);
-    EXPECT_EQ(decoder.processId(), pid);
 }
 
 TEST_F(DecoderProcess, ADecoderKilledFromOutsideIsReplacedAndTheNextLoadWorks) {
@@ -361,8 +369,14 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
     const Case cases[] = {
         {"honest", true},
         {"wider", false},        // pixels wider than promised
-        {"short", false},        // shared memory smaller than announced
-        {"unsealed", false},     // shared memory it could still change or shrink
+        {"short", false},        // rows in more memory than was handed over
+        {"unsealed", false},     // memory of its own instead of the program's
+        // Memory of its own, sealed once sent: whatever the program looked
+        // at first, the seals or the size, it would have seen otherwise.
+        {"sealsLate", false},
+        // The program's memory cannot shrink under its mapping: the attempt
+        // fails, and every row reads as written.
+        {"shrinks", true},
         {"overpromise", false},  // a side over the limit it was told
         {"garbage", false},      // not this protocol
         {"fdInHeader", false},   // a descriptor where none belongs
@@ -379,6 +393,7 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
         {"rowsEndEarly", false},  // the end before every row was done
         {"rowsOtherEnd", false},  // the end names another layout
         {"rowsUnsealed", false},
+        {"rowsShrinks", true},
         {"rowsFdInWord", false},  // a descriptor with a progress word
         {"rowsDies", false},      // ends half way
         {"rowsSilent", false},    // stops half way: the deadline
@@ -405,7 +420,7 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
         for (const auto& strip : strips)
             EXPECT_TRUE(strip.first >= 0 && strip.first < strip.second && strip.second <= 4)
                 << c.lie << ": rows " << strip.first << " to " << strip.second << " handed on";
-        if (std::string(c.lie) == "rowsHonest") {
+        if (std::string(c.lie) == "rowsHonest" || std::string(c.lie) == "rowsShrinks") {
             ASSERT_FALSE(strips.empty());
             EXPECT_EQ(strips.front().first, 0);
             EXPECT_EQ(strips.back().second, 4);
@@ -444,6 +459,25 @@ TEST_F(DecoderProcess, TheRunningDecoderIsConfinedByItsFilterAndLimits) {
     };
     EXPECT_EQ(limit("Max core file size"), "0");
     EXPECT_NE(limit("Max cpu time"), "unlimited");
+    // Hard limits it cannot raise: the second column.
+    auto hardLimit = [&](const std::string& name) {
+        const size_t at = limits.find(name);
+        if (at == std::string::npos) return std::string();
+        std::istringstream row(limits.substr(at + name.size()));
+        std::string soft, hard;
+        row >> soft >> hard;
+        return hard;
+    };
+    EXPECT_NE(hardLimit("Max cpu time"), "unlimited");
+    EXPECT_EQ(hardLimit("Max open files"), std::to_string(ofDecoderDescriptors));
+    EXPECT_EQ(hardLimit("Max file size"), "0");
+    // Nothing of this process's: its standard streams, its environment.
+    EXPECT_EQ(readLink("/proc/" + std::to_string(pid) + "/fd/0"), "/dev/null");
+    EXPECT_EQ(readLink("/proc/" + std::to_string(pid) + "/fd/1"), "/dev/null");
+    EXPECT_EQ(readLink("/proc/" + std::to_string(pid) + "/fd/2").compare(0, 5, "pipe:"), 0);
+    std::istringstream environment(procFile(pid, "environ"));
+    for (std::string entry; std::getline(environment, entry, '\0');)
+        EXPECT_TRUE(entry.find("SAN_OPTIONS=") != std::string::npos) << "in its environment: " << entry;
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(limit("Max address space"), std::to_string(ofDecoderAddressSpace));
 #endif
@@ -492,4 +526,167 @@ TEST_F(DecoderProcess, TheFilterRefusesOpeningExecutingConnectingAndTracingButDe
     probe.wait(60000);
     EXPECT_EQ(probe.status(), 0) << "the probe's status (128 + a signal when one ended it)";
     EXPECT_EQ(failures, "");
+}
+
+// What a decoder a picture has taken over would do to other processes or
+// to the machine, each tried under the filter in a child of the test.
+TEST_F(DecoderProcess, TheFilterRefusesSignalsToOthersMemoryOfItsOwnRaisedLimitsAndPaths) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    ChildProcess probe([&] {
+        close(report[0]);
+        // The program's sealed memory, as askPixels hands it over.
+        const int memory = memfd_create("probe", MFD_ALLOW_SEALING);
+        if (memory < 0 || ftruncate(memory, 4096) != 0 || fcntl(memory, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW) != 0)
+            return 3;
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0) return 3;
+        std::string failures;
+        if (!ofEnterDecoderSandbox()) failures += "could not enter; ";
+        signal(SIGXFSZ, SIG_IGN);
+        auto refused = [&](const char* what, long result, int error = EPERM) {
+            if (result != -1 || errno != error) failures += std::string(what) + " was allowed; ";
+        };
+        // 1: a signal to another process through the socket's owner.
+        refused("F_SETOWN", fcntl(pair[0], F_SETOWN, getppid()));
+        refused("F_SETSIG", fcntl(pair[0], F_SETSIG, SIGKILL));
+        refused("F_SETFL", fcntl(pair[0], F_SETFL, O_ASYNC | O_NONBLOCK));
+        struct f_owner_ex owner = {F_OWNER_PID, getppid()};
+        refused("F_SETOWN_EX", fcntl(pair[0], F_SETOWN_EX, &owner));
+        if (fcntl(pair[0], F_GETFD) < 0) failures += "F_GETFD was refused; ";
+        // 3: memory beyond its address space.
+        refused("memfd_create", memfd_create("more", 0));
+        refused("ftruncate of the handed memory", ftruncate(memory, 1 << 30));
+        char page[4096] = {};
+        // Not even within its size: no call writes a file (the pixels go
+        // through a mapping).
+        refused("write into the handed memory", ::write(memory, page, sizeof page), EFBIG);
+        // 4: its processor time without limit.
+        const struct rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+        refused("setrlimit of the CPU time", setrlimit(RLIMIT_CPU, &unlimited));
+        refused("prlimit of the CPU time", prlimit(0, RLIMIT_CPU, &unlimited, nullptr));
+        // 6: what a path names.
+        struct stat info;
+        refused("newfstatat of a path", syscall(SYS_newfstatat, AT_FDCWD, "/etc/shadow", &info, AT_EMPTY_PATH));
+        refused("stat", stat("/etc/hostname", &info));
+        if (fstat(memory, &info) != 0 || info.st_size != 4096) failures += "fstat of a descriptor failed; ";
+        return ::write(report[1], failures.data(), failures.size()) == ssize_t(failures.size()) ? 0 : 2;
+    });
+    ASSERT_TRUE(probe.started());
+    close(report[1]);
+    std::string failures;
+    char buffer[256];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) failures.append(buffer, size_t(got));
+    close(report[0]);
+    probe.wait(60000);
+    EXPECT_EQ(probe.status(), 0) << "the probe's status (128 + a signal when one ended it)";
+    EXPECT_EQ(failures, "");
+}
+
+// A decoder ends with the program that started it: one that dies while the
+// decoder runs, and one gone before the decoder asked to die with it.
+TEST_F(DecoderProcess, ADecoderEndsWithTheProgramThatStartedIt) {
+    // Orphans come to this process, so that their end can be seen.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (const bool goneAtOnce : {false, true}) {
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        ChildProcess program([&] {
+            close(report[0]);
+            ofImageDecoder decoder;
+            if (!decoder.start()) _exit(3);
+            const int pid = decoder.processId();
+            if (!goneAtOnce && !eventually([&] { return statusField(pid, "Seccomp") == "2"; })) _exit(3);
+            if (::write(report[1], &pid, sizeof pid) != ssize_t(sizeof pid)) _exit(3);
+            _exit(0);  // without a word to the decoder, nor its end
+            return 0;
+        });
+        ASSERT_TRUE(program.started());
+        close(report[1]);
+        int decoder = 0;
+        const bool told = read(report[0], &decoder, sizeof decoder) == ssize_t(sizeof decoder);
+        close(report[0]);
+        program.wait(10000);
+        ASSERT_TRUE(told) << goneAtOnce;
+        bool ended = false;
+        for (int i = 0; i < 500 && !ended; ++i) {
+            ended = waitpid(decoder, nullptr, WNOHANG) == decoder;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(ended) << (goneAtOnce ? "gone before the decoder started" : "gone while it ran");
+        if (!ended) kill(decoder, SIGKILL);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// A decoder that did not confine itself gets no picture; nor does a file of
+// the kernel's reach a decoder: the stand-in answers every file it is given
+// with its picture.
+TEST_F(DecoderProcess, NoPictureReachesAnUnconfinedDecoderNorAKernelFileADecoder) {
+    ofDecodedPicture picture;
+    ofImageDecoder unconfined(UNCONFINED_DECODER);
+    EXPECT_FALSE(unconfined.decode(write("honest.png", "any"), 16384, ofMaxDecodedBytes, picture));
+    ofImageDecoder standIn(HOSTILE_DECODER);
+    EXPECT_TRUE(standIn.decode(write("honest.png", "any"), 16384, ofMaxDecodedBytes, picture));
+    for (const char* kernelFile : {"/proc/self/mem", "/proc/self/environ", "/sys/devices/system/cpu/online"}) {
+        const std::string link = folder.path("honest.png");
+        std::remove(link.c_str());
+        ASSERT_EQ(symlink(kernelFile, link.c_str()), 0);
+        ASSERT_TRUE(standIn.start());
+        const int pid = standIn.processId();
+        EXPECT_FALSE(standIn.decode(link, 16384, ofMaxDecodedBytes, picture)) << kernelFile;
+        EXPECT_EQ(standIn.processId(), pid) << kernelFile << ": the decoder saw it";
+        EXPECT_EQ(ofOpenPictureFile(link), -1) << kernelFile;
+    }
+}
+
+// The decoder's deadline for the pixels follows from the sides of its
+// promise, counted here: a 4 x 4 picture that claims the whole budget (which
+// would earn it 18 s) and then never answers fails in a few seconds.
+TEST_F(DecoderProcess, APixelDeadlineFollowsTheSidesNotTheDecodersClaim) {
+    ofImageDecoder decoder(HOSTILE_DECODER);
+    ASSERT_TRUE(decoder.start());
+    ofDecodedPicture picture;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(decoder.decode(write("silentClaimingAll.png", "any"), 16384, ofMaxDecodedBytes, picture));
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(waited.count(), ofDecodeDeadlineMs(ofMaxDecodedBytes) / 2) << "ms";
+}
+
+// Sides over 65535 are refused whatever limit was asked for, before any
+// product of them is formed.
+TEST_F(DecoderProcess, SidesOverTheProtocolsLimitAreRefusedWhateverWasAsked) {
+    ofImageDecoder decoder(HOSTILE_DECODER);
+    ofDecodedPicture picture;
+    // The stand-in's "overpromise" is one wider than the limit it is told.
+    EXPECT_FALSE(decoder.decode(write("overpromise.png", "any"), std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture));
+    EXPECT_TRUE(decoder.decode(write("honest.png", "any"), std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture));
+    // A real picture one pixel tall: 65535 wide it shows, 65536 wide not.
+    ofImageDecoder real;
+    for (const int width : {65535, 65536}) {
+        FIBITMAP* dib = FreeImage_Allocate(width, 1, 24);
+        const std::string path = folder.path("wide" + std::to_string(width) + ".png");
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, dib, path.c_str(), 0));
+        FreeImage_Unload(dib);
+        EXPECT_EQ(real.decode(path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture), width == 65535) << width;
+    }
+}
+
+// What the decoder writes to its standard error reaches this program's,
+// line by line after a prefix.
+TEST_F(DecoderProcess, TheDecodersStandardErrorIsForwardedLineByLine) {
+    const std::string log = folder.path("stderr.txt");
+    write("talks.png", "any");
+    ChildProcess program([&] {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || dup2(out, 2) != 2) return 3;
+        ofImageDecoder decoder(HOSTILE_DECODER);
+        ofDecodedPicture picture;
+        decoder.decode(folder.path("talks.png"), 16384, ofMaxDecodedBytes, picture);
+        return 0;
+    });
+    ASSERT_TRUE(program.started());
+    program.wait(20000);
+    EXPECT_EQ(program.status(), 0);
+    EXPECT_EQ(readFile(log), "quorvane-decoder: a first line\nquorvane-decoder: and a second\n");
 }

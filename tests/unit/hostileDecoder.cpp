@@ -3,7 +3,10 @@
 // send. "honest" answers truthfully (a 4 x 4 RGB picture), so that the
 // tests know a refusal comes from the lie alone; names that start with
 // "rows" give the same picture row by row (two rows, then two more), and
-// "rowsHonest" is its truthful form.
+// "rowsHonest" is its truthful form. The pixels go into the memory the
+// program hands over with askPixels, as the real decoder's do; a lie may
+// send memory of its own instead.
+#include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +21,9 @@ namespace {
 namespace protocol = ofDecoderProtocol;
 constexpr int channel = protocol::socketDescriptor;
 
+// The memory handed over with the last request, -1 when none came.
+int handed = -1;
+
 bool receive(protocol::request& message) {
     alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     struct iovec part = {&message, sizeof message};
@@ -27,10 +33,14 @@ bool receive(protocol::request& message) {
     header.msg_control = control;
     header.msg_controllen = sizeof control;
     if (recvmsg(channel, &header, 0) != ssize_t(sizeof message)) return false;
+    if (handed >= 0) close(handed);
+    handed = -1;
     if (struct cmsghdr* passed = CMSG_FIRSTHDR(&header)) {
-        int fd;
-        std::memcpy(&fd, CMSG_DATA(passed), sizeof fd);
-        close(fd);
+        std::memcpy(&handed, CMSG_DATA(passed), sizeof handed);
+        if (message.kind != protocol::askPixels) {
+            close(handed);
+            handed = -1;
+        }
     }
     return true;
 }
@@ -55,15 +65,30 @@ void send(const protocol::reply& message, int fd = -1, int second = -1) {
     sendmsg(channel, &header, MSG_NOSIGNAL);
 }
 
-// `bytes` of a rising ramp in a memfd of `size` bytes, sealed when asked.
+// `bytes` of a rising ramp written into the memory `fd` of `size` bytes.
+void writeRamp(int fd, size_t bytes, size_t size) {
+    void* mapping = mmap(nullptr, size, PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapping == MAP_FAILED) return;
+    unsigned char* to = static_cast<unsigned char*>(mapping);
+    for (size_t i = 0; i < bytes && i < size; ++i) to[i] = static_cast<unsigned char>(i * 5);
+    munmap(mapping, size);
+}
+
+// A memfd of its own of `size` bytes, holding the ramp, sealed when asked.
 int pixelMemory(size_t bytes, size_t size, bool sealed) {
     const int fd = memfd_create("stand-in", MFD_ALLOW_SEALING);
     if (ftruncate(fd, off_t(size)) != 0) return fd;
-    unsigned char* to = static_cast<unsigned char*>(mmap(nullptr, size, PROT_WRITE, MAP_SHARED, fd, 0));
-    for (size_t i = 0; i < bytes && i < size; ++i) to[i] = static_cast<unsigned char>(i * 5);
-    munmap(to, size);
+    writeRamp(fd, bytes, size);
     if (sealed) fcntl(fd, F_ADD_SEALS, protocol::requiredSeals);
     return fd;
+}
+
+// The pixels into the memory handed over, after trying to shrink it under
+// the program's mapping, as the lie "shrinks" asks.
+void fillHanded(size_t bytes, bool shrinkFirst) {
+    if (handed < 0) return;
+    if (shrinkFirst && ftruncate(handed, 0) == 0) return;  // it shrank: write nothing, the program reads past the end
+    writeRamp(handed, bytes, bytes);
 }
 
 protocol::reply rowsDone(int rows) {
@@ -84,9 +109,14 @@ void streamRows(const std::string& lie) {
     layout.channels = 3;
     layout.rowStride = 12;
     layout.byteCount = 48;
-    const int shared = pixelMemory(48, 48, !is("rowsUnsealed"));
-    send(layout, shared);
-    close(shared);
+    fillHanded(48, is("rowsShrinks"));
+    if (is("rowsUnsealed")) {  // memory of its own, sealed once the program has looked
+        const int own = pixelMemory(48, 48, false);
+        send(layout, own);
+        close(own);
+    } else {
+        send(layout);
+    }
     if (is("rowsFdInWord")) {
         send(rowsDone(2), pixelMemory(0, 16, true));
     } else {
@@ -108,6 +138,14 @@ void streamRows(const std::string& lie) {
 }  // namespace
 
 int main() {
+#if !defined(QUORVANE_UNCONFINED)
+    // A filter that refuses nothing it needs: the program takes no decoder
+    // whose status shows none. The unconfined build of this file skips it.
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (!filter || seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(ptrace), 0) != 0 || seccomp_load(filter) != 0)
+        return 3;
+    seccomp_release(filter);
+#endif
     protocol::reply ready;
     ready.kind = protocol::ready;
     send(ready);
@@ -123,6 +161,13 @@ int main() {
         header.channels = 3;
         header.loadBytes = 4096;
         if (has("overpromise")) header.width = ask.maxSide + 1;
+        if (has("talks")) {
+            const char words[] = "a first line\nand a second";
+            if (write(2, words, sizeof words - 1) < 0) return 1;
+        }
+        // Claims the whole budget for its 4 x 4 picture, then never answers:
+        // the program's deadline follows from the sides, not from the claim.
+        if (has("silentClaimingAll")) header.loadBytes = ask.maxBytes;
         if (has("garbage")) header.magic ^= 1;
         if (has("fdInHeader")) {
             send(header, pixelMemory(0, 16, true));
@@ -151,14 +196,23 @@ int main() {
         if (has("upsideDown")) {  // rows bottom up from the first row: the others before the memory
             pixels.rowStride = -pixels.rowStride;
         }
-        const size_t size = has("short") ? pixels.byteCount / 2 : pixels.byteCount;
-        const int shared = pixelMemory(pixels.byteCount, size, !has("unsealed"));
-        if (has("twoFds")) {
-            send(pixels, shared, pixelMemory(0, 16, true));
+        fillHanded(size_t(pixels.byteCount), has("shrinks"));
+        if (has("short")) pixels.byteCount = ask.memoryBytes + 1;  // more memory than was handed over
+        if (has("unsealed") || has("sealsLate")) {
+            // Memory of its own: unsealed, or sealed only after a pause in
+            // which the program could have looked at it once.
+            const int own = pixelMemory(size_t(pixels.byteCount), size_t(pixels.byteCount), false);
+            send(pixels, own);
+            if (has("sealsLate")) fcntl(own, F_ADD_SEALS, protocol::requiredSeals);
+            close(own);
+        } else if (has("twoFds")) {
+            const int first = pixelMemory(48, 48, true), second = pixelMemory(0, 16, true);
+            send(pixels, first, second);
+            close(first);
+            close(second);
         } else {
-            send(pixels, shared);
+            send(pixels);
         }
-        close(shared);
     }
     return 0;
 }

@@ -1,0 +1,189 @@
+// Starting and ending a decoder process, and forwarding its standard error.
+#include "ofDecoderProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "ofDecoderProtocol.h"
+
+extern char** environ;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+// What a decoder's environment holds: nothing, but in a sanitized build the
+// sanitizers' settings, so that their reports stay fatal in it too.
+std::vector<char*> decoderEnvironment() {
+    std::vector<char*> kept;
+    for (char** entry = environ; sanitized && entry && *entry; ++entry)
+        for (const char* name : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS="})
+            if (std::strncmp(*entry, name, std::strlen(name)) == 0) kept.push_back(*entry);
+    kept.push_back(nullptr);
+    return kept;
+}
+
+// A descriptor above the ones the child's streams and socket take, so that
+// moving one into place never overwrites another; -1 when there is none.
+int aboveStreams(int fd) {
+    if (fd < 0 || fd > ofDecoderProtocol::socketDescriptor) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, ofDecoderProtocol::socketDescriptor + 1);
+    close(fd);
+    return moved;
+}
+
+void writeAll(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+        const ssize_t wrote = write(STDERR_FILENO, text.data() + at, text.size() - at);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return;
+        at += size_t(wrote);
+    }
+}
+
+// The decoder's standard error, line by line, each after the prefix, until
+// it closes: a line longer than lineBytes is cut into several, and past
+// totalBytes the rest is read and dropped, so that a decoder cannot make
+// the program hold or write without end.
+void forward(int fd) {
+    constexpr size_t lineBytes = 4096, totalBytes = size_t(256) << 10;
+    const std::string prefix = "quorvane-decoder: ";
+    std::string line;
+    size_t forwarded = 0;
+    auto emit = [&] {
+        if (forwarded < totalBytes) writeAll(prefix + line + "\n");
+        forwarded += line.size() + 1;
+        line.clear();
+    };
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer[i] == '\n') {
+                emit();
+                continue;
+            }
+            line += buffer[i];
+            if (line.size() >= lineBytes) emit();
+        }
+    }
+    if (!line.empty()) emit();
+    close(fd);
+}
+
+}  // namespace
+
+bool ofDecoderProcess::start(const std::string& program) {
+    end();
+    int ends[2], errors[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    if (pipe2(errors, O_CLOEXEC) != 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return false;
+    }
+    // dup2 onto the child's numbers clears their close-on-exec flags.
+    ends[1] = aboveStreams(ends[1]);
+    errors[1] = aboveStreams(errors[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], ofDecoderProtocol::socketDescriptor);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // A clean signal state: nothing blocked or ignored that the program set
+    // up for itself.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char name[] = "quorvane-decoder";
+    char* arguments[] = {name, nullptr};
+    std::vector<char*> environment = decoderEnvironment();
+    pid_t child = -1;
+    const bool spawned = ends[1] >= 0 && errors[1] >= 0 &&
+                         posix_spawn(&child, program.c_str(), &actions, &attributes, arguments, environment.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (ends[1] >= 0) close(ends[1]);
+    if (errors[1] >= 0) close(errors[1]);
+    if (!spawned) {
+        close(ends[0]);
+        close(errors[0]);
+        return false;
+    }
+    pid = child;
+    channel = ends[0];
+    reaped = false;
+    startTime = std::chrono::steady_clock::now();
+    try {
+        forwarding = std::thread(forward, errors[0]);
+    } catch (const std::system_error&) {
+        close(errors[0]);  // its output is lost; it still runs
+    }
+    return true;
+}
+
+void ofDecoderProcess::reap(long peak) {
+    reaped = true;
+    peakKb = peak;
+}
+
+bool ofDecoderProcess::hasEnded() {
+    if (pid <= 0) return false;
+    if (reaped) return true;
+    int status = 0;
+    struct rusage usage = {};
+    if (wait4(pid, &status, WNOHANG, &usage) != pid) return false;
+    reap(usage.ru_maxrss);
+    return true;
+}
+
+void ofDecoderProcess::end() {
+    if (pid > 0 && !reaped) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        struct rusage usage = {};
+        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
+        reap(usage.ru_maxrss);
+    }
+    pid = -1;
+    reaped = false;
+    if (channel >= 0) close(channel);
+    channel = -1;
+    // Its end closed the pipe's only writing end: the thread has read the rest.
+    if (forwarding.joinable()) forwarding.join();
+}
+
+bool ofDecoderProcess::confined() const {
+    if (pid <= 0) return false;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, 8, "Seccomp:") != 0) continue;
+        const size_t value = line.find_first_not_of(" \t", 8);
+        return value != std::string::npos && line.compare(value, std::string::npos, "2") == 0;  // 2: a filter
+    }
+    return false;
+}

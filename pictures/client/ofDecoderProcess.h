@@ -1,0 +1,50 @@
+// One decoder process, as a program starts and ends it. It gets nothing of
+// the program's but its end of a socket pair (as descriptor 3): standard
+// input and output on /dev/null, standard error a pipe whose lines the
+// program writes to its own standard error after a prefix (so that what the
+// decoder or a sanitizer in it reports is seen, and nothing else of the
+// program's output can be touched), and an empty environment (nothing a
+// dynamic loader would act on).
+#pragma once
+#include <chrono>
+#include <string>
+#include <thread>
+
+class ofDecoderProcess {
+public:
+    ofDecoderProcess() = default;
+    ~ofDecoderProcess() { end(); }
+    ofDecoderProcess(const ofDecoderProcess&) = delete;
+    ofDecoderProcess& operator=(const ofDecoderProcess&) = delete;
+
+    /// Starts `program` (ending the one before, if any). False when it could
+    /// not be started.
+    bool start(const std::string& program);
+    /// Whether one was started and not ended since.
+    bool started() const { return pid > 0; }
+    /// Whether it ended by itself (it is reaped then; end() still closes).
+    bool hasEnded();
+    /// Kills it unless it ended, waits for it, and forwards the last of what
+    /// it wrote to its standard error. Nothing when none was started.
+    void end();
+
+    int processId() const { return pid > 0 ? pid : 0; }
+    /// The program's end of the socket, -1 when none was started.
+    int socket() const { return channel; }
+    /// Whether its status says it runs under a seccomp filter.
+    bool confined() const;
+    /// The peak resident memory of the decoder ended last, in kB.
+    long lastPeakKb() const { return peakKb; }
+    /// When the running one was started.
+    std::chrono::steady_clock::time_point startedAt() const { return startTime; }
+
+private:
+    void reap(long peak);
+
+    int pid = -1;
+    int channel = -1;
+    bool reaped = false;
+    long peakKb = 0;
+    std::chrono::steady_clock::time_point startTime;
+    std::thread forwarding;
+};
