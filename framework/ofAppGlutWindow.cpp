@@ -27,6 +27,10 @@ using Clock = std::chrono::steady_clock;
 
 ofBaseApp* application = nullptr;
 bool windowOpen = false;
+// Set by the first exit handler to run: GLUT closes its window at exit and
+// calls the close callback then, which must not turn a failure (the X
+// server gone, say) into a success.
+bool exiting = false;
 bool firstFrameDrawn = false;
 Clock::time_point previousTurn;
 // Buttons held down, in the order they were pressed: a drag reports the
@@ -34,6 +38,41 @@ Clock::time_point previousTurn;
 // drag does not change what the first one's drag is.
 std::vector<int> heldButtons;
 constexpr int escapeKey = 27;
+
+// The window as the X server knows it. A window can be destroyed outright at
+// any moment, not only asked to close with the delete message GLUT passes to
+// the close callback, and of that GLUT says nothing: it sees the window
+// hidden and draws it no more, so no frame would ever find out. The loop asks
+// the server whether the window still exists, and an error about the window
+// that any other request runs into (the next frame asks for its size) is the
+// same news, not a failure that ends the program.
+Display* xDisplay = nullptr;
+Window xWindow = 0;
+bool windowDestroyed = false;
+Clock::time_point lastAsked;
+XErrorHandler otherErrors = nullptr;
+
+int xError(Display* display, XErrorEvent* error) {
+    if (xWindow != 0 && error->resourceid == xWindow &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        windowDestroyed = true;
+        return 0;
+    }
+    return otherErrors ? otherErrors(display, error) : 0;
+}
+
+bool windowGone() {
+    if (windowDestroyed) return true;
+    // At most 20 times a second: while the window is hidden the loop turns
+    // without a pause.
+    const Clock::time_point now = Clock::now();
+    if (xDisplay && now - lastAsked >= std::chrono::milliseconds(50)) {
+        lastAsked = now;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(xDisplay, xWindow, &attributes)) windowDestroyed = true;
+    }
+    return windowDestroyed;
+}
 
 // GLUT numbers the wheel as buttons 3 to 6; those are scrolls, not presses.
 bool isPressButton(int button) { return button >= 0 && button <= 2; }
@@ -53,13 +92,18 @@ void frameRateWait() {
 void display() {
     frameRateWait();
     application->update();
-    ofBeginFrame(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    const int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    if (windowDestroyed) return;  // the loop ends the program next
+    ofBeginFrame(width, height);
     application->draw();
     glutSwapBuffers();
     firstFrameDrawn = true;
 }
 
-void idle() { glutPostRedisplay(); }
+void idle() {
+    if (windowGone()) std::exit(0);
+    glutPostRedisplay();
+}
 
 void reshape(int w, int h) {
     ofSetSurfaceSize(w, h);
@@ -96,7 +140,9 @@ void passiveMotion(int x, int y) {
     if (firstFrameDrawn) application->mouseMoved(x, y);
 }
 
-void closeWindow() { std::exit(0); }
+void closeWindow() {
+    if (!exiting) std::exit(0);
+}
 
 // The window's requests, once it is open.
 class glutWindowBackEnd : public ofWindowBackEnd {
@@ -131,6 +177,8 @@ bool ofSetupOpenGL(int width, int height) {
     char name[] = "quorvane";
     char* argv[] = {name, nullptr};
     glutInit(&argc, argv);
+    // Registered after GLUT's own exit handler, so run before it.
+    std::atexit([] { exiting = true; });
 #if defined(__SANITIZE_ADDRESS__)
     // GLUT closes its display at exit, and the GL driver is unloaded with
     // it. Exit handlers run last registered first, so in a sanitized build
@@ -150,6 +198,9 @@ bool ofSetupOpenGL(int width, int height) {
     glewExperimental = GL_TRUE;
     if (glewInit() != GLEW_OK) return false;
     windowOpen = true;
+    xDisplay = glXGetCurrentDisplay();
+    xWindow = glXGetCurrentDrawable();
+    otherErrors = XSetErrorHandler(xError);
     ofSetWindowBackEnd(&glutBackEnd);
     ofSetSurfaceSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     ofBeginFrame(width, height);
