@@ -30,6 +30,10 @@ using Clock = std::chrono::steady_clock;
 
 ofBaseApp* application = nullptr;
 bool windowOpen = false;
+// Set by the first exit handler to run: GLUT closes its window at exit and
+// calls the close callback then, which must not turn a failure (the X
+// server gone, say) into a success.
+bool exiting = false;
 bool firstFrameDrawn = false;
 Clock::time_point previousTurn;
 // Buttons held down, in the order they were pressed: a drag reports the
@@ -37,6 +41,36 @@ Clock::time_point previousTurn;
 // drag does not change what the first one's drag is.
 std::vector<int> heldButtons;
 constexpr int escapeKey = 27;
+
+// The window as the X server knows it. A window can be destroyed outright at
+// any moment, not only asked to close with the delete message GLUT passes to
+// the close callback, and of that GLUT says nothing: it sees the window
+// hidden and draws it no more, so no frame would ever find out. The loop asks
+// the server whether the window still exists, and an error about the window
+// that any other request runs into (the next frame asks for its size) is the
+// same news, not a failure that ends the program.
+Display* xDisplay = nullptr;
+Window xWindow = 0;
+bool windowDestroyed = false;
+XErrorHandler otherErrors = nullptr;
+
+int xError(Display* display, XErrorEvent* error) {
+    if (xWindow != 0 && error->resourceid == xWindow &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        windowDestroyed = true;
+        return 0;
+    }
+    return otherErrors ? otherErrors(display, error) : 0;
+}
+
+// Asked each time the loop wakes: the window's end is an event on the
+// connection (its structure changing), so a loop at rest wakes for it too.
+bool windowGone() {
+    if (windowDestroyed) return true;
+    XWindowAttributes attributes;
+    if (xDisplay && !XGetWindowAttributes(xDisplay, xWindow, &attributes)) windowDestroyed = true;
+    return windowDestroyed;
+}
 
 // GLUT numbers the wheel as buttons 3 to 6; those are scrolls, not presses.
 bool isPressButton(int button) { return button >= 0 && button <= 2; }
@@ -49,7 +83,9 @@ void display() {
     ofStartDueFrame(ofGetElapsedTimeMillis());
     previousTurn = Clock::now();
     application->update();
-    ofBeginFrame(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    const int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    if (windowDestroyed) return;  // the loop ends the program next
+    ofBeginFrame(width, height);
     application->draw();
     glutSwapBuffers();
     firstFrameDrawn = true;
@@ -79,6 +115,7 @@ std::chrono::microseconds timeUntilTurn() {
     Display* connection = glXGetCurrentDisplay();
     for (;;) {
         glutMainLoopEvent();
+        if (windowGone()) std::exit(0);
         const std::chrono::microseconds wait = timeUntilTurn();
         if (wait.count() == 0) {
             display();
@@ -156,7 +193,9 @@ void passiveMotion(int x, int y) {
     if (firstFrameDrawn) application->mouseMoved(x, y);
 }
 
-void closeWindow() { std::exit(0); }
+void closeWindow() {
+    if (!exiting) std::exit(0);
+}
 
 // The window's requests, once it is open.
 class glutWindowBackEnd : public ofWindowBackEnd {
@@ -191,6 +230,8 @@ bool ofSetupOpenGL(int width, int height) {
     char name[] = "quorvane";
     char* argv[] = {name, nullptr};
     glutInit(&argc, argv);
+    // Registered after GLUT's own exit handler, so run before it.
+    std::atexit([] { exiting = true; });
 #if defined(__SANITIZE_ADDRESS__)
     // GLUT closes its display at exit, and the GL driver is unloaded with
     // it. Exit handlers run last registered first, so in a sanitized build
@@ -210,6 +251,9 @@ bool ofSetupOpenGL(int width, int height) {
     glewExperimental = GL_TRUE;
     if (glewInit() != GLEW_OK) return false;
     windowOpen = true;
+    xDisplay = glXGetCurrentDisplay();
+    xWindow = glXGetCurrentDrawable();
+    otherErrors = XSetErrorHandler(xError);
     ofSetWindowBackEnd(&glutBackEnd);
     ofSetSurfaceSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     ofBeginFrame(width, height);

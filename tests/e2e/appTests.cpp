@@ -24,12 +24,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(copyData(bundledImages));
         ASSERT_NO_FATAL_FAILURE(relaunch());
     }
-    /// Starts the viewer (again) and waits for its first frames.
+    /// Starts the viewer (again) and waits for its first frame: the readme
+    /// overlay over the darkened window (its start is done by then).
     void relaunch() {
         ASSERT_NO_FATAL_FAILURE(launch());
-        waitFrames();
+        grab("first-frame", [&] { return isGrey(at(backgroundX, backgroundY), dimmedGrey); });
+        ASSERT_TRUE(isGrey(at(backgroundX, backgroundY), dimmedGrey)) << "no overlay: " << describe(at(backgroundX, backgroundY));
     }
-    void waitFrames() { ASSERT_TRUE(settle()) << "the viewer's frames did not come to rest"; }
 
     /// A picture whose channels rise from (r0, g0) by one per column and row.
     void writeGradient(const std::string& name, int w, int h, uint8_t r0, uint8_t g0, uint8_t b0) {

@@ -228,10 +228,14 @@ TEST_F(DataLocation, AnInstalledCopyRunByAnOrdinaryUserKeepsItsSettingsInTheUser
             EXPECT_NE(info.st_uid, 0u) << folder << " belongs to root";
         }
     }
-    // "restore" brings back the saved value: a save after it writes 2.
+    // "restore" brings back the saved value: a save after it writes 2. The
+    // file goes only once the slider shows the restored value.
     click(barX + barW * 4 / 5, barMidY);
+    grab("contrast-4", [&] { return contrastFillEndsAt(barX + barW * 4 / 5); });
+    ASSERT_TRUE(contrastFillEndsAt(barX + barW * 4 / 5)) << "the click on the bar: " << contrastFillEnd();
     click(restoreX, buttonY);
-    pauseMs(300);
+    grab("restored", [&] { return contrastFillEndsAt(barX + barW * 2 / 5); });
+    ASSERT_TRUE(contrastFillEndsAt(barX + barW * 2 / 5)) << "after restore: " << contrastFillEnd();
     ASSERT_TRUE(fs::remove(userFile)) << userFile;
     saveAndExpect(userFile, 2, "after restore");
     EXPECT_EQ(app->stdoutLines().size(), 2u) << "a line beyond the warning and the event group line";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "e2eSupport.h"
 
@@ -17,13 +18,18 @@ protected:
     std::string window;
 
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(startProbe());
+        ASSERT_TRUE(app->waitForLine("first frame")) << "no line \"first frame\" within 20 s";
+    }
+
+    // Starts the probe and waits until its window shows.
+    void startProbe() {
         ASSERT_TRUE(display.ok()) << "Xvfb did not start";
         app = std::make_unique<AppProcess>(binaryPath("tests/inputProbe"), workDir, display);
         ASSERT_TRUE(app->started());
         window = app->waitForWindow("input probe");
         ASSERT_FALSE(window.empty()) << "no visible window titled \"input probe\" showed within 20 s; standard error:\n"
                                      << app->stderrText();
-        ASSERT_TRUE(app->waitForLine("first frame")) << "no line \"first frame\" within 20 s";
     }
 
     // Lines printed after the start-up lines, once `count` of them arrived.
@@ -81,7 +87,7 @@ TEST_F(InputProbe, ADragReportsTheButtonStillHeldAfterAnotherWasPressedAndReleas
     display.xdotool("mousemove --window " + window + " 260 310");
     pauseMs(100);
     display.xdotool("mouseup 1");
-    auto lines = eventLines(8);
+    auto lines = eventLines(7);
     std::vector<std::string> expected = {"mouseDown 200 300 0", "mouseDown 200 300 2", "mouseUpAt 200 300 2",
                                          "mouseUp",             "mouseDrag 260 310 0", "mouseUpAt 260 310 0",
                                          "mouseUp"};
@@ -107,4 +113,51 @@ TEST_F(InputProbe, KeysArriveAsBytesAndSpecialKeysShiftedBy256ThenEscapeExitsWit
 TEST_F(InputProbe, ClosingTheWindowExitsWithZero) {
     display.xdotool("windowclose " + window);
     EXPECT_EQ(app->waitForExit(), 0);
+}
+
+// A window can be closed at any moment, not only while the program draws it:
+// as soon as it shows (the program may still be setting up), after its first
+// frame, or while it is hidden (no frames are drawn then, so drawing cannot be
+// what notices); destroyed outright, or asked to close with the delete
+// message a window manager sends.
+struct CloseMoment {
+    const char* name;
+    bool afterFirstFrame;
+    bool hiddenFirst;
+    bool asked;  ///< the delete message instead of destroying the window
+};
+void PrintTo(const CloseMoment& moment, std::ostream* out) { *out << moment.name; }
+
+class ClosingTheWindow : public InputProbe, public ::testing::WithParamInterface<CloseMoment> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startProbe()); }
+};
+
+TEST_P(ClosingTheWindow, ExitsWithZero) {
+    const CloseMoment& moment = GetParam();
+    if (moment.afterFirstFrame) {
+        ASSERT_TRUE(app->waitForLine("first frame")) << "no line \"first frame\" within 20 s";
+    }
+    if (moment.hiddenFirst) display.xdotool("windowunmap --sync " + window);
+    if (moment.asked) {
+        ASSERT_TRUE(display.askToClose(window));
+    } else {
+        display.xdotool("windowclose " + window);
+    }
+    EXPECT_EQ(app->waitForExit(), 0) << app->stderrText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ClosingTheWindow,
+                         ::testing::Values(CloseMoment{"DestroyedAsSoonAsItShows", false, false, false},
+                                           CloseMoment{"DestroyedWhileItIsHidden", true, true, false},
+                                           CloseMoment{"AskedAsSoonAsItShows", false, false, true},
+                                           CloseMoment{"AskedAfterItsFirstFrame", true, false, true},
+                                           CloseMoment{"AskedWhileItIsHidden", true, true, true}),
+                         [](const ::testing::TestParamInfo<CloseMoment>& info) { return info.param.name; });
+
+// A display that goes away is a failure, not a close.
+TEST_F(InputProbe, LosingTheDisplayExitsWithAFailure) {
+    display.stop();
+    const int status = app->waitForExit();
+    EXPECT_GT(status, 0) << "the program ended with status " << status << " (-1: a signal, or still running)";
 }

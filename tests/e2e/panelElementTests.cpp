@@ -41,14 +41,8 @@ protected:
     }
 
     // --- The contrast slider -------------------------------------------------
-    /// One past the last pixel of the bar's fill (the fill is the foreground
-    /// grey, the rest of the bar the element's background); barX when empty.
-    int fillEnd() const {
-        int x = barX + 1;
-        while (x < barX + barW - 1 && isGrey(at(x, barMidY), foregroundGrey)) ++x;
-        return x == barX + 1 ? barX : x;
-    }
-    bool fillEndsAt(int wanted, int tolerance = 1) const { return std::abs(fillEnd() - wanted) <= tolerance; }
+    int fillEnd() const { return contrastFillEnd(); }
+    bool fillEndsAt(int wanted, int tolerance = 1) const { return contrastFillEndsAt(wanted, tolerance); }
 
     // --- The drop-down -------------------------------------------------------
     /// Open: the list below the box covers the tab with its rows.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -98,6 +99,27 @@ VirtualDisplay::~VirtualDisplay() {
 }
 
 bool VirtualDisplay::ok() const { return server && server->started() && !name.empty(); }
+
+void VirtualDisplay::stop() {
+    if (server) server->stop(SIGTERM);
+}
+
+bool VirtualDisplay::askToClose(const std::string& window) const {
+    const Window id = std::strtoul(window.c_str(), nullptr, 10);
+    Display* display = id ? XOpenDisplay(name.c_str()) : nullptr;
+    if (!display) return false;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = id;
+    message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    message.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, message.xclient.window, False, NoEventMask, &message) != 0;
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
+}
 
 std::string VirtualDisplay::xdotool(const std::string& arguments) const {
     std::vector<std::string> words;

@@ -34,8 +34,15 @@ public:
     bool ok() const;
     const std::string& displayName() const { return name; }
 
+    /// Ends the server, as a display that goes away under its programs.
+    void stop();
+
     /// Runs `xdotool` with these arguments on this display; its stdout.
     std::string xdotool(const std::string& arguments) const;
+    /// Sends `window` (an X id as xdotool prints it) the delete message a
+    /// window manager sends when its close button is clicked; false when it
+    /// could not be sent.
+    bool askToClose(const std::string& window) const;
     /// The whole screen, rows from the top.
     std::vector<Rgba> screenshot(int& width, int& height) const;
     /// Saves the screen as a PNG (for a person to look at).

@@ -129,6 +129,12 @@ void ViewerSession::grab(const std::string& name, const std::function<bool()>& r
     display.saveScreenshot(workDir + "/" + name + ".png");
 }
 
+int ViewerSession::contrastFillEnd() const {
+    int x = barX + 1;
+    while (x < barX + barW - 1 && isGrey(at(x, barMidY), foregroundGrey)) ++x;
+    return x == barX + 1 ? barX : x;
+}
+
 void ViewerSession::key(const std::string& name) {
     display.xdotool("windowfocus --sync " + window);
     noteInputSent();

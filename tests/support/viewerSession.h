@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +71,11 @@ public:
     /// keeps the last as name.png in the working folder.
     void grab(const std::string& name, const std::function<bool()>& reached = [] { return true; });
     Rgba at(int x, int y) const { return shot.at(x, y); }
+    /// In `shot`: one past the last pixel of the "Contrast" bar's fill (the
+    /// foreground grey; the rest of the bar is the element's background);
+    /// the bar's left end when there is none.
+    int contrastFillEnd() const;
+    bool contrastFillEndsAt(int x, int tolerance = 1) const { return std::abs(contrastFillEnd() - x) <= tolerance; }
 
     /// A key by its xdotool name, sent to the focused window.
     void key(const std::string& name);
