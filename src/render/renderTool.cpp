@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "ofImageDecoder.h"
 #include "blendRender.h"
 #include "dataLocation.h"
 #include "ofAppHeadless.h"
@@ -24,25 +23,19 @@
 #include "ofImageSave.h"
 #include "ofLog.h"
 #include "renderBatch.h"
+#include "renderInputs.h"
 #include "renderOptions.h"
 #include "shaderProgram.h"
 
 namespace {
 
 void checkReadable(const namedFile& file) {
-    struct stat info;
-    if (stat(file.path.c_str(), &info) != 0) renderFail("cannot read " + file.shown + ": " + std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) renderFail("cannot read " + file.shown + ": it is a folder");
-    if (!S_ISREG(info.st_mode)) renderFail("cannot read " + file.shown + ": not a regular file");
-    if (access(file.path.c_str(), R_OK) != 0) renderFail("cannot read " + file.shown + ": " + std::strerror(errno));
+    const std::string why = unreadablePicture(file.path);
+    if (!why.empty()) renderFail(file.shown + " " + why);
 }
 
-const char* const notAPicture =
-    " is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), "
-    "or it is damaged or too large";
-
 void loadPicture(ofImage& image, const namedFile& file) {
-    if (!image.load(file.path)) renderFail(file.shown + notAPicture);
+    if (!image.load(file.path)) renderFail(file.shown + " " + notAPicture);
 }
 
 // "" when the shaders built, else why not.
@@ -146,22 +139,11 @@ int main(int argc, char** argv) {
         if (baseLoaded && !o.gallery) ofResizeHeadless(int(base.getWidth()), int(base.getHeight()), error);
         blendLoaded = blendDecode.upload(blend);
     }
-    if (!baseLoaded) renderFail(o.bases[0].shown + notAPicture);
-    if (!blendLoaded) renderFail(o.blend.shown + notAPicture);
+    if (!baseLoaded) renderFail(o.bases[0].shown + " " + notAPicture);
+    if (!blendLoaded) renderFail(o.blend.shown + " " + notAPicture);
     if (!shaderProblem.empty()) renderFail(shaderProblem);
-    // Read back in the byte order the encoder takes as it is.
-    const bool blueFirst = ofImageFileTypeTakesBlueFirst(o.save.type);
     renderedPicture picture;
-    bool drawn;
-    if (o.gallery) {
-        int cellWidth, cellHeight;
-        galleryCellSize(o.cellWidth, int(base.getWidth()), int(base.getHeight()), cellWidth, cellHeight);
-        drawn = renderGallery(shader, base, blend, o.params, cellWidth, cellHeight, o.keepAlpha, blueFirst, picture,
-                              error);
-    } else {
-        drawn = renderBlend(shader, base, blend, o.params, o.keepAlpha, blueFirst, picture, error);
-    }
-    if (!drawn) renderFail("cannot draw the picture: " + error);
+    if (!renderRequested(o, shader, base, blend, picture, error)) renderFail("cannot draw the picture: " + error);
     if (!ofSaveImage(o.out.path, picture.rows(), o.save, error))
         renderFail("cannot write " + o.out.shown + ": " + error);
     return 0;
