@@ -22,6 +22,11 @@ void testApp::setup() {
     overlay.dimBackground = true;
     buildPanel();
     shader.load("shaders/myShader");
+    exporter.renderer = pictureExport::rendererBeside();
+    if (!places.root.empty()) exporter.shadersFolder = places.root + "/data/shaders";
+    exporter.exportsFolder = places.exportsFolder;
+    // The window's message strip is to be told the export's messages here:
+    // exporter.tell = [this](const std::string& text) { /* the strip's show(text) */ };
 }
 
 // The panel's elements copy the global default colours when they are made,
@@ -37,14 +42,14 @@ void testApp::buildPanel() {
     panel.setTargetTab(0);
     panel.setTargetColumn(0);
     panel.addDrawableElement("Base Texture", baseImage, thumbnailSize, thumbnailSize);
-    fillSlot(baseList, 0, baseImage);
+    fillSlot(baseList, 0, baseImage, basePath);
     // The highlighted rows match the entries the two slots were filled from.
     if (guiTypeFileLister* lister = panel.addFileListerElement("Base Chooser", baseList, listerWidth, listerHeight))
         lister->selectedRow = 0;
 
     panel.setTargetColumn(1);
     panel.addDrawableElement("Blend Texture", blendImage, thumbnailSize, thumbnailSize);
-    fillSlot(blendList, 1, blendImage);
+    fillSlot(blendList, 1, blendImage, blendPath);
     if (guiTypeFileLister* lister = panel.addFileListerElement("Blend Chooser", blendList, listerWidth, listerHeight))
         lister->selectedRow = 1;
 
@@ -66,8 +71,8 @@ void testApp::buildPanel() {
 
 void testApp::onPanelEvent(guiCallbackData& data) {
     // A failed load keeps the slot's previous picture; nothing to report.
-    if (data.elementName == "Base Chooser") baseImage.load(pathFromValue(data));
-    else if (data.elementName == "Blend Chooser") blendImage.load(pathFromValue(data));
+    if (data.elementName == "Base Chooser") loadSlot(baseImage, basePath, pathFromValue(data));
+    else if (data.elementName == "Blend Chooser") loadSlot(blendImage, blendPath, pathFromValue(data));
 }
 
 std::string testApp::pathFromValue(const guiCallbackData& data) {
@@ -85,16 +90,35 @@ void testApp::pullParameters() {
     }
 }
 
-void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image) {
+void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image, std::string& shownPath) {
     list.listFolder(places.imagesFolder);
     list.selectIndex(startIndex);
-    image.load(list.selectedPath());
+    loadSlot(image, shownPath, list.selectedPath());
+}
+
+void testApp::loadSlot(ofImage& image, std::string& shownPath, const std::string& path) {
+    if (image.load(path)) shownPath = path;
+}
+
+void testApp::exportShown() {
+    if (basePath.empty() || blendPath.empty()) {
+        ofLog(OF_LOG_ERROR, "Export failed: no picture is shown");
+        return;
+    }
+    // The framework reads names below data/ from the working folder, the
+    // data root; the renderer gets them whole.
+    auto whole = [this](const std::string& path) {
+        const std::string named = ofToDataPath(path);
+        return named[0] == '/' || places.root.empty() ? named : places.root + "/" + named;
+    };
+    exporter.request({whole(basePath), whole(blendPath), params});
 }
 
 // Values changed by this turn's mouse handling reach the shader next turn.
 void testApp::update() {
     pullParameters();
     panel.update();
+    exporter.poll();
 }
 
 // A frame at rest shows what the last drawn one showed. Frames are drawn
@@ -163,9 +187,10 @@ bool testApp::frameInputs::operator==(const frameInputs& o) const {
     return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden;
 }
 
-void testApp::keyDown(int) {
+void testApp::keyDown(int key) {
     invalidateFrame();
     overlay.hide();
+    if (key == 'e') exportShown();
 }
 void testApp::keyUp(int) {}
 void testApp::mouseMoved(int, int) {}

@@ -11,6 +11,7 @@
 #include "ofFrameBuffer.h"
 #include "ofMain.h"
 #include "ofxControlPanel.h"
+#include "pictureExport.h"
 #include "shaderProgram.h"
 
 class testApp : public ofBaseApp {
@@ -34,6 +35,12 @@ public:
     messageOverlay overlay;
     /// Where the pictures and the settings file are; set before setup.
     dataPlaces places;
+    /// The files the two slots show (as given to load); "" before one loaded.
+    std::string basePath, blendPath;
+    /// Writes what the window shows to a file (key 'e').
+    pictureExport exporter;
+    /// Exports the current blend of the two pictures at the base's size.
+    void exportShown();
 
     /// Off, every frame is drawn anew (tests compare both ways).
     bool frameCacheEnabled = true;
@@ -85,5 +92,8 @@ private:
 
     /// Lists the pictures folder into `list`, selects `startIndex` and
     /// loads the selected file into `image`.
-    void fillSlot(dirFileList& list, int startIndex, ofImage& image);
+    void fillSlot(dirFileList& list, int startIndex, ofImage& image, std::string& shownPath);
+    /// Loads `path` into `image`; on success `shownPath` becomes it (a
+    /// failed load keeps the slot's previous picture and its path).
+    static void loadSlot(ofImage& image, std::string& shownPath, const std::string& path);
 };
