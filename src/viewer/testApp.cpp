@@ -1,5 +1,8 @@
 #include "testApp.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include "blendControls.h"
 #include "blendModeNames.h"
 #include "guiStateColor.h"
@@ -105,11 +108,12 @@ void testApp::exportShown() {
         ofLog(OF_LOG_ERROR, "Export failed: no picture is shown");
         return;
     }
-    // The framework reads names below data/ from the working folder, the
-    // data root; the renderer gets them whole.
-    auto whole = [this](const std::string& path) {
+    // The framework reads names below data/ from the working folder (the
+    // data root); the renderer, and a shell anywhere, get them whole.
+    auto whole = [](const std::string& path) {
         const std::string named = ofToDataPath(path);
-        return named[0] == '/' || places.root.empty() ? named : places.root + "/" + named;
+        char folder[PATH_MAX];
+        return named[0] == '/' || !getcwd(folder, sizeof folder) ? named : std::string(folder) + "/" + named;
     };
     exporter.request({whole(basePath), whole(blendPath), params});
 }
