@@ -46,16 +46,67 @@ std::string allModeNames() {
     return names;
 }
 
-int parseMode(const std::string& text) {
+// Names typed for a mode besides its own: the usual spelling of the one
+// the list spells its own way.
+struct modeAlias {
+    const char* typed;
+    const char* mode;
+};
+const modeAlias modeAliases[] = {{"Subtract", "Substract"}};
+
+int modeIndex(const std::string& name) {
     for (size_t i = 0; i < blendModeNames.size(); ++i)
-        if (strcasecmp(text.c_str(), blendModeNames[i].c_str()) == 0) return int(i);
+        if (strcasecmp(name.c_str(), blendModeNames[i].c_str()) == 0) return int(i);
+    return -1;
+}
+
+// Edits (insert, delete, change a letter) from one to the other, in any case.
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            const bool same = std::tolower((unsigned char)a[i - 1]) == std::tolower((unsigned char)b[j - 1]);
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+bool containsInAnyCase(const std::string& name, const std::string& part) {
+    return !part.empty() && strcasestr(name.c_str(), part.c_str()) != nullptr;
+}
+
+// The mode name nearest to what was typed: one that holds it ("dodge"),
+// else the fewest edits away; the first of equals.
+const std::string& closestModeName(const std::string& typed) {
+    const std::string text = typed.substr(0, 64);
+    size_t best = 0;
+    long bestDistance = LONG_MAX;
+    for (size_t i = 0; i < blendModeNames.size(); ++i) {
+        const long d = long(editDistance(text, blendModeNames[i])) - (containsInAnyCase(blendModeNames[i], text) ? 1000 : 0);
+        if (d < bestDistance) best = i, bestDistance = d;
+    }
+    return blendModeNames[best];
+}
+
+int parseMode(const std::string& text) {
+    const int named = modeIndex(text);
+    if (named >= 0) return named;
+    for (const modeAlias& alias : modeAliases)
+        if (strcasecmp(text.c_str(), alias.typed) == 0) return modeIndex(alias.mode);
     if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
         long index = text.size() > 3 ? LONG_MAX : std::strtol(text.c_str(), nullptr, 10);
         if (index < long(blendModeNames.size())) return int(index);
         usageError("blend mode " + text + " is out of range: the modes are numbered 0 to " +
                    std::to_string(blendModeNames.size() - 1));
     }
-    usageError("unknown blend mode '" + text + "'; the modes are: " + allModeNames());
+    usageError("unknown blend mode '" + text + "' (did you mean " + closestModeName(text) +
+               "?); the modes are: " + allModeNames());
 }
 
 float parseNumber(const std::string& option, const std::string& text, float low, float high) {
@@ -169,7 +220,12 @@ std::vector<optionRow> makeOptionTable() {
     std::vector<optionRow> rows;
     auto add = [&rows](const std::string& name, const std::string& value, const std::string& help,
                        std::function<void(parsing&, const std::string&)> apply) -> optionRow& {
-        rows.push_back({name, value, help, std::move(apply)});
+        optionRow row;
+        row.name = name;
+        row.value = value;
+        row.help = help;
+        row.apply = std::move(apply);
+        rows.push_back(std::move(row));
         return rows.back();
     };
     auto section = [](optionRow& row, const std::string& heading) {
@@ -187,6 +243,8 @@ std::vector<optionRow> makeOptionTable() {
             row.value = "NAME|INDEX";
             row.help = "blend mode by name (any case) or number 0-" + std::to_string(blendModeNames.size() - 1) + " (" +
                        blendModeNames[size_t(control.start)] + ")";
+            for (const modeAlias& alias : modeAliases)
+                row.help += std::string("\n") + alias.typed + " is taken for " + alias.mode;
         } else {
             row.value = "F";
             row.help = lowerCase(control.label) + ", " + formatted(control.low) + " to " + formatted(control.high) +

@@ -294,6 +294,8 @@ TEST_F(RenderTool, FailsWithOneLineAndLeavesNoOutputBehind) {
         {"folder as base", {"FOLDER", "BLEND", "OUT"}, 1, {"folder"}},
         {"text as blend", {"BASE", "TEXT", "OUT"}, 1, {"notes.png"}},
         {"unknown mode", {"--mode", "Sparkle", "BASE", "BLEND", "OUT"}, 2, allNames},
+        {"misspelt mode", {"--mode", "overlai", "BASE", "BLEND", "OUT"}, 2, {"'overlai'", "did you mean Overlay?"}},
+        {"part of a mode's name", {"--mode", "dodge", "BASE", "BLEND", "OUT"}, 2, {"did you mean ColorDodge?"}},
         {"mode index 25", {"--mode", "25", "BASE", "BLEND", "OUT"}, 2, {"25"}},
         {"mode index 99", {"--mode", "99", "BASE", "BLEND", "OUT"}, 2, {"99"}},
         {"mix abc", {"--mix", "abc", "BASE", "BLEND", "OUT"}, 2, {"--mix", "abc"}},
@@ -397,6 +399,27 @@ TEST_F(RenderTool, NeverReplacesAnInputUnderAnyOfItsNames) {
     const ToolRun run = runTool({"base.png", "blend.png", "out.png"}, in);
     EXPECT_EQ(run.status, 0) << describe(run);
     EXPECT_EQ(readFile(in + "/base.png"), base);
+}
+
+// The list spells mode 6 "Substract"; the usual spelling is taken for it,
+// in any case, and the help says so.
+TEST_F(RenderTool, TakesSubtractForTheModeTheListSpellsSubstract) {
+    writeGradient(workDir + "/base.png", 60, 40, 0);
+    writeGradient(workDir + "/blend.png", 30, 30, 1);
+    std::string reference;
+    for (const char* typed : {"Substract", "6", "Subtract", "SUBTRACT", "subtract"}) {
+        SCOPED_TRACE(typed);
+        const std::string out = workDir + "/" + typed + ".png";
+        const ToolRun run = runTool({"--mode", typed, "base.png", "blend.png", out}, workDir);
+        ASSERT_EQ(run.status, 0) << describe(run);
+        const std::string bytes = readFile(out);
+        ASSERT_FALSE(bytes.empty());
+        if (reference.empty()) reference = bytes;
+        EXPECT_EQ(bytes, reference) << "not the same picture as --mode Substract";
+    }
+    const ToolRun normal = runTool({"base.png", "blend.png", "normal.png"}, workDir);
+    EXPECT_NE(readFile(workDir + "/normal.png"), reference) << "Subtract drew as Normal";
+    EXPECT_NE(runTool({"--help"}, workDir).out.find("Subtract is taken for Substract"), std::string::npos);
 }
 
 TEST_F(RenderTool, AnOutputThatCannotBeWrittenFailsAfterDrawingAndLeavesNothing) {
