@@ -45,16 +45,17 @@ void testApp::buildPanel() {
     panel.setTargetTab(0);
     panel.setTargetColumn(0);
     panel.addDrawableElement("Base Texture", baseImage, thumbnailSize, thumbnailSize);
-    fillSlot(baseList, 0, baseImage, basePath);
+    const int baseRow = fillSlot(baseList, 0, startBase, baseImage, basePath);
     // The highlighted rows match the entries the two slots were filled from.
     if (guiTypeFileLister* lister = panel.addFileListerElement("Base Chooser", baseList, listerWidth, listerHeight))
-        lister->selectedRow = 0;
+        lister->selectedRow = baseRow;
 
     panel.setTargetColumn(1);
     panel.addDrawableElement("Blend Texture", blendImage, thumbnailSize, thumbnailSize);
-    fillSlot(blendList, 1, blendImage, blendPath);
+    // Without a blend named, the first entry that is not the base.
+    const int blendRow = fillSlot(blendList, baseRow == 1 ? 0 : 1, startBlend, blendImage, blendPath);
     if (guiTypeFileLister* lister = panel.addFileListerElement("Blend Chooser", blendList, listerWidth, listerHeight))
-        lister->selectedRow = 1;
+        lister->selectedRow = blendRow;
 
     panel.setTargetColumn(2);
     for (const blendControl& row : blendControls) {
@@ -93,10 +94,24 @@ void testApp::pullParameters() {
     }
 }
 
-void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image, std::string& shownPath) {
-    list.listFolder(places.imagesFolder);
-    list.selectIndex(startIndex);
+int testApp::fillSlot(dirFileList& list, int startIndex, const std::string& startFile, ofImage& image,
+                      std::string& shownPath) {
+    const int count = list.listFolder(places.imagesFolder);
+    int row = startIndex;
+    if (!startFile.empty()) {
+        row = -1;
+        const std::string name = startFile.substr(startFile.find_last_of('/') + 1);
+        if (startFile == places.imagesFolder + name)
+            for (int i = 0; i < count && row < 0; ++i)
+                if (list.entryName(i) == name) row = i;
+        if (row < 0) {
+            loadSlot(image, shownPath, startFile);
+            return -1;
+        }
+    }
+    list.selectIndex(row);
     loadSlot(image, shownPath, list.selectedPath());
+    return row;
 }
 
 void testApp::loadSlot(ofImage& image, std::string& shownPath, const std::string& path) {

@@ -35,6 +35,9 @@ public:
     messageOverlay overlay;
     /// Where the pictures and the settings file are; set before setup.
     dataPlaces places;
+    /// Pictures named on the command line, shown at start instead of the
+    /// list's first two (absolute); set before setup, "" for none.
+    std::string startBase, startBlend;
     /// The files the two slots show (as given to load); "" before one loaded.
     std::string basePath, blendPath;
     /// Writes what the window shows to a file (key 'e').
@@ -90,9 +93,12 @@ private:
     /// put-back from it yet (its one-time set-up of each).
     bool cacheCopyUsed = false, cachePutBackUsed = false;
 
-    /// Lists the pictures folder into `list`, selects `startIndex` and
-    /// loads the selected file into `image`.
-    void fillSlot(dirFileList& list, int startIndex, ofImage& image, std::string& shownPath);
+    /// Lists the pictures folder into `list`, selects `startFile`'s row (or
+    /// `startIndex` when there is no such file) and loads the selected file
+    /// into `image`; a `startFile` the list does not hold is loaded as it
+    /// is. Returns the row to highlight, -1 for none.
+    int fillSlot(dirFileList& list, int startIndex, const std::string& startFile, ofImage& image,
+                 std::string& shownPath);
     /// Loads `path` into `image`; on success `shownPath` becomes it (a
     /// failed load keeps the slot's previous picture and its path).
     static void loadSlot(ofImage& image, std::string& shownPath, const std::string& path);
