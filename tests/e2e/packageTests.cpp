@@ -174,13 +174,23 @@ TEST_F(Package, TheMenuEntryIsValidAndStartsTheViewerWithItsIcon) {
     const ProcessOutput validated = capture({"desktop-file-validate", desktop});
     EXPECT_EQ(validated.status, 0);
     EXPECT_EQ(validated.out, "");
-    std::string exec, icon, categories;
+    std::string exec, icon, categories, types;
     for (const std::string& line : linesOf(readFile(desktop))) {
         if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
         if (line.rfind("Icon=", 0) == 0) icon = line.substr(5);
         if (line.rfind("Categories=", 0) == 0) categories = line.substr(11);
+        if (line.rfind("MimeType=", 0) == 0) types = line.substr(9);
     }
     EXPECT_TRUE(fs::exists(root + "/usr/bin/" + exec.substr(0, exec.find(' ')))) << "Exec=" << exec;
+    // Offered by a file manager's "Open With" for every type the viewer
+    // reads, the files it is handed as its command line; never made the
+    // default viewer behind the user's back.
+    EXPECT_EQ(exec, "quorvane %F");
+    for (const char* type : {"image/png;", "image/jpeg;", "image/bmp;", "image/gif;", "image/tiff;", "image/x-tga;",
+                             "image/webp;", "image/x-portable-pixmap;"})
+        EXPECT_NE((";" + types).find(std::string(";") + type), std::string::npos) << type << " in MimeType=" << types;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        EXPECT_NE(entry.path().filename(), "mimeapps.list") << entry.path();
     EXPECT_NE(categories.find("Graphics;"), std::string::npos) << categories;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const std::string side = std::to_string(size);
