@@ -4,8 +4,6 @@
 #include "pictureExport.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -56,8 +54,9 @@ std::string folderOf(const std::string& path) {
 std::string lastLine(const std::string& text) {
     size_t end = text.size();
     while (end > 0 && text[end - 1] == '\n') --end;
-    const size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
-    std::string line = text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+    const size_t newline = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+    const size_t start = newline == std::string::npos ? 0 : newline + 1;
+    std::string line = text.substr(start, end - start);
     const std::string prefix = "quorvane-render: ";
     if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
     return line;
@@ -86,7 +85,7 @@ void pictureExport::request(const exportPicture& picture) {
         return;
     }
     waiting.push_back(picture);
-    say("Export " + std::to_string(waiting.size() + 1) + " waits for the one running");
+    say("Export waits its turn (" + std::to_string(waiting.size()) + " before it)");
 }
 
 void pictureExport::poll() {
@@ -129,7 +128,6 @@ void pictureExport::start(const exportPicture& picture) {
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
         // Only async-signal-safe calls from here to exec.
@@ -141,8 +139,8 @@ void pictureExport::start(const exportPicture& picture) {
         dup2(pipeEnds[1], STDERR_FILENO);
         syscall(SYS_close_range, 3u, ~0u, 0u);  // nothing of the viewer's but the three
         setpriority(PRIO_PROCESS, 0, childNice);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);  // a half-done export ends with the viewer
-        if (getppid() != parent) _exit(127);
+        // Not ended with the viewer: an export that has begun finishes its
+        // file, which appears whole or not at all.
         execv(argv[0], argv.data());
         _exit(127);
     }
