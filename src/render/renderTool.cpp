@@ -5,8 +5,6 @@
 //
 //   quorvane-render [options] BASE BLEND OUT
 //   quorvane-render [options] --blend BLEND --out-dir DIR BASE...
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -18,6 +16,7 @@
 #include "blendRender.h"
 #include "dataLocation.h"
 #include "ofAppHeadless.h"
+#include "ofFolders.h"
 #include "ofImage.h"
 #include "ofImageDecoder.h"
 #include "ofImageSave.h"
@@ -81,16 +80,11 @@ private:
 
 // The output folder with its parents, as mkdir -p makes them.
 void makeFolder(const namedFile& folder) {
-    const std::string& path = folder.path;
-    for (size_t end = 1; end <= path.size(); ++end) {
-        if (end < path.size() && path[end] != '/') continue;
-        const std::string part = path.substr(0, end);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-            renderFail("cannot make the folder " + folder.shown + ": " + std::strerror(errno));
-    }
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    std::string failedAt;
+    const int problem = ofMakeFolders(folder.path, failedAt);
+    if (problem == ENOTDIR && failedAt == folder.path)
         renderFail("cannot write into " + folder.shown + ": it is not a folder");
+    if (problem != 0) renderFail("cannot make the folder " + folder.shown + ": " + std::strerror(problem));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "blendModeNames.h"
 #include "ofExecutable.h"
+#include "ofFolders.h"
 #include "ofLog.h"
 
 namespace {
@@ -34,15 +35,11 @@ bool isProgram(const std::string& path) {
 
 // The folder with its parents, as mkdir -p makes them; "" or why not.
 std::string makeFolder(const std::string& path) {
-    for (size_t end = 1; end <= path.size(); ++end) {
-        if (end < path.size() && path[end] != '/') continue;
-        const std::string part = path.substr(0, end);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-            return "cannot make the folder " + part + ": " + std::strerror(errno);
-    }
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return path + " is not a folder";
-    return "";
+    std::string failedAt;
+    const int problem = ofMakeFolders(path, failedAt);
+    if (problem == 0) return "";
+    if (problem == ENOTDIR && failedAt == path) return path + " is not a folder";
+    return "cannot make the folder " + failedAt + ": " + std::strerror(problem);
 }
 
 std::string folderOf(const std::string& path) {
