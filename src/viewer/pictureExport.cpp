@@ -25,7 +25,10 @@ namespace {
 constexpr size_t maxWaiting = 3;
 // What is kept of the child's standard error.
 constexpr size_t maxErrorBytes = 16 * 1024;
-// The child's nice value: its threads yield to the viewer's.
+// The child's nice value: its threads (the encoder runs one a core) yield
+// to the window's. Not the lowest: its decoder, which inherits it, must
+// still finish within the decoder's wall-clock deadline on a busy machine
+// (at 19 a 24 MP picture missed it with every core taken by other work).
 constexpr int childNice = 10;
 
 bool isProgram(const std::string& path) {
