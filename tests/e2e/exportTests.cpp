@@ -26,12 +26,13 @@ constexpr int sliderGap = 44;  ///< from one slider's bar to the next
 constexpr int baseW = 200, baseH = 150;
 
 Rgba baseColour(int x, int y) {
-    return {uint8_t(x * 255 / (baseW - 1)), uint8_t(y * 255 / (baseH - 1)), uint8_t((x * 3 + y * 5) % 256), 255};
+    return {uint8_t(x * 255 / (baseW - 1)), uint8_t(y * 255 / (baseH - 1)), uint8_t((x + y) / 2), 255};
 }
-Rgba blendColour(int x, int y) { return {uint8_t(255 - y * 2), uint8_t((x * 7) % 256), uint8_t(128 + (x + y) % 64), 255}; }
+Rgba blendColour(int x, int y) { return {uint8_t(255 - y * 2), uint8_t(x * 2), uint8_t(128 + x / 2), 255}; }
+constexpr int otherW = 120, otherH = 90;
 
 // The number of pixels where the picture and the window at the picture's
-// place differ.
+// place differ (the window's screenshot: its top-left corner at (0, 0)).
 int differing(const RgbaPicture& picture, const Screenshot& shot) {
     int count = 0;
     for (int y = 0; y < picture.height; ++y)
@@ -54,7 +55,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(copyData(false));
         ASSERT_NO_FATAL_FAILURE(writePicture("a.png", baseW, baseH, baseColour));
-        ASSERT_NO_FATAL_FAILURE(writePicture("b.png", 120, 90, blendColour));
+        ASSERT_NO_FATAL_FAILURE(writePicture("b.png", otherW, otherH, blendColour));
     }
 
     // The lines the viewer printed since it started, from the first that
@@ -80,6 +81,23 @@ protected:
 TEST_F(Export, WritesWhatTheWindowShowsAndPrintsTheCommandLinesThatMakeItAgain) {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(hideOverlay());
+    // The pictures picked the other way round: b.png (row 1) the base, a.png
+    // (row 0) the blend. Each pair of presses must reach the program within
+    // 500 ms, so a missed one on a busy machine is tried again.
+    const Rgba baseMiddle = blendColour(otherW / 2, otherH / 2), blendMiddle = baseColour(baseW / 2, baseH / 2);
+    auto picked = [&] {
+        return near(at(baseThumbX + thumbSide / 2, thumbY + thumbSide / 2), baseMiddle, 8) &&
+               near(at(blendThumbX + thumbSide / 2, thumbY + thumbSide / 2), blendMiddle, 8);
+    };
+    for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
+        if (attempt > 0) pauseMs(700);
+        doubleClick(baseRowsX + 40, listY + 1 * rowH + 7, 120);
+        pauseMs(700);
+        doubleClick(blendRowsX + 40, listY + 0 * rowH + 7, 120);
+        grab("picked", picked);
+    }
+    ASSERT_TRUE(picked()) << "base " << describe(at(baseThumbX + thumbSide / 2, thumbY + thumbSide / 2)) << ", blend "
+                          << describe(at(blendThumbX + thumbSide / 2, thumbY + thumbSide / 2));
     // Overlay (row 11 of the open drop-down), contrast 2, brightness a little
     // up, the mix below its end: none of them a round number to type.
     click(500, dropY + 7);
@@ -94,7 +112,7 @@ TEST_F(Export, WritesWhatTheWindowShowsAndPrintsTheCommandLinesThatMakeItAgain) 
     key("e");
     const std::vector<std::string> lines = linesFrom("Exported ", 5);
     ASSERT_EQ(lines.size(), 5u);
-    const std::string file = exports + "/a-Overlay.png";
+    const std::string file = exports + "/b-Overlay.png";
     EXPECT_EQ(lines[0], "Exported " + file);
     EXPECT_EQ(lines[1], "The same file from a shell:");
     EXPECT_EQ(lines[3], "The same blend for every picture of " + workDir + "/data/images:");
@@ -106,8 +124,8 @@ TEST_F(Export, WritesWhatTheWindowShowsAndPrintsTheCommandLinesThatMakeItAgain) 
 
     // At the base's own size, the very pixels the window shows.
     const RgbaPicture exported = readPictureFile(file);
-    ASSERT_EQ(exported.width, baseW);
-    ASSERT_EQ(exported.height, baseH);
+    ASSERT_EQ(exported.width, otherW);
+    ASSERT_EQ(exported.height, otherH);
     grab("after");
     EXPECT_EQ(differing(exported, shot), 0) << "see " << workDir;
 
@@ -123,21 +141,20 @@ TEST_F(Export, WritesWhatTheWindowShowsAndPrintsTheCommandLinesThatMakeItAgain) 
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(readFile(file), exportedBytes) << "the command line made another file";
 
-    // The batch line does the same for the base's folder: a.png's output is
+    // The batch line does the same for the base's folder: b.png's output is
     // the same picture.
-    const std::string batchOut = exports;
     run = runCaptured({"/bin/sh", "-c", batch}, inElsewhere, 60000, true);
     EXPECT_EQ(run.status, 0) << run.out;
-    const RgbaPicture batchA = readPictureFile(batchOut + "/a.png");
-    ASSERT_EQ(batchA.width, baseW);
-    EXPECT_EQ(batchA.pixels == exported.pixels, true) << "the batch's a.png differs from the export";
+    const RgbaPicture batchB = readPictureFile(exports + "/b.png");
+    ASSERT_EQ(batchB.width, otherW);
+    EXPECT_TRUE(batchB.pixels == exported.pixels) << "the batch's b.png differs from the export";
 
     // A second export of the same gets the next name; the first stays.
     key("e");
     const std::vector<std::string> second = linesFrom("Exported ", 1, 1);
     ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(second[0], "Exported " + exports + "/a-Overlay-2.png");
-    EXPECT_EQ(readFile(exports + "/a-Overlay-2.png"), exportedBytes);
+    EXPECT_EQ(second[0], "Exported " + exports + "/b-Overlay-2.png");
+    EXPECT_EQ(readFile(exports + "/b-Overlay-2.png"), exportedBytes);
     EXPECT_EQ(readFile(file), exportedBytes);
     quit();
 }
