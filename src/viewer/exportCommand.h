@@ -8,7 +8,8 @@
 
 #include "blendControls.h"
 
-/// What an export renders: both pictures (absolute paths) and the values.
+/// What an export renders: both pictures (absolute paths; "" for a slot
+/// without one) and the values.
 struct exportPicture {
     std::string base, blend;
     blendParams params;

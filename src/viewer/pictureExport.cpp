@@ -108,6 +108,7 @@ void pictureExport::poll() {
 
 void pictureExport::start(const exportPicture& picture) {
     current = picture;
+    if (picture.base.empty() || picture.blend.empty()) return failed("no picture is shown");
     if (renderer.empty()) return failed("quorvane-render is not installed beside the viewer");
     if (exportsFolder.empty()) return failed("there is no folder to export into (no home folder is known)");
     const std::string problem = makeFolder(exportsFolder);

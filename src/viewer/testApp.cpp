@@ -119,13 +119,10 @@ void testApp::loadSlot(ofImage& image, std::string& shownPath, const std::string
 }
 
 void testApp::exportShown() {
-    if (basePath.empty() || blendPath.empty()) {
-        ofLog(OF_LOG_ERROR, "Export failed: no picture is shown");
-        return;
-    }
     // The framework reads names below data/ from the working folder (the
     // data root); the renderer, and a shell anywhere, get them whole.
     auto whole = [](const std::string& path) {
+        if (path.empty()) return path;  // no picture in the slot
         const std::string named = ofToDataPath(path);
         char folder[PATH_MAX];
         return named[0] == '/' || !getcwd(folder, sizeof folder) ? named : std::string(folder) + "/" + named;

@@ -189,3 +189,16 @@ TEST_F(Export, APictureTheRendererRefusesSaysWhyAndLeavesNoFile) {
     EXPECT_TRUE(!exists(exports) || folderEntries(exports).empty()) << "left behind in exports/";
     quit();
 }
+
+TEST_F(Export, WithoutAPictureSaysSoAndWritesNothing) {
+    std::error_code error;
+    fs::remove(workDir + "/data/images/a.png", error);
+    fs::remove(workDir + "/data/images/b.png", error);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(hideOverlay());
+    key("e");
+    EXPECT_TRUE(app->waitForLine("OF_ERROR: Export failed: no picture is shown", 20000))
+        << testing::PrintToString(app->stdoutLines());
+    EXPECT_FALSE(exists(exports));
+    quit();
+}
