@@ -199,6 +199,22 @@ TEST_F(Package, TheMenuEntryIsValidAndStartsTheViewerWithItsIcon) {
     }
 }
 
+// The description says what quorvane-render takes: every option its
+// --help prints, and both forms of its command line.
+TEST_F(Package, TheDescriptionNamesEveryOptionOfTheRendererAndTheBatchForm) {
+    const std::string description = capture({"dpkg-deb", "-f", deb, "Description"}).out;
+    const std::string help = capture({root + "/usr/bin/quorvane-render", "--help"}).out;
+    size_t options = 0;
+    for (size_t at = help.find("  --"); at != std::string::npos; at = help.find("  --", at + 1)) {
+        const std::string option = help.substr(at + 2, help.find_first_of(" \n", at + 2) - at - 2);
+        ++options;
+        EXPECT_NE(description.find(option), std::string::npos) << option << " is not in:\n" << description;
+    }
+    EXPECT_GE(options, 15u) << help;
+    EXPECT_NE(description.find("BASE BLEND OUT"), std::string::npos) << description;
+    EXPECT_NE(description.find("--blend BLEND --out-dir DIR"), std::string::npos) << description;
+}
+
 TEST_F(Package, LintianFindsNoErrorAndNoWarning) {
     const ProcessOutput checked = capture({"lintian", "--no-tag-display-limit", deb});
     for (const std::string& line : linesOf(checked.out))
