@@ -1,7 +1,7 @@
 // Frames of the viewer while an export of a 24-megapixel picture runs beside
-// it, against the same loop's frames just before, in the same run: the
-// longest interval between two finished frames in each stretch, and how long
-// the export took. The export is quorvane-render in a child process (the
+// it, against the same loop's frames just before (with a key press of its
+// own), in the same run: the longest interval between two finished frames in
+// each stretch, the intervals over 40 ms, and how long the export took. The export is quorvane-render in a child process (the
 // build's), at a lower priority than the window.
 //
 // The viewer is the application object in this process, in the window's loop
@@ -45,8 +45,7 @@ bool writePicture(const std::string& path, int w, int h, int variant) {
     return ofSaveImage(path, pixels, w, h, 3, ofImageSaveOptions{}, error);
 }
 
-// The longest interval between finished frames from `from` seconds on,
-// until `until` says stop (checked before each turn's input).
+// The frames of a stretch of the loop.
 struct stretch {
     double longestMs = 0;
     int frames = 0;
@@ -99,7 +98,7 @@ void BM_FramesWhileExporting24Mp(benchmark::State& state) {
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         Clock::time_point previous = start, lastTurn = start, exportStart{};
-        bool keyPressed = false, exported = false;
+        bool keyPressed = false, otherKey = false, exported = false;
         for (int frame = 0;; ++frame) {
             if (frame > 0) std::this_thread::sleep_until(lastTurn + frameTime);
             lastTurn = Clock::now();
@@ -108,6 +107,13 @@ void BM_FramesWhileExporting24Mp(benchmark::State& state) {
                 app.keyDown(' ');
                 app.keyUp(' ');
                 keyPressed = true;
+            }
+            // A key that is no export, so that the stretch before holds
+            // the fresh frames a key press draws, as the export's has.
+            if (!otherKey && at >= 2.0) {
+                app.keyDown('x');
+                app.keyUp('x');
+                otherKey = true;
             }
             if (!exported && at >= 3.0) {
                 app.keyDown('e');

@@ -1,12 +1,12 @@
-// Running quorvane-render for an export: fork and exec with an argument
-// list, the child at a lower priority so that the window's frames come first,
-// its standard error collected through a pipe read without blocking.
+// Running quorvane-render for an export: posix_spawn with an argument list,
+// the child at a lower priority so that the window's frames come first, its
+// standard error collected through a pipe read without blocking.
 #include "pictureExport.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,27 +129,27 @@ void pictureExport::start(const exportPicture& picture) {
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Only async-signal-safe calls from here to exec.
-        const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (devNull >= 0) {
-            dup2(devNull, STDIN_FILENO);
-            dup2(devNull, STDOUT_FILENO);
-        }
-        dup2(pipeEnds[1], STDERR_FILENO);
-        syscall(SYS_close_range, 3u, ~0u, 0u);  // nothing of the viewer's but the three
-        setpriority(PRIO_PROCESS, 0, childNice);
-        // Not ended with the viewer: an export that has begun finishes its
-        // file, which appears whole or not at all.
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    // posix_spawn, not fork: the viewer's address space (the pictures'
+    // textures among it) is not copied, which took a frame's time.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // nothing of the viewer's but the three
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
-    if (pid < 0) {
+    if (spawned != 0) {
         close(pipeEnds[0]);
-        return failed(std::string("cannot start the renderer: ") + std::strerror(errno));
+        return failed("cannot start the renderer " + renderer + ": " + std::strerror(spawned));
     }
+    // Lowered as soon as it runs: the renderer makes its threads (which
+    // inherit this) only once it has read its command line. An export that
+    // has begun is not ended with the viewer: it finishes its file, which
+    // appears whole or not at all.
+    setpriority(PRIO_PROCESS, id_t(pid), childNice);
     fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
     child = pid;
     errorPipe = pipeEnds[0];
