@@ -1,6 +1,7 @@
 // Running quorvane-render for an export: posix_spawn with an argument list,
-// the child at a lower priority so that the window's frames come first, its
-// standard error collected through a pipe read without blocking.
+// the child at a lower priority (nice 10, batch scheduling) so that the
+// window's frames come first, its standard error collected through a pipe
+// read without blocking.
 #include "pictureExport.h"
 
 #include <fcntl.h>
@@ -137,8 +138,17 @@ void pictureExport::start(const exportPicture& picture) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // nothing of the viewer's but the three
+    // Batch scheduling: its threads never preempt the window's when they
+    // wake, and take the cores it leaves.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sched_param none{};
+    posix_spawnattr_setschedpolicy(&attributes, SCHED_BATCH);
+    posix_spawnattr_setschedparam(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSCHEDULER);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     if (spawned != 0) {
