@@ -14,17 +14,15 @@
 
 #include "ofAtomicFile.h"
 
-const char* const ofImageFileEndings = ".png, .jpg, .jpeg, .webp, .tif, .tiff";
+const std::array<ofImageFileTypeInfo, 4> ofImageFileTypes = {{
+    // type                  name    endings              alpha  quality lossless compression
+    {ofImageFileType::png, "PNG", {".png", nullptr}, true, false, false, true},
+    {ofImageFileType::jpeg, "JPEG", {".jpg", ".jpeg"}, false, true, false, false},
+    {ofImageFileType::webp, "WebP", {".webp", nullptr}, true, true, true, false},
+    {ofImageFileType::tiff, "TIFF", {".tif", ".tiff"}, true, false, false, false},
+}};
 
 namespace {
-
-struct Ending {
-    const char* text;
-    ofImageFileType type;
-};
-const Ending endings[] = {{".png", ofImageFileType::png},   {".jpg", ofImageFileType::jpeg},
-                          {".jpeg", ofImageFileType::jpeg}, {".webp", ofImageFileType::webp},
-                          {".tif", ofImageFileType::tiff},  {".tiff", ofImageFileType::tiff}};
 
 // FreeImage's writers see the new file through these, so that they write
 // into the descriptor the atomic replacement made and nothing else.
@@ -148,27 +146,35 @@ bool redFirst(const ofPixelRows& rows, std::vector<uint8_t>& copy, ofPixelRows& 
 
 }  // namespace
 
+const ofImageFileTypeInfo& ofImageFileTypeInfoOf(ofImageFileType type) {
+    for (const ofImageFileTypeInfo& row : ofImageFileTypes)
+        if (row.type == type) return row;
+    return ofImageFileTypes[0];
+}
+
+std::string ofImageFileEndingList() {
+    std::string list;
+    for (const ofImageFileTypeInfo& row : ofImageFileTypes)
+        for (const char* ending : row.endings)
+            if (ending) list += (list.empty() ? "" : ", ") + std::string(ending);
+    return list;
+}
+
 bool ofImageFileTypeFromName(const std::string& path, ofImageFileType& type) {
     const size_t dot = path.find_last_of('.'), slash = path.find_last_of('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-    for (const Ending& e : endings)
-        if (strcasecmp(path.c_str() + dot, e.text) == 0) {
-            type = e.type;
-            return true;
-        }
+    for (const ofImageFileTypeInfo& row : ofImageFileTypes)
+        for (const char* ending : row.endings)
+            if (ending && strcasecmp(path.c_str() + dot, ending) == 0) {
+                type = row.type;
+                return true;
+            }
     return false;
 }
 
-const char* ofImageFileEnding(ofImageFileType type) {
-    switch (type) {
-    case ofImageFileType::jpeg: return ".jpg";
-    case ofImageFileType::webp: return ".webp";
-    case ofImageFileType::tiff: return ".tif";
-    default: return ".png";
-    }
-}
+const char* ofImageFileEnding(ofImageFileType type) { return ofImageFileTypeInfoOf(type).endings[0]; }
 
-bool ofImageFileTypeKeepsAlpha(ofImageFileType type) { return type != ofImageFileType::jpeg; }
+bool ofImageFileTypeKeepsAlpha(ofImageFileType type) { return ofImageFileTypeInfoOf(type).keepsAlpha; }
 
 bool ofImageFileTypeTakesBlueFirst(ofImageFileType type) { return type != ofImageFileType::png && freeImageBlueFirst; }
 

@@ -3,6 +3,7 @@
 // by the file name's ending. The file is replaced only once the new one is
 // complete and on disk, so a failed write never leaves a broken picture.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,11 +13,31 @@
 
 enum class ofImageFileType { png, jpeg, webp, tiff };
 
-/// The endings ofImageFileTypeFromName takes, for messages.
-extern const char* const ofImageFileEndings;
+/// What is known of each output type, one row a type: its name for
+/// messages, the endings that name it and the settings it takes. The
+/// renderer's options, their checks and their help are made from it.
+struct ofImageFileTypeInfo {
+    ofImageFileType type;
+    const char* name;                    ///< "PNG", for messages
+    std::array<const char*, 2> endings;  ///< the usual first; the second nullptr when there is one
+    bool keepsAlpha;                     ///< false for JPEG, which holds no transparency
+    bool takesQuality;                   ///< a lossy quality, ofImageSaveOptions::quality
+    bool takesLossless;                  ///< a lossless variant, ofImageSaveOptions::lossless
+    bool takesCompression;               ///< a zlib level, ofImageSaveOptions::compression
+};
 
-/// The type named by `path`'s ending, in any case: .png, .jpg or .jpeg,
-/// .webp, .tif or .tiff. False for anything else.
+/// Every type, PNG first.
+extern const std::array<ofImageFileTypeInfo, 4> ofImageFileTypes;
+
+/// The row of `type`.
+const ofImageFileTypeInfo& ofImageFileTypeInfoOf(ofImageFileType type);
+
+/// Every type's endings in the table's order (".png, .jpg, .jpeg, ..."),
+/// for messages.
+std::string ofImageFileEndingList();
+
+/// The type named by `path`'s ending, in any case: one of the table's
+/// endings. False for anything else.
 bool ofImageFileTypeFromName(const std::string& path, ofImageFileType& type);
 
 /// The usual ending of a type (".png", ".jpg", ".webp", ".tif").

@@ -3,6 +3,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "blendModeNames.h"
 #include "ofAppHeadless.h"
 #include "ofGraphics.h"
@@ -10,6 +13,8 @@
 #include "shaderProgram.h"
 
 namespace {
+
+constexpr int defaultCellWidth = 256;
 
 // The viewer's window background, also behind the gallery's cells.
 constexpr int backgroundGrey = 127;
@@ -54,4 +59,18 @@ bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const b
     }
     keep(keepAlpha, blueFirst, out);
     return true;
+}
+
+void galleryCellSize(int requestedWidth, int baseWidth, int baseHeight, int& cellWidth, int& cellHeight) {
+    cellWidth = requestedWidth > 0 ? requestedWidth : std::min(defaultCellWidth, baseWidth);
+    cellHeight = std::max(1, int(std::lround(double(cellWidth) * baseHeight / baseWidth)));
+}
+
+bool renderRequested(const renderOptions& o, shaderProgram& shader, ofImage& base, ofImage& blend,
+                     renderedPicture& out, std::string& error) {
+    const bool blueFirst = ofImageFileTypeTakesBlueFirst(o.save.type);
+    if (!o.gallery) return renderBlend(shader, base, blend, o.params, o.keepAlpha, blueFirst, out, error);
+    int cellWidth, cellHeight;
+    galleryCellSize(o.cellWidth, int(base.getWidth()), int(base.getHeight()), cellWidth, cellHeight);
+    return renderGallery(shader, base, blend, o.params, cellWidth, cellHeight, o.keepAlpha, blueFirst, out, error);
 }

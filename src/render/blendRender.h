@@ -8,6 +8,7 @@
 #include "blendPass.h"
 #include "galleryGrid.h"
 #include "ofAppHeadless.h"
+#include "renderOptions.h"
 
 class ofImage;
 class shaderProgram;
@@ -34,3 +35,12 @@ bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const ble
 /// cellHeight, with the mode's name in the band below it.
 bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, int cellWidth,
                    int cellHeight, bool keepAlpha, bool blueFirst, renderedPicture& out, std::string& error);
+
+/// Width and height of a gallery cell for a base of this size.
+void galleryCellSize(int requestedWidth, int baseWidth, int baseHeight, int& cellWidth, int& cellHeight);
+
+/// What `options` ask of one base: its gallery or its blend, with the alpha
+/// kept or not, read back in the byte order the output type's encoder takes
+/// as it is.
+bool renderRequested(const renderOptions& options, shaderProgram& shader, ofImage& base, ofImage& blend,
+                     renderedPicture& out, std::string& error);

@@ -4,14 +4,10 @@
 // once whatever the folder's size.
 #include "renderBatch.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -23,15 +19,10 @@
 #include "ofImage.h"
 #include "ofPictureBudget.h"
 #include "ofTexture.h"
+#include "renderInputs.h"
 #include "renderProgress.h"
 
 namespace {
-
-constexpr int defaultCellWidth = 256;
-
-const char* const notAPicture =
-    "is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), "
-    "or it is damaged or too large";
 
 struct job {
     namedFile base;
@@ -46,35 +37,16 @@ struct encoding {
     renderedPicture picture;
 };
 
-using fileId = std::pair<dev_t, ino_t>;
-
-bool identify(const std::string& path, fileId& id) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return false;
-    id = {info.st_dev, info.st_ino};
-    return true;
-}
-
-// Why a base cannot be read, or "" when it can be tried.
-std::string readProblem(const std::string& path) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return std::string("cannot be read: ") + std::strerror(errno);
-    if (S_ISDIR(info.st_mode)) return "is a folder, not a picture";
-    if (!S_ISREG(info.st_mode)) return "is not a regular file";
-    if (access(path.c_str(), R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
-    return "";
-}
-
 // Outputs that would be lost or would destroy an input are refused before
 // anything is drawn: two bases of the same name (from two folders, or with
 // two endings) would write the same file, and an output folder holding the
 // pictures would have a base replaced by its own render.
 void planOutputs(const renderOptions& o, std::vector<job>& jobs) {
-    std::set<fileId> inputs;
-    fileId id;
-    if (identify(o.blend.path, id)) inputs.insert(id);
+    std::set<fileIdentity> inputs;
+    fileIdentity id;
+    if (identifyFile(o.blend.path, id)) inputs.insert(id);
     for (const job& j : jobs)
-        if (identify(j.base.path, id)) inputs.insert(id);
+        if (identifyFile(j.base.path, id)) inputs.insert(id);
     std::map<std::string, std::string> taken;  // output name -> the base that has it
     const std::string folder = o.outDir.shown.empty() || o.outDir.shown.back() == '/' ? o.outDir.shown
                                                                                       : o.outDir.shown + "/";
@@ -84,7 +56,7 @@ void planOutputs(const renderOptions& o, std::vector<job>& jobs) {
         auto [earlier, isNew] = taken.emplace(name, j.base.shown);
         if (!isNew)
             j.failure = "its output " + j.out.shown + " is also that of " + renderProgress::printable(earlier->second);
-        else if (identify(j.out.path, id) && inputs.count(id))
+        else if (identifyFile(j.out.path, id) && inputs.count(id))
             j.failure = "its output " + j.out.shown + " would replace one of the pictures being read";
     }
 }
@@ -128,7 +100,7 @@ private:
                 changed.wait(hold, [&] { return i <= drawnUpTo + 1; });
             }
             job& j = jobs[i];
-            std::string why = j.failure.empty() ? readProblem(j.base.path) : j.failure;
+            std::string why = j.failure.empty() ? unreadablePicture(j.base.path) : j.failure;
             if (why.empty() && !decoder.decode(j.base.path, maxSide, ofMaxDecodedBytes, j.picture)) why = notAPicture;
             {
                 std::lock_guard<std::mutex> hold(lock);
@@ -160,7 +132,7 @@ private:
                 drawnUpTo = i;
             }
             changed.notify_all();
-            if (why.empty() && !draw(base, picture, why)) why = "cannot be drawn: " + why;
+            if (why.empty() && !renderRequested(o, shader, base, blend, picture, why)) why = "cannot be drawn: " + why;
             if (!why.empty()) {
                 progress.failed(j.base.shown, why);
                 continue;
@@ -171,16 +143,6 @@ private:
             hold.unlock();
             changed.notify_all();
         }
-    }
-
-    bool draw(ofImage& base, renderedPicture& picture, std::string& error) {
-        // Read back in the byte order the encoder takes as it is.
-        const bool blueFirst = ofImageFileTypeTakesBlueFirst(o.save.type);
-        if (!o.gallery) return renderBlend(shader, base, blend, o.params, o.keepAlpha, blueFirst, picture, error);
-        int cellWidth, cellHeight;
-        galleryCellSize(o.cellWidth, int(base.getWidth()), int(base.getHeight()), cellWidth, cellHeight);
-        return renderGallery(shader, base, blend, o.params, cellWidth, cellHeight, o.keepAlpha, blueFirst, picture,
-                             error);
     }
 
     // --- encoding, behind it ------------------------------------------------
@@ -229,11 +191,6 @@ std::string batchOutputName(const std::string& base, const std::string& ending) 
     const size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
     return name + ending;
-}
-
-void galleryCellSize(int requestedWidth, int baseWidth, int baseHeight, int& cellWidth, int& cellHeight) {
-    cellWidth = requestedWidth > 0 ? requestedWidth : std::min(defaultCellWidth, baseWidth);
-    cellHeight = std::max(1, int(std::lround(double(cellWidth) * baseHeight / baseWidth)));
 }
 
 int renderBatch(const renderOptions& options, shaderProgram& shader, ofImage& blend) {

@@ -18,6 +18,3 @@ int renderBatch(const renderOptions& options, shaderProgram& shader, ofImage& bl
 /// Output file name of a base: its name without folder and ending, with
 /// `ending` ("photo.jpg" and ".png" give "photo.png").
 std::string batchOutputName(const std::string& base, const std::string& ending);
-
-/// Width and height of a gallery cell for a base of this size.
-void galleryCellSize(int requestedWidth, int baseWidth, int baseHeight, int& cellWidth, int& cellHeight);

@@ -5,9 +5,6 @@
 //
 //   quorvane-render [options] BASE BLEND OUT
 //   quorvane-render [options] --blend BLEND --out-dir DIR BASE...
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,41 +13,28 @@
 #include <thread>
 #include <vector>
 
-#include "ofImageDecoder.h"
 #include "blendRender.h"
 #include "dataLocation.h"
 #include "ofAppHeadless.h"
+#include "ofFolders.h"
 #include "ofImage.h"
 #include "ofImageDecoder.h"
 #include "ofImageSave.h"
 #include "ofLog.h"
-#include "ofPictureFile.h"
 #include "renderBatch.h"
+#include "renderInputs.h"
 #include "renderOptions.h"
 #include "shaderProgram.h"
 
 namespace {
 
 void checkReadable(const namedFile& file) {
-    struct stat info;
-    if (stat(file.path.c_str(), &info) != 0) renderFail("cannot read " + file.shown + ": " + std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) renderFail("cannot read " + file.shown + ": it is a folder");
-    if (!S_ISREG(info.st_mode)) renderFail("cannot read " + file.shown + ": not a regular file");
-    if (access(file.path.c_str(), R_OK) != 0) renderFail("cannot read " + file.shown + ": " + std::strerror(errno));
-    // The picture is opened as it will be read, so that the answer is about
-    // what the link leads to.
-    const int fd = open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const bool kernelFile = fd >= 0 && ofIsKernelFile(fd);
-    if (fd >= 0) close(fd);
-    if (kernelFile) renderFail("cannot read " + file.shown + ": it is a file of the kernel's (/proc, /sys), not a picture");
+    const std::string why = unreadablePicture(file.path);
+    if (!why.empty()) renderFail(file.shown + " " + why);
 }
 
-const char* const notAPicture =
-    " is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), "
-    "or it is damaged or too large";
-
 void loadPicture(ofImage& image, const namedFile& file) {
-    if (!image.load(file.path)) renderFail(file.shown + notAPicture);
+    if (!image.load(file.path)) renderFail(file.shown + " " + notAPicture);
 }
 
 // "" when the shaders built, else why not.
@@ -96,16 +80,11 @@ private:
 
 // The output folder with its parents, as mkdir -p makes them.
 void makeFolder(const namedFile& folder) {
-    const std::string& path = folder.path;
-    for (size_t end = 1; end <= path.size(); ++end) {
-        if (end < path.size() && path[end] != '/') continue;
-        const std::string part = path.substr(0, end);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-            renderFail("cannot make the folder " + folder.shown + ": " + std::strerror(errno));
-    }
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    std::string failedAt;
+    const int problem = ofMakeFolders(folder.path, failedAt);
+    if (problem == ENOTDIR && failedAt == folder.path)
         renderFail("cannot write into " + folder.shown + ": it is not a folder");
+    if (problem != 0) renderFail("cannot make the folder " + folder.shown + ": " + std::strerror(problem));
 }
 
 }  // namespace
@@ -154,22 +133,11 @@ int main(int argc, char** argv) {
         if (baseLoaded && !o.gallery) ofResizeHeadless(int(base.getWidth()), int(base.getHeight()), error);
         blendLoaded = blendDecode.upload(blend);
     }
-    if (!baseLoaded) renderFail(o.bases[0].shown + notAPicture);
-    if (!blendLoaded) renderFail(o.blend.shown + notAPicture);
+    if (!baseLoaded) renderFail(o.bases[0].shown + " " + notAPicture);
+    if (!blendLoaded) renderFail(o.blend.shown + " " + notAPicture);
     if (!shaderProblem.empty()) renderFail(shaderProblem);
-    // Read back in the byte order the encoder takes as it is.
-    const bool blueFirst = ofImageFileTypeTakesBlueFirst(o.save.type);
     renderedPicture picture;
-    bool drawn;
-    if (o.gallery) {
-        int cellWidth, cellHeight;
-        galleryCellSize(o.cellWidth, int(base.getWidth()), int(base.getHeight()), cellWidth, cellHeight);
-        drawn = renderGallery(shader, base, blend, o.params, cellWidth, cellHeight, o.keepAlpha, blueFirst, picture,
-                              error);
-    } else {
-        drawn = renderBlend(shader, base, blend, o.params, o.keepAlpha, blueFirst, picture, error);
-    }
-    if (!drawn) renderFail("cannot draw the picture: " + error);
+    if (!renderRequested(o, shader, base, blend, picture, error)) renderFail("cannot draw the picture: " + error);
     if (!ofSaveImage(o.out.path, picture.rows(), o.save, error))
         renderFail("cannot write " + o.out.shown + ": " + error);
     return 0;

@@ -2,6 +2,7 @@
 #include "dataLocation.h"
 
 #include "ofExecutable.h"
+#include "ofRegularFile.h"
 
 #include <limits.h>
 #include <pwd.h>
@@ -52,12 +53,50 @@ dataRoot findDataRoot() {
     return {};
 }
 
-std::string userSettingsFolder() {
-    // Relative values are to be ignored, as the XDG base directory rules say.
+namespace {
+
+// $XDG_CONFIG_HOME, or ~/.config; "" without a home folder. Relative values
+// are to be ignored, as the XDG base directory rules say.
+std::string userConfigFolder() {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    if (configHome && configHome[0] == '/') return std::string(configHome) + "/quorvane";
+    if (configHome && configHome[0] == '/') return configHome;
     const std::string home = homeFolder();
-    return home.empty() ? std::string() : home + "/.config/quorvane";
+    return home.empty() ? std::string() : home + "/.config";
+}
+
+}  // namespace
+
+std::string userSettingsFolder() {
+    const std::string config = userConfigFolder();
+    return config.empty() ? std::string() : config + "/quorvane";
+}
+
+std::string userPicturesFolder() {
+    const std::string home = homeFolder();
+    if (home.empty()) return "";
+    // The file is the user's shell fragment: XDG_PICTURES_DIR="$HOME/Pictures".
+    // Only that form and an absolute path in quotes are taken, as the tools
+    // that write the file write it; as in the shell, the last line counts.
+    std::string text, found;
+    const std::string config = userConfigFolder();
+    if (!config.empty() && ofReadSmallFile(config + "/user-dirs.dirs", 64 * 1024, text)) {
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        size_t at = 0;
+        while ((at = text.find(key, at)) != std::string::npos) {
+            const bool lineStart = at == 0 || text[at - 1] == '\n';
+            const size_t from = at + key.size(), end = text.find('"', from);
+            at = from;
+            if (!lineStart || end == std::string::npos) continue;
+            std::string value = text.substr(from, end - from);
+            if (value.find('\n') != std::string::npos) continue;
+            if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/'))
+                value = home + value.substr(5);
+            if (value.empty() || value[0] != '/') continue;
+            while (value.size() > 1 && value.back() == '/') value.pop_back();
+            found = value;
+        }
+    }
+    return found.empty() ? home + "/Pictures" : found;
 }
 
 dataPlaces findDataPlaces(const std::string& picturesFolder) {
@@ -65,9 +104,12 @@ dataPlaces findDataPlaces(const std::string& picturesFolder) {
     const dataRoot root = findDataRoot();
     places.root = root.folder;
     places.installed = root.installed;
+    if (!root.folder.empty() && !root.installed) places.exportsFolder = root.folder + "/data/exports";
     if (!picturesFolder.empty())
         places.imagesFolder = picturesFolder.back() == '/' ? picturesFolder : picturesFolder + "/";
     if (root.installed) {
+        const std::string pictures = userPicturesFolder();
+        if (!pictures.empty()) places.exportsFolder = pictures + "/quorvane";
         const std::string folder = userSettingsFolder();
         if (!folder.empty()) {
             places.settingsFile = folder + "/controlPanelSettings.xml";

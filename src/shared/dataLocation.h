@@ -20,6 +20,12 @@ dataRoot findDataRoot();
 /// not an absolute path; "" when no home folder is known.
 std::string userSettingsFolder();
 
+/// The user's pictures folder, as `xdg-user-dir PICTURES` names it: the
+/// XDG_PICTURES_DIR line of user-dirs.dirs in $XDG_CONFIG_HOME (or
+/// ~/.config), "$HOME/..." or absolute; ~/Pictures when there is none. ""
+/// when no home folder is known.
+std::string userPicturesFolder();
+
 /// Where the viewer's things live, worked out once at start. Names that are
 /// not absolute are below data/.
 struct dataPlaces {
@@ -28,6 +34,10 @@ struct dataPlaces {
     std::string settingsFile = "controlPanelSettings.xml";  ///< read at start and on restore, written on save
     bool settingsFolderMadeOnSave = false;                  ///< the user's folder, made by the first save
     bool installed = false;                                 ///< the data is the installed, shared one
+    /// Where exports go (absolute, made by the first export): the data
+    /// folder's exports/, or for an installed copy quorvane/ in the user's
+    /// pictures folder.
+    std::string exportsFolder;
 };
 
 /// The places for a viewer started with `picturesFolder` ("" for the data

@@ -5,6 +5,9 @@
 #include <limits.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,14 +21,21 @@
 namespace {
 
 const char* const usageText =
-    "Usage: quorvane [FOLDER]\n"
+    "Usage: quorvane [FOLDER | BASE [BLEND]]\n"
     "Blends two pictures on the graphics card: pick a base and a blend picture in\n"
     "the control panel, a blend mode, contrast, brightness and the blend mix.\n"
     "\n"
     "  FOLDER     offer the pictures in FOLDER in both file lists instead of the\n"
     "             bundled ones\n"
+    "  BASE       a picture: offer its folder's pictures, BASE picked as the base\n"
+    "  BLEND      and this one as the blend picture\n"
     "  --help     this text\n"
     "  --version  the version number\n"
+    "\n"
+    "Keys: e exports the blend at the base picture's size as a PNG (into the data\n"
+    "folder's exports/, or for an installed copy the pictures folder's quorvane/)\n"
+    "and prints the quorvane-render command line that makes the same file;\n"
+    "Escape quits.\n"
     "\n"
     "\"save\" keeps the panel's values in controlPanelSettings.xml: in the data\n"
     "folder, or, for an installed copy, in $XDG_CONFIG_HOME/quorvane\n"
@@ -49,23 +59,41 @@ std::string printable(std::string name) {
     std::exit(2);
 }
 
+std::string absolutePath(const std::string& name) {
+    char resolved[PATH_MAX];
+    if (!realpath(name.c_str(), resolved)) folderError(name, std::strerror(errno));
+    std::string path = resolved;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+bool isRegularFile(const std::string& name) {
+    struct stat info;
+    return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A picture named to show: a regular file the program can read, as an
+// absolute path (whether it is a picture shows when it loads, as for a
+// pick).
+std::string checkedPicture(const std::string& name) {
+    if (!isRegularFile(name)) folderError(name, "not a picture file");
+    if (access(name.c_str(), R_OK) != 0) folderError(name, std::string("cannot read the file: ") + std::strerror(errno));
+    return absolutePath(name);
+}
+
 // The folder as an absolute path, so that it keeps its meaning once the
 // program works from its data folder; ends the process when it is not a
 // folder the program can list.
 std::string checkedFolder(const std::string& name) {
     struct stat info;
     if (stat(name.c_str(), &info) != 0) {
-        folderError(name, errno == ENOENT ? "no such folder" : std::strerror(errno));
+        folderError(name, errno == ENOENT ? "no such folder or file" : std::strerror(errno));
     }
-    if (!S_ISDIR(info.st_mode)) folderError(name, "not a folder");
+    if (!S_ISDIR(info.st_mode)) folderError(name, "neither a folder nor a picture file");
     DIR* dir = opendir(name.c_str());
     if (!dir) folderError(name, std::string("cannot read the folder: ") + std::strerror(errno));
     closedir(dir);
-    char resolved[PATH_MAX];
-    if (!realpath(name.c_str(), resolved)) folderError(name, std::strerror(errno));
-    std::string folder = resolved;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
+    return absolutePath(name);
 }
 
 }  // namespace
@@ -89,10 +117,18 @@ viewerArguments parseViewerArguments(int argc, char** argv) {
             usageError("unknown option " + printable(arg));
         }
     }
-    if (folders.size() > 1) usageError("expects at most one FOLDER, got " + std::to_string(folders.size()));
     viewerArguments parsed;
-    if (!folders.empty()) {
-        if (folders[0].empty()) usageError("the FOLDER name is empty");
+    for (const std::string& name : folders)
+        if (name.empty()) usageError("the FOLDER name is empty");
+    const bool pictures = !folders.empty() && isRegularFile(folders[0]);
+    if (folders.size() > (pictures ? 2u : 1u))
+        usageError("expects at most one FOLDER, or one or two pictures, got " + std::to_string(folders.size()) +
+                   " names");
+    if (pictures) {
+        parsed.baseFile = checkedPicture(folders[0]);
+        if (folders.size() > 1) parsed.blendFile = checkedPicture(folders[1]);
+        parsed.picturesFolder = parsed.baseFile.substr(0, std::max<size_t>(parsed.baseFile.find_last_of('/'), 1));
+    } else if (!folders.empty()) {
         parsed.picturesFolder = checkedFolder(folders[0]);
     }
     return parsed;

@@ -25,5 +25,7 @@ int main(int argc, char** argv) {
     }
     static testApp app;
     app.places = places;
+    app.startBase = arguments.baseFile;
+    app.startBlend = arguments.blendFile;
     ofRunApp(&app);
 }

@@ -1,7 +1,10 @@
 #include "testApp.h"
 
-#include <cstdio>
+#include <limits.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "blendControls.h"
@@ -23,6 +26,8 @@ constexpr size_t messageLines = 3;
 /// Names in messages and the information line are shortened to this.
 constexpr size_t shownNameLength = 40;
 constexpr int infoColour = 0xFFFFFF;
+/// How often a turn looks at a running export, in milliseconds.
+constexpr uint64_t exportPollMillis = 100;
 
 // The last part of a path: the file's name.
 std::string fileNameOf(const std::string& path) {
@@ -53,6 +58,10 @@ void testApp::setup() {
     if (!shader.loaded)
         status.show("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
     follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"}, places.imagesFolder);
+    exporter.renderer = pictureExport::rendererBeside();
+    if (!places.root.empty()) exporter.shadersFolder = places.root + "/data/shaders";
+    exporter.exportsFolder = places.exportsFolder;
+    exporter.tell = [this](const std::string& text, bool failure) { status.show(text, failure); };
 }
 
 // The panel's elements copy the global default colours when they are made,
@@ -68,16 +77,17 @@ void testApp::buildPanel() {
     panel.setTargetTab(0);
     panel.setTargetColumn(0);
     panel.addDrawableElement("Base Texture", baseImage, thumbnailSize, thumbnailSize);
-    fillSlot(baseList, 0, baseImage);
+    const int baseRow = fillSlot(baseList, 0, startBase, baseImage, basePath);
     // The highlighted rows match the entries the two slots were filled from.
     if ((baseLister = panel.addFileListerElement("Base Chooser", baseList, listerWidth, listerHeight)))
-        baseLister->selectedRow = 0;
+        baseLister->selectedRow = baseRow;
 
     panel.setTargetColumn(1);
     panel.addDrawableElement("Blend Texture", blendImage, thumbnailSize, thumbnailSize);
-    fillSlot(blendList, 1, blendImage);
+    // Without a blend named, the first entry that is not the base.
+    const int blendRow = fillSlot(blendList, baseRow == 1 ? 0 : 1, startBlend, blendImage, blendPath);
     if ((blendLister = panel.addFileListerElement("Blend Chooser", blendList, listerWidth, listerHeight)))
-        blendLister->selectedRow = 1;
+        blendLister->selectedRow = blendRow;
 
     panel.setTargetColumn(2);
     for (const blendControl& row : blendControls) {
@@ -99,13 +109,13 @@ void testApp::buildPanel() {
 }
 
 void testApp::onPanelEvent(guiCallbackData& data) {
-    if (data.elementName == "Base Chooser") loadPicture(baseImage, pathFromValue(data), baseName);
-    else if (data.elementName == "Blend Chooser") loadPicture(blendImage, pathFromValue(data), blendName);
+    if (data.elementName == "Base Chooser") loadPicture(baseImage, pathFromValue(data), basePath);
+    else if (data.elementName == "Blend Chooser") loadPicture(blendImage, pathFromValue(data), blendPath);
 }
 
-void testApp::loadPicture(ofImage& image, const std::string& path, std::string& shownName) {
+void testApp::loadPicture(ofImage& image, const std::string& path, std::string& shownPath) {
     if (image.load(path)) {
-        shownName = fileNameOf(path);
+        shownPath = path;
         if (&image == &baseImage) view.fit();
         return;
     }
@@ -140,10 +150,36 @@ void testApp::pullParameters() {
     }
 }
 
-void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image) {
-    list.listFolder(places.imagesFolder);
-    list.selectIndex(startIndex);
-    loadPicture(image, list.selectedPath(), &image == &baseImage ? baseName : blendName);
+int testApp::fillSlot(dirFileList& list, int startIndex, const std::string& startFile, ofImage& image,
+                      std::string& shownPath) {
+    const int count = list.listFolder(places.imagesFolder);
+    int row = startIndex;
+    if (!startFile.empty()) {
+        row = -1;
+        const std::string name = startFile.substr(startFile.find_last_of('/') + 1);
+        if (startFile == places.imagesFolder + name)
+            for (int i = 0; i < count && row < 0; ++i)
+                if (list.entryName(i) == name) row = i;
+        if (row < 0) {
+            loadPicture(image, startFile, shownPath);
+            return -1;
+        }
+    }
+    list.selectIndex(row);
+    loadPicture(image, list.selectedPath(), shownPath);
+    return row;
+}
+
+void testApp::exportShown() {
+    // The framework reads names below data/ from the working folder (the
+    // data root); the renderer, and a shell anywhere, get them whole.
+    auto whole = [](const std::string& path) {
+        if (path.empty()) return path;  // no picture in the slot
+        const std::string named = ofToDataPath(path);
+        char folder[PATH_MAX];
+        return named[0] == '/' || !getcwd(folder, sizeof folder) ? named : std::string(folder) + "/" + named;
+    };
+    exporter.request({whole(basePath), whole(blendPath), params});
 }
 
 // Values changed by this turn's mouse handling reach the shader next turn.
@@ -153,6 +189,10 @@ void testApp::update() {
     panel.update();
     view.setArea(pictureArea());
     view.setPicture(baseImage.getWidth(), baseImage.getHeight());
+    exporter.poll();
+    // The loop draws nothing at rest: while an export runs, a turn now and
+    // then notices its end.
+    if (exporter.busy()) ofRedrawAt(ofGetElapsedTimeMillis() + exportPollMillis);
 }
 
 ofRectangle testApp::pictureArea() {
@@ -168,8 +208,8 @@ std::string testApp::infoText() {
     const int mode = params.blendMode;
     const std::string modeName =
         mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : ofToString(mode);
-    return "Base " + picture(baseName, baseImage) + "  Blend " +
-           picture(blendName, blendImage) + "  " + modeName + "  " +
+    return "Base " + picture(fileNameOf(basePath), baseImage) + "  Blend " +
+           picture(fileNameOf(blendPath), blendImage) + "  " + modeName + "  " +
            ofToString(int(std::lround(view.scale() * 100))) + " %";
 }
 
@@ -213,7 +253,7 @@ void testApp::relistSlot(dirFileList& list, guiTypeFileLister* lister, ofImage& 
     if (changed) invalidateFrame();
     if (shown.empty() || list.selectedName() != shown) return;
     if (due.everyPicture || due.changedPictures.count(shown)) {
-        loadPicture(image, list.selectedPath(), &image == &baseImage ? baseName : blendName);
+        loadPicture(image, list.selectedPath(), &image == &baseImage ? basePath : blendPath);
         invalidateFrame();
     }
 }

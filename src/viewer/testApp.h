@@ -13,6 +13,7 @@
 #include "ofMain.h"
 #include "ofxControlPanel.h"
 #include "pictureView.h"
+#include "pictureExport.h"
 #include "shaderProgram.h"
 #include "statusStrip.h"
 
@@ -48,6 +49,15 @@ public:
     guiTypeFileLister* baseLister = nullptr;
     guiTypeFileLister* blendLister = nullptr;
     guiTypeTextDropDown* modeDropDown = nullptr;
+    /// Pictures named on the command line, shown at start instead of the
+    /// list's first two (absolute); set before setup, "" for none.
+    std::string startBase, startBlend;
+    /// The files the two slots show (as given to load); "" before one loaded.
+    std::string basePath, blendPath;
+    /// Writes what the window shows to a file (key 'e').
+    pictureExport exporter;
+    /// Exports the current blend of the two pictures at the base's size.
+    void exportShown();
 
     /// Off, every frame is drawn anew (tests compare both ways).
     bool frameCacheEnabled = true;
@@ -133,16 +143,20 @@ private:
     bool cacheCopyUsed = false, cachePutBackUsed = false;
     bool cacheUnavailable = false;  ///< the driver refused the cache
 
-    /// Lists the pictures folder into `list`, selects `startIndex` and
-    /// loads the selected file into `image`.
-    void fillSlot(dirFileList& list, int startIndex, ofImage& image);
+    /// Lists the pictures folder into `list`, selects `startFile`'s row (or
+    /// `startIndex` when there is no such file) and loads the selected file
+    /// into `image`; a `startFile` the list does not hold is loaded as it
+    /// is. Returns the row to highlight, -1 for none.
+    int fillSlot(dirFileList& list, int startIndex, const std::string& startFile, ofImage& image,
+                 std::string& shownPath);
 
     void rebuildShader();
     void relistSlot(dirFileList& list, guiTypeFileLister* lister, ofImage& image, const dirFileList& listing,
                     const fileFollower::work& due);
-    /// Loads `path` into `image`; a failure keeps the picture there and is
-    /// told in the status strip with the file's name and the reason.
-    void loadPicture(ofImage& image, const std::string& path, std::string& shownName);
+    /// Loads `path` into `image`; on success `shownPath` becomes it, a
+    /// failure keeps the slot's previous picture and its path and is told
+    /// in the status strip with the file's name and the reason.
+    void loadPicture(ofImage& image, const std::string& path, std::string& shownPath);
     /// The save's or restore's outcome, in the status strip.
     void reportSettings(const std::string& path, bool saving, bool worked);
     /// The row `step` rows from the selected one of `lister`, picked as a
@@ -151,8 +165,6 @@ private:
     /// The blend mode `step` modes on, round the list.
     void stepMode(int step);
 
-    /// The names of the files shown (the last loaded into each slot).
-    std::string baseName, blendName;
     /// A drag that began on the picture, outside the panel, moves it.
     bool panning = false;
     int panX = 0, panY = 0;

@@ -25,6 +25,7 @@ const std::vector<viewerKey>& viewerKeys() {
         {{'-', '_'}, "-", "zoom out", &testApp::zoomOut},
         {{'1'}, "1", "actual size", &testApp::actualSize},
         {{'0', 'f'}, "0 or f", "the whole picture", &testApp::fitPicture},
+        {{'e'}, "e", "export the blend to a PNG at the picture's own size", &testApp::exportShown},
         {{'i'}, "i", "information line on or off", &testApp::toggleInfo},
         {{OF_KEY_F1, '?'}, "F1 or ?", "this list", &testApp::showKeys},
         {{}, "drag", "moves a picture larger than its area", nullptr},

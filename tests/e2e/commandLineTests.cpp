@@ -70,6 +70,39 @@ TEST_F(CommandLine, AFolderNamedOnTheCommandLineFillsBothFileLists) {
     quit();
 }
 
+// A picture named opens its folder with it as the base, the blend the
+// first other entry; a second picture named is the blend, from any folder.
+TEST_F(CommandLine, PicturesNamedOnTheCommandLineAreShownWithTheirFolderOffered) {
+    const std::string pictures = workDir + "/pictures", other = workDir + "/other";
+    ASSERT_TRUE(fs::create_directories(pictures));
+    ASSERT_TRUE(fs::create_directories(other));
+    ASSERT_NO_FATAL_FAILURE(flatPicture(pictures, "B.png", red));
+    ASSERT_NO_FATAL_FAILURE(flatPicture(pictures, "c.png", green));
+    ASSERT_NO_FATAL_FAILURE(flatPicture(pictures, "d.png", yellow));
+    ASSERT_NO_FATAL_FAILURE(flatPicture(other, "x.png", blue));
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;  ///< relative to the working folder
+        Rgba base, blend;
+    };
+    const Case cases[] = {
+        {"one picture, the third of its folder", {"pictures/d.png"}, yellow, green},
+        {"one picture, the second of its folder", {"pictures/c.png"}, green, red},
+        {"two pictures of one folder", {"pictures/c.png", "pictures/B.png"}, green, red},
+        {"a blend from another folder", {"pictures/B.png", "other/x.png"}, red, blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(launch(binaryPath("quorvane"), workDir, LaunchOptions{false, c.arguments, {}, {}}));
+        ASSERT_NO_FATAL_FAILURE(hideOverlay());
+        grab(std::string("pictures-") + c.arguments[0].substr(9, 1),
+             [&] { return near(thumbnailMiddle(*this, baseThumbX), c.base) && near(thumbnailMiddle(*this, blendThumbX), c.blend); });
+        EXPECT_TRUE(near(thumbnailMiddle(*this, baseThumbX), c.base)) << "base: " << describe(thumbnailMiddle(*this, baseThumbX));
+        EXPECT_TRUE(near(thumbnailMiddle(*this, blendThumbX), c.blend)) << "blend: " << describe(thumbnailMiddle(*this, blendThumbX));
+        quit();
+    }
+}
+
 TEST_F(CommandLine, AWrongCommandLineIsOneLineAndStatusTwoBeforeAnyWindow) {
     std::error_code error;
     ASSERT_TRUE(fs::create_directories(workDir + "/locked"));
@@ -90,7 +123,11 @@ TEST_F(CommandLine, AWrongCommandLineIsOneLineAndStatusTwoBeforeAnyWindow) {
     };
     const Case cases[] = {
         {"a missing folder", {"nowhere"}, "quorvane: nowhere: no such folder", false},
-        {"a file", {"picture.png"}, "quorvane: picture.png: not a folder", false},
+        {"a device", {"/dev/null"}, "quorvane: /dev/null: neither a folder nor a picture file", false},
+        {"three pictures", {"picture.png", "picture.png", "picture.png"}, "at most one FOLDER, or one or two pictures",
+         false},
+        {"a folder as the blend", {"picture.png", "."}, "quorvane: .: not a picture file", false},
+        {"a missing blend", {"picture.png", "nothing.png"}, "quorvane: nothing.png: not a picture file", false},
         {"an unreadable folder", {"locked"}, "quorvane: locked: cannot read the folder", true},
         {"an empty name", {""}, "FOLDER name is empty", false},
         {"two folders", {".", "."}, "at most one FOLDER", false},
@@ -113,6 +150,6 @@ TEST_F(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
     ASSERT_EQ(runToEnd({"--help"}), 0);
     const std::vector<std::string> help = app->stdoutLines();
     ASSERT_FALSE(help.empty());
-    EXPECT_EQ(help.front(), "Usage: quorvane [FOLDER]");
+    EXPECT_EQ(help.front(), "Usage: quorvane [FOLDER | BASE [BLEND]]");
     EXPECT_EQ(app->stderrText(), "");
 }

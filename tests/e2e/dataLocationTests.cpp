@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -255,5 +256,28 @@ TEST_F(DataLocation, AnInstalledCopyRunByAnOrdinaryUserKeepsItsSettingsInTheUser
     ASSERT_TRUE(shows(bundledBlendCorner()));
     click(barX + barW * 3 / 5, barMidY);  // contrast 3
     saveAndExpect(config + "/quorvane/" + settingsName, 3, "with XDG_CONFIG_HOME");
+    quit();
+}
+
+// An installed copy exports into quorvane/ of the user's pictures folder, as
+// user-dirs.dirs names it (made by the first export), never into the
+// installed data; the command line it prints runs the installed renderer.
+TEST_F(DataLocation, AnInstalledCopyExportsIntoTheUsersPicturesFolder) {
+    const std::string prefix = workDir + "/prefix", empty = workDir + "/empty", home = workDir + "/home";
+    ASSERT_NO_FATAL_FAILURE(install(prefix));
+    ASSERT_TRUE(makeFolders({empty, home + "/cfg"}));
+    ASSERT_TRUE(writeFile(home + "/cfg/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"));
+    LaunchOptions options{false, {}, {"env", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/cfg"}, {}};
+    ASSERT_NO_FATAL_FAILURE(startIn(prefix + "/bin/quorvane", empty, options));
+    ASSERT_TRUE(shows(bundledBlendCorner())) << "the installed data was not used";
+    key("e");
+    const std::string file = home + "/Bilder/quorvane/aurora-Normal.png";
+    ASSERT_TRUE(app->waitForLine("Exported " + file, 60000)) << testing::PrintToString(app->stdoutLines());
+    EXPECT_EQ(readPictureFile(file).width, readPictureFile(sourceDir() + "/data/images/aurora.png").width);
+    const std::vector<std::string> lines = app->stdoutLines();
+    const auto exported = std::find(lines.begin(), lines.end(), "Exported " + file);
+    ASSERT_GE(lines.end() - exported, 3);
+    EXPECT_EQ(exported[2].rfind("  " + prefix + "/bin/quorvane-render ", 0), 0u) << exported[2];
+    EXPECT_FALSE(exists(prefix + "/share/quorvane/data/exports"));
     quit();
 }

@@ -215,6 +215,6 @@ TEST(HostileRender, AKernelFileNamedAsAPictureIsRefusedWithItsReason) {
     ASSERT_EQ(symlink("/proc/self/mem", (dir + "/x.png").c_str()), 0);
     const ToolRun run = runTool({"x.png", "blend.png", "out.png"}, dir);
     EXPECT_EQ(run.status, 1) << describe(run);
-    EXPECT_EQ(run.err, "quorvane-render: cannot read x.png: it is a file of the kernel's (/proc, /sys), not a picture\n");
+    EXPECT_EQ(run.err, "quorvane-render: x.png is a file of the kernel's (/proc, /sys), not a picture\n");
     EXPECT_EQ(readFile(dir + "/out.png"), "");
 }

@@ -174,19 +174,45 @@ TEST_F(Package, TheMenuEntryIsValidAndStartsTheViewerWithItsIcon) {
     const ProcessOutput validated = capture({"desktop-file-validate", desktop});
     EXPECT_EQ(validated.status, 0);
     EXPECT_EQ(validated.out, "");
-    std::string exec, icon, categories;
+    std::string exec, icon, categories, types;
     for (const std::string& line : linesOf(readFile(desktop))) {
         if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
         if (line.rfind("Icon=", 0) == 0) icon = line.substr(5);
         if (line.rfind("Categories=", 0) == 0) categories = line.substr(11);
+        if (line.rfind("MimeType=", 0) == 0) types = line.substr(9);
     }
     EXPECT_TRUE(fs::exists(root + "/usr/bin/" + exec.substr(0, exec.find(' ')))) << "Exec=" << exec;
+    // Offered by a file manager's "Open With" for every type the viewer
+    // reads, the files it is handed as its command line; never made the
+    // default viewer behind the user's back.
+    EXPECT_EQ(exec, "quorvane %F");
+    for (const char* type : {"image/png;", "image/jpeg;", "image/bmp;", "image/gif;", "image/tiff;", "image/x-tga;",
+                             "image/webp;", "image/x-portable-pixmap;"})
+        EXPECT_NE((";" + types).find(std::string(";") + type), std::string::npos) << type << " in MimeType=" << types;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        EXPECT_NE(entry.path().filename(), "mimeapps.list") << entry.path();
     EXPECT_NE(categories.find("Graphics;"), std::string::npos) << categories;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const std::string side = std::to_string(size);
         const fs::path png = root + "/usr/share/icons/hicolor/" + side + "x" + side + "/apps/" + icon + ".png";
         EXPECT_EQ(pngSize(png), std::make_pair(size, size)) << png;
     }
+}
+
+// The description says what quorvane-render takes: every option its
+// --help prints, and both forms of its command line.
+TEST_F(Package, TheDescriptionNamesEveryOptionOfTheRendererAndTheBatchForm) {
+    const std::string description = capture({"dpkg-deb", "-f", deb, "Description"}).out;
+    const std::string help = capture({root + "/usr/bin/quorvane-render", "--help"}).out;
+    size_t options = 0;
+    for (size_t at = help.find("  --"); at != std::string::npos; at = help.find("  --", at + 1)) {
+        const std::string option = help.substr(at + 2, help.find_first_of(" \n", at + 2) - at - 2);
+        ++options;
+        EXPECT_NE(description.find(option), std::string::npos) << option << " is not in:\n" << description;
+    }
+    EXPECT_GE(options, 15u) << help;
+    EXPECT_NE(description.find("BASE BLEND OUT"), std::string::npos) << description;
+    EXPECT_NE(description.find("--blend BLEND --out-dir DIR"), std::string::npos) << description;
 }
 
 TEST_F(Package, LintianFindsNoErrorAndNoWarning) {

@@ -294,6 +294,8 @@ TEST_F(RenderTool, FailsWithOneLineAndLeavesNoOutputBehind) {
         {"folder as base", {"FOLDER", "BLEND", "OUT"}, 1, {"folder"}},
         {"text as blend", {"BASE", "TEXT", "OUT"}, 1, {"notes.png"}},
         {"unknown mode", {"--mode", "Sparkle", "BASE", "BLEND", "OUT"}, 2, allNames},
+        {"misspelt mode", {"--mode", "overlai", "BASE", "BLEND", "OUT"}, 2, {"'overlai'", "did you mean Overlay?"}},
+        {"part of a mode's name", {"--mode", "dodge", "BASE", "BLEND", "OUT"}, 2, {"did you mean ColorDodge?"}},
         {"mode index 25", {"--mode", "25", "BASE", "BLEND", "OUT"}, 2, {"25"}},
         {"mode index 99", {"--mode", "99", "BASE", "BLEND", "OUT"}, 2, {"99"}},
         {"mix abc", {"--mix", "abc", "BASE", "BLEND", "OUT"}, 2, {"--mix", "abc"}},
@@ -351,6 +353,73 @@ TEST_F(RenderTool, FailsWithOneLineAndLeavesNoOutputBehind) {
                 EXPECT_TRUE(folderEntries(outDir).empty()) << "left behind: " << *folderEntries(outDir).begin();
             }
         }
+}
+
+// The output is replaced whole, so an OUT that leads to one of the inputs
+// under any name would destroy it: refused as a wrong command line before
+// anything is read or written.
+TEST_F(RenderTool, NeverReplacesAnInputUnderAnyOfItsNames) {
+    const std::string in = workDir + "/in";
+    ASSERT_EQ(mkdir(in.c_str(), 0755), 0);
+    writeGradient(in + "/base.png", 60, 40, 0);
+    writeGradient(in + "/blend.png", 30, 30, 1);
+    ASSERT_EQ(symlink("base.png", (in + "/base-link.png").c_str()), 0);
+    ASSERT_EQ(link((in + "/blend.png").c_str(), (in + "/blend-hard.png").c_str()), 0);
+    const std::string base = readFile(in + "/base.png"), blend = readFile(in + "/blend.png");
+    const std::vector<std::string> entries = folderEntries(in);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  ///< relative to in/
+        const char* role;                ///< the input the line names
+    };
+    const Case cases[] = {
+        {"OUT is BASE", {"base.png", "blend.png", "base.png"}, "BASE"},
+        {"OUT is BLEND", {"--mode", "multiply", "base.png", "blend.png", "blend.png"}, "BLEND"},
+        {"OUT is BASE by another spelling", {"base.png", "blend.png", "../in/./base.png"}, "BASE"},
+        {"OUT is a symbolic link to BASE", {"base.png", "blend.png", "base-link.png"}, "BASE"},
+        {"OUT is a hard link of BLEND", {"base.png", "blend.png", "blend-hard.png"}, "BLEND"},
+        {"BASE is a symbolic link to OUT", {"base-link.png", "blend.png", "base.png"}, "BASE"},
+        {"a gallery over BASE", {"--gallery", "base.png", "blend.png", "base.png"}, "BASE"},
+        {"a gallery over BLEND's hard link", {"--gallery", "base.png", "blend.png", "blend-hard.png"}, "BLEND"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = runTool(c.args, in);
+        EXPECT_EQ(run.status, 2) << describe(run);
+        EXPECT_EQ(run.out, "");
+        const std::vector<std::string> lines = linesOf(run.err);
+        ASSERT_EQ(lines.size(), 1u) << run.err;
+        EXPECT_EQ(lines[0].rfind("quorvane-render: OUT ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(std::string("same file as ") + c.role), std::string::npos) << lines[0];
+        EXPECT_EQ(readFile(in + "/base.png"), base) << "BASE was changed";
+        EXPECT_EQ(readFile(in + "/blend.png"), blend) << "BLEND was changed";
+        EXPECT_EQ(folderEntries(in), entries) << "a file was added or taken away";
+    }
+    // The same names as outputs that are not inputs are written.
+    const ToolRun run = runTool({"base.png", "blend.png", "out.png"}, in);
+    EXPECT_EQ(run.status, 0) << describe(run);
+    EXPECT_EQ(readFile(in + "/base.png"), base);
+}
+
+// The list spells mode 6 "Substract"; the usual spelling is taken for it,
+// in any case, and the help says so.
+TEST_F(RenderTool, TakesSubtractForTheModeTheListSpellsSubstract) {
+    writeGradient(workDir + "/base.png", 60, 40, 0);
+    writeGradient(workDir + "/blend.png", 30, 30, 1);
+    std::string reference;
+    for (const char* typed : {"Substract", "6", "Subtract", "SUBTRACT", "subtract"}) {
+        SCOPED_TRACE(typed);
+        const std::string out = workDir + "/" + typed + ".png";
+        const ToolRun run = runTool({"--mode", typed, "base.png", "blend.png", out}, workDir);
+        ASSERT_EQ(run.status, 0) << describe(run);
+        const std::string bytes = readFile(out);
+        ASSERT_FALSE(bytes.empty());
+        if (reference.empty()) reference = bytes;
+        EXPECT_EQ(bytes, reference) << "not the same picture as --mode Substract";
+    }
+    const ToolRun normal = runTool({"base.png", "blend.png", "normal.png"}, workDir);
+    EXPECT_NE(readFile(workDir + "/normal.png"), reference) << "Subtract drew as Normal";
+    EXPECT_NE(runTool({"--help"}, workDir).out.find("Subtract is taken for Substract"), std::string::npos);
 }
 
 TEST_F(RenderTool, AnOutputThatCannotBeWrittenFailsAfterDrawingAndLeavesNothing) {

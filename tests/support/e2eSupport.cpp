@@ -187,9 +187,11 @@ AppProcess::AppProcess(const std::string& binary, const std::string& workingDir,
     std::string program = binary;
     const std::string copy = workingDir + "/" + binary.substr(binary.find_last_of('/') + 1);
     if (options.asCopy && copyProgram(binary, copy)) program = copy;
-    // with its decoder beside it, as installed
-    const std::string decoder = binary.substr(0, binary.find_last_of('/') + 1) + "quorvane-decoder";
-    if (program == copy && access(decoder.c_str(), X_OK) == 0) copyProgram(decoder, workingDir + "/quorvane-decoder");
+    // with its decoder and its renderer beside it, as installed
+    for (const char* helper : {"quorvane-decoder", "quorvane-render"}) {
+        const std::string beside = binary.substr(0, binary.find_last_of('/') + 1) + helper;
+        if (program == copy && access(beside.c_str(), X_OK) == 0) copyProgram(beside, workingDir + "/" + helper);
+    }
     std::vector<std::string> command = options.wrapper;
     command.push_back(program);
     command.insert(command.end(), options.arguments.begin(), options.arguments.end());

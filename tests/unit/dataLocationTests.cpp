@@ -1,16 +1,21 @@
 // Where an installed copy keeps its settings: XDG_CONFIG_HOME when it is an
 // absolute path, else ~/.config, with the home folder from HOME or, without
-// a usable one, from the user database.
+// a usable one, from the user database. Where it exports: the pictures
+// folder that user-dirs.dirs names, else ~/Pictures.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "dataLocation.h"
+#include "tempFolder.h"
 
 namespace {
 
@@ -55,5 +60,39 @@ TEST(UserSettingsFolder, FollowsXdgConfigHomeOnlyWhenAbsoluteElseTheHomeFolder) 
     for (const Case& c : cases) {
         ScopedVariable configHome("XDG_CONFIG_HOME", c.configHome), home("HOME", c.home);
         EXPECT_EQ(userSettingsFolder(), c.wanted) << c.name;
+    }
+}
+
+TEST(UserPicturesFolder, IsWhatUserDirsNamesElseTheHomeFoldersPictures) {
+    const std::string home = makeTempDir(), config = home + "/config";
+    ASSERT_EQ(mkdir(config.c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  ///< user-dirs.dirs; nullopt: none
+        std::string wanted;               ///< below home when relative
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, "/Pictures"},
+        {"as the tools write it", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/Bilder"},
+        {"an absolute path", "XDG_PICTURES_DIR=\"/srv/photos/\"\n", "!/srv/photos"},
+        {"the last line counts", "XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n", "/B"},
+        {"a comment is no line", "# XDG_PICTURES_DIR=\"/nope\"\n", "/Pictures"},
+        {"a relative path is ignored", "XDG_PICTURES_DIR=\"photos\"\n", "/Pictures"},
+        {"no closing quote", "XDG_PICTURES_DIR=\"$HOME/Bilder\n", "/Pictures"},
+        {"$HOMEX is not $HOME", "XDG_PICTURES_DIR=\"$HOMEX/p\"\n", "/Pictures"},
+        {"a folder in its place", std::string(), "/Pictures"},
+    };
+    ScopedVariable configHome("XDG_CONFIG_HOME", config), homeVariable("HOME", home);
+    for (const Case& c : cases) {
+        const std::string file = config + "/user-dirs.dirs";
+        std::remove(file.c_str());
+        rmdir(file.c_str());
+        if (c.file && c.file->empty()) {
+            ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+        } else if (c.file) {
+            ASSERT_TRUE(writeFile(file, *c.file));
+        }
+        const std::string wanted = c.wanted[0] == '!' ? c.wanted.substr(1) : home + c.wanted;
+        EXPECT_EQ(userPicturesFolder(), wanted) << c.name;
     }
 }

@@ -1,7 +1,7 @@
-// The framework's two file helpers: reading a small regular file without
-// blocking and within a byte limit (whatever sits at the path), and
-// replacing a file atomically (links followed, permissions kept, nothing
-// left behind on failure).
+// The framework's file helpers: reading a small regular file without
+// blocking and within a byte limit (whatever sits at the path), replacing a
+// file atomically (links followed, permissions kept, nothing left behind on
+// failure), and making a folder with its parents.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ofAtomicFile.h"
+#include "ofFolders.h"
 #include "ofRegularFile.h"
 #include "tempFolder.h"
 
@@ -27,6 +29,34 @@ mode_t modeOf(const std::string& path) {
 bool replaceWith(const std::string& path, const std::string& bytes, std::string& error) {
     return ofWriteFileAtomically(
         path, [&](int fd, std::string& why) { return ofWriteAll(fd, bytes.data(), bytes.size(), why); }, error);
+}
+
+TEST(MakeFolders, MakesEveryMissingFolderAndSaysWhereItCouldNot) {
+    const std::string root = makeTempDir();
+    ASSERT_TRUE(writeFile(root + "/file", "x"));
+    struct Case {
+        const char* name;
+        std::string path;
+        int result;
+        std::string failedAt;  ///< "" when it succeeds
+    };
+    const Case cases[] = {
+        {"three new levels", root + "/a/b/c", 0, ""},
+        {"all there already", root + "/a/b", 0, ""},
+        {"a trailing slash", root + "/d/", 0, ""},
+        {"a file in its place", root + "/file", ENOTDIR, root + "/file"},
+        {"a file above it", root + "/file/sub/deeper", ENOTDIR, root + "/file/sub"},
+    };
+    for (const Case& c : cases) {
+        std::string failedAt;
+        EXPECT_EQ(ofMakeFolders(c.path, failedAt), c.result) << c.name;
+        EXPECT_EQ(failedAt, c.failedAt) << c.name;
+        if (c.result == 0) {
+            struct stat info;
+            EXPECT_TRUE(stat(c.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) << c.name;
+        }
+    }
+    EXPECT_EQ(readFile(root + "/file"), "x");
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+// The export's command lines and file name.
+#include "exportCommand.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "blendModeNames.h"
+
+std::string exactNumber(float value) {
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, double(value));
+        if (float(std::strtod(text, nullptr)) == value) break;
+    }
+    return text;
+}
+
+std::string shellWord(const std::string& text) {
+    const char* const plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-+=./:,@%";
+    if (!text.empty() && text.find_first_not_of(plain) == std::string::npos) return text;
+    std::string word = "'";
+    for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+std::string shellLine(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) line += (line.empty() ? "" : " ") + shellWord(word);
+    return line;
+}
+
+std::vector<std::string> blendArguments(const blendParams& params) {
+    std::vector<std::string> words;
+    for (const blendControl& row : blendControls) {
+        words.push_back(row.option);
+        if (row.number) {
+            words.push_back(exactNumber(params.*row.number));
+        } else {
+            const int mode = params.*row.choice;
+            words.push_back(mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)]
+                                                                                : std::to_string(mode));
+        }
+    }
+    return words;
+}
+
+std::string fileStem(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+std::string freeExportPath(const std::string& folder, const std::string& stem, const std::string& mode) {
+    for (int number = 1; number <= 1000; ++number) {
+        const std::string path =
+            folder + "/" + stem + "-" + mode + (number == 1 ? "" : "-" + std::to_string(number)) + ".png";
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) return path;
+    }
+    return "";
+}

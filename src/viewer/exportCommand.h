@@ -1,0 +1,39 @@
+// The words of an export: the quorvane-render command line that makes the
+// file the viewer shows (the blend options with values that read back as the
+// very floats on screen), written out for a POSIX shell, and the name the
+// file gets. Plain text work, no GL, no processes.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "blendControls.h"
+
+/// What an export renders: both pictures (absolute paths; "" for a slot
+/// without one) and the values.
+struct exportPicture {
+    std::string base, blend;
+    blendParams params;
+};
+
+/// The shortest decimal form of `value` that reads back (strtod, then to
+/// float, as quorvane-render reads it) as the same float.
+std::string exactNumber(float value);
+
+/// `text` as one word of a POSIX shell: unchanged when it holds only
+/// characters no shell acts on, else in single quotes ('\'' for a quote).
+std::string shellWord(const std::string& text);
+
+/// The words, each as shellWord gives it, joined by spaces.
+std::string shellLine(const std::vector<std::string>& words);
+
+/// quorvane-render's options for `params`, row by row of blendControls: the
+/// mode by its name, the numbers as exactNumber gives them.
+std::vector<std::string> blendArguments(const blendParams& params);
+
+/// The name of `path` without its folder and its last ending.
+std::string fileStem(const std::string& path);
+
+/// "STEM-MODE.png" in `folder`, or "STEM-MODE-2.png", "-3"...: the first
+/// path at which nothing (no file, folder or link) is there yet; "" when
+/// a thousand are taken.
+std::string freeExportPath(const std::string& folder, const std::string& stem, const std::string& mode);

@@ -1,0 +1,78 @@
+// The words an export prints and runs, without a window: numbers that read
+// back as the very floats the viewer draws with, words a POSIX shell takes
+// as they are meant, and file names that never land on a file already there.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "childProcess.h"
+#include "exportCommand.h"
+#include "tempFolder.h"
+
+namespace {
+
+TEST(ExportCommand, NumbersAreTheShortestThatReadBackAsTheSameFloat) {
+    struct Case {
+        float value;
+        const char* expected;  ///< nullptr: only the round trip is checked
+    };
+    const Case cases[] = {{1, "1"}, {0, "0"}, {-0.25f, "-0.25"}, {0.7f, "0.7"}, {2.0277777f, nullptr},
+                          {1.0f / 3, nullptr}, {-0.999999f, nullptr}, {5, "5"}, {1e-7f, nullptr}};
+    for (const Case& c : cases) {
+        const std::string text = exactNumber(c.value);
+        EXPECT_EQ(float(std::strtod(text.c_str(), nullptr)), c.value) << text;
+        if (c.expected) {
+            EXPECT_EQ(text, c.expected);
+        }
+    }
+    // Every slider step a drag can reach, 0 to 1 in 1/180.
+    for (int step = 0; step <= 180; ++step) {
+        const float value = float(step) / 180.0f;
+        EXPECT_EQ(float(std::strtod(exactNumber(value).c_str(), nullptr)), value) << step;
+    }
+}
+
+// What the shell makes of each word is what was meant: printf prints each
+// argument it gets between brackets.
+TEST(ExportCommand, ShellWordsReachTheProgramAsTheyWere) {
+    const std::vector<std::string> words = {"plain",        "with space",  "it's",       "$HOME",   "a*b?[c]",
+                                            "back\\slash",  "semi;colon",  "new\nline",  "",        "-dash",
+                                            "quote\"d",     "tab\there",   "~tilde",     "caf\xc3\xa9", "a|b&c"};
+    std::vector<std::string> line = {"printf", "[%s]"};
+    line.insert(line.end(), words.begin(), words.end());
+    const ProcessOutput out = runCaptured({"/bin/sh", "-c", shellLine(line)});
+    std::string expected;
+    for (const std::string& w : words) expected += "[" + w + "]";
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.out, expected) << shellLine(line);
+    EXPECT_EQ(shellWord("/data/images/a.png"), "/data/images/a.png") << "plain paths stay readable";
+}
+
+TEST(ExportCommand, BlendArgumentsNameEveryControlAndTheModeByName) {
+    blendParams params;
+    params.contrast = 2;
+    params.brightness = -0.125f;
+    params.blendMix = 0.75f;
+    params.blendMode = 6;
+    EXPECT_EQ(blendArguments(params), (std::vector<std::string>{"--contrast", "2", "--brightness", "-0.125", "--mix",
+                                                                "0.75", "--mode", "Substract"}));
+}
+
+TEST(ExportCommand, TheNameIsTheBasesStemAndModeThenTheFirstFreeNumber) {
+    const std::string folder = makeTempDir();
+    EXPECT_EQ(fileStem("/x/photo.final.jpg"), "photo.final");
+    EXPECT_EQ(fileStem("/x/.hidden"), ".hidden");
+    EXPECT_EQ(freeExportPath(folder, "photo", "Overlay"), folder + "/photo-Overlay.png");
+    ASSERT_TRUE(writeFile(folder + "/photo-Overlay.png", "x"));
+    EXPECT_EQ(freeExportPath(folder, "photo", "Overlay"), folder + "/photo-Overlay-2.png");
+    // Anything at a name takes it: a folder, a dangling link.
+    ASSERT_TRUE(std::filesystem::create_directory(folder + "/photo-Overlay-2.png"));
+    ASSERT_EQ(symlink("nowhere", (folder + "/photo-Overlay-3.png").c_str()), 0);
+    EXPECT_EQ(freeExportPath(folder, "photo", "Overlay"), folder + "/photo-Overlay-4.png");
+}
+
+}  // namespace
