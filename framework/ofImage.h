@@ -1,5 +1,4 @@
-// An image file decoded by FreeImage, in the decoder process, and held as a
-// texture.
+// An image file decoded in the decoder process and held as a texture.
 //
 // Only formats whose readers survive damaged input are decoded (see
 // ofImageFormats.h), and only in the sandboxed decoder (ofImageDecoder.h).

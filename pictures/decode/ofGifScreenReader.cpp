@@ -13,14 +13,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ofBitmapOwner.h"
 #include "ofPictureReaders.h"
 
 namespace {
 
-struct gifLayout {
-    uint32_t screenWidth = 0, screenHeight = 0;
-    uint32_t left = 0, top = 0, width = 0, height = 0;  // of the first image
-    uint64_t imageDataAt = 0;                            // the first image's code size byte
+struct gifLayout : ofGifLayout {
     uint32_t canvasWidth() const { return std::max(screenWidth, left + width); }
     uint32_t canvasHeight() const { return std::max(screenHeight, top + height); }
     bool fillsScreen() const { return left == 0 && top == 0 && width == screenWidth && height == screenHeight; }
@@ -28,33 +26,10 @@ struct gifLayout {
 
 uint64_t colourTableBytes(unsigned flags) { return (flags & 0x80) ? 3ull << ((flags & 7) + 1) : 0; }
 
-// The logical screen and the first image's descriptor, past any extension
-// blocks before it.
+// The layout, for a picture that has a screen or an image of some size.
 bool readLayout(const ofPictureSource& source, gifLayout& out) {
-    unsigned char screen[13];
-    if (!source.readAt(0, screen, sizeof screen) || std::memcmp(screen, "GIF", 3) != 0) return false;
     gifLayout layout;
-    layout.screenWidth = ofLittleEndian16(screen + 6);
-    layout.screenHeight = ofLittleEndian16(screen + 8);
-    uint64_t at = sizeof screen + colourTableBytes(screen[10]);
-    for (;;) {
-        unsigned char introducer = 0;
-        if (!source.readAt(at++, &introducer, 1)) return false;
-        if (introducer == ',') break;
-        if (introducer != '!') return false;  // the trailer, or junk, before any image
-        ++at;                                 // the extension's label
-        for (unsigned char size = 1; size > 0; at += size) {
-            if (!source.readAt(at++, &size, 1)) return false;
-        }
-    }
-    unsigned char image[9];  // left, top, width, height, flags
-    if (!source.readAt(at, image, sizeof image)) return false;
-    layout.left = ofLittleEndian16(image);
-    layout.top = ofLittleEndian16(image + 2);
-    layout.width = ofLittleEndian16(image + 4);
-    layout.height = ofLittleEndian16(image + 6);
-    layout.imageDataAt = at + sizeof image + colourTableBytes(image[8]);
-    if (layout.canvasWidth() == 0 || layout.canvasHeight() == 0) return false;
+    if (!ofReadGifLayout(source, layout) || layout.canvasWidth() == 0 || layout.canvasHeight() == 0) return false;
     out = layout;
     return true;
 }
@@ -89,13 +64,6 @@ bool imageDataComplete(const ofPictureSource& source, const gifLayout& layout) {
     return true;
 }
 
-struct dibOwner {
-    FIBITMAP* dib = nullptr;
-    ~dibOwner() {
-        if (dib) FreeImage_Unload(dib);
-    }
-};
-
 // The image's pixels into the screen at its place; indices past the palette
 // are black, entries past the transparency table opaque.
 bool place(FIBITMAP* image, const gifLayout& layout, FIBITMAP* canvas) {
@@ -128,23 +96,47 @@ bool place(FIBITMAP* image, const gifLayout& layout, FIBITMAP* canvas) {
 FIBITMAP* decodeGif(const ofPictureSource& source) {
     gifLayout layout;
     if (!readLayout(source, layout) || !imageDataComplete(source, layout)) return nullptr;
-    dibOwner canvas;
-    canvas.dib = FreeImage_Allocate(int(layout.canvasWidth()), int(layout.canvasHeight()), 32);
-    if (!canvas.dib) return nullptr;
+    ofBitmapPtr canvas(FreeImage_Allocate(int(layout.canvasWidth()), int(layout.canvasHeight()), 32));
+    if (!canvas) return nullptr;
     for (uint32_t y = 0; y < layout.canvasHeight(); ++y)
-        std::memset(FreeImage_GetScanLine(canvas.dib, int(y)), 0, size_t(layout.canvasWidth()) * 4);
+        std::memset(FreeImage_GetScanLine(canvas.get(), int(y)), 0, size_t(layout.canvasWidth()) * 4);
     if (layout.width > 0 && layout.height > 0) {
         if (source.io->seek_proc(source.handle, 0, SEEK_SET) != 0) return nullptr;
-        dibOwner image;
-        image.dib = FreeImage_LoadFromHandle(FIF_GIF, source.io, source.handle, 0);
-        if (!image.dib || !place(image.dib, layout, canvas.dib)) return nullptr;
+        ofBitmapPtr image(FreeImage_LoadFromHandle(FIF_GIF, source.io, source.handle, 0));
+        if (!image || !place(image.get(), layout, canvas.get())) return nullptr;
     }
-    FIBITMAP* composed = canvas.dib;
-    canvas.dib = nullptr;
-    return composed;
+    return canvas.release();
 }
 
 }  // namespace
+
+bool ofReadGifLayout(const ofPictureSource& source, ofGifLayout& out) {
+    unsigned char screen[13];
+    if (!source.readAt(0, screen, sizeof screen) || std::memcmp(screen, "GIF", 3) != 0) return false;
+    ofGifLayout layout;
+    layout.screenWidth = ofLittleEndian16(screen + 6);
+    layout.screenHeight = ofLittleEndian16(screen + 8);
+    uint64_t at = sizeof screen + colourTableBytes(screen[10]);
+    for (;;) {
+        unsigned char introducer = 0;
+        if (!source.readAt(at++, &introducer, 1)) return false;
+        if (introducer == ',') break;
+        if (introducer != '!') return false;  // the trailer, or junk, before any image
+        ++at;                                 // the extension's label
+        for (unsigned char size = 1; size > 0; at += size) {
+            if (!source.readAt(at++, &size, 1)) return false;
+        }
+    }
+    unsigned char image[9];  // left, top, width, height, flags
+    if (!source.readAt(at, image, sizeof image)) return false;
+    layout.left = ofLittleEndian16(image);
+    layout.top = ofLittleEndian16(image + 2);
+    layout.width = ofLittleEndian16(image + 4);
+    layout.height = ofLittleEndian16(image + 6);
+    layout.imageDataAt = at + sizeof image + colourTableBytes(image[8]);
+    out = layout;
+    return true;
+}
 
 const ofPictureReader ofGifScreenReader = {"GIF, first image placed on its screen", FIF_GIF, takesGif, readGifHeader,
                                            decodeGif};

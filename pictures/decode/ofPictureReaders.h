@@ -13,7 +13,8 @@
 // declares against the file itself: a damaged file fails, it is never read
 // or written outside a buffer.
 //
-// Depends on FreeImage only; used by the decoder (ofImageFormats.cpp).
+// Depends on FreeImage only; used by the decoder (ofImageFormats.cpp) and its
+// format checks (ofFormatChecks.cpp).
 #pragma once
 #include <FreeImage.h>
 
@@ -66,4 +67,24 @@ inline uint32_t ofLittleEndian16(const unsigned char* at) { return uint32_t(at[0
 inline uint32_t ofLittleEndian32(const unsigned char* at) {
     return ofLittleEndian16(at) | ofLittleEndian16(at + 2) << 16;
 }
+
+/// Where a TGA's pixels start, from its 18-byte header: past the header, the
+/// image ID and the colour map (which comes before the pixels even where
+/// the picture uses none).
+inline uint64_t ofTgaDataStart(const unsigned char* header) {
+    const uint64_t mapBytes = header[1] == 1 ? uint64_t(ofLittleEndian16(header + 5)) * ((header[7] + 7u) / 8u) : 0;
+    return 18 + header[0] + mapBytes;
+}
+
+/// A GIF's logical screen and its first image's descriptor.
+struct ofGifLayout {
+    uint32_t screenWidth = 0, screenHeight = 0;
+    uint32_t left = 0, top = 0, width = 0, height = 0;  ///< of the first image
+    uint64_t imageDataAt = 0;                            ///< the first image's code size byte
+};
+
+/// Walks a GIF from its screen descriptor past its colour table and any
+/// extension blocks to the first image's descriptor; false when the file is
+/// no GIF or ends, or has its trailer or junk, before it.
+bool ofReadGifLayout(const ofPictureSource& source, ofGifLayout& out);
 

@@ -8,8 +8,9 @@
 //   askPixels ───────────────────────────►   decodes into shared memory
 //            ◄───────────────────────────    pixelsReady (+ a sealed memfd) or refused
 //
-// or, for a picture decoded row by row (a baseline JPEG), the memory first
-// and the rows as they are done, so that the program uploads them meanwhile:
+// or, for a picture decoded row by row (a baseline JPEG, a plain 8-bit PNG:
+// see ofPictureDecode::decodesRowByRow), the memory first and the rows as
+// they are done, so that the program uploads them meanwhile:
 //
 //   askPixels ───────────────────────────►   makes the shared memory
 //            ◄───────────────────────────    rowsStarted (+ a sealed memfd, its layout)

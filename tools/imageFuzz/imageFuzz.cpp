@@ -11,7 +11,7 @@
 // With --rejected it does the same for formats the viewer refuses (ICO, PSD,
 // EXR, JPEG 2000, XPM), loaded by FreeImage directly, to show why they are
 // refused. Run it again whenever FreeImage changes; the list it checks is
-// in framework/ofImageFormats.cpp.
+// in pictures/decode/ofFormatChecks.cpp.
 //
 //   imageFuzz [--files N] [--jobs J] [--seed S] [--timeout SECONDS]
 //             [--memory MB] [--keep DIR] [--rejected] [--formats A,B,...]

@@ -1,0 +1,187 @@
+// The accepted formats and the checks of our own before FreeImage reads a file.
+#include "ofFormatChecks.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "ofJpegHeader.h"
+#include "ofPictureReaders.h"
+
+ofLoadCost ofWorstCost(uint64_t width, uint64_t height, unsigned decodedBits) {
+    ofLoadCost cost;
+    cost.decoded = ofBitmapBytes(width, height, decodedBits);
+    cost.converted = ofBitmapBytes(width, height, 32);
+    cost.texture = ofTextureBytes(width, height, 4);
+    return cost;
+}
+
+FREE_IMAGE_FORMAT ofDetectFormat(ofTrackedFile& file, const std::string& name) {
+    if (!file.rewind()) return FIF_UNKNOWN;
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(file.io(), file.handle(), 0);
+    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(name.c_str());
+    return format;
+}
+
+namespace {
+
+// FreeImage allocates a GIF's first frame at its full size before decoding
+// a single pixel, and reads no header alone: a damaged file of 30 bytes can
+// ask for gigabytes. The logical screen and the first frame's size are read
+// here instead (the screen descriptor, the colour table, extension blocks
+// skipped, then the image descriptor); the larger of the two is charged to
+// the budget as an 8-bit bitmap converted to RGBA.
+bool prepareGif(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise& promise) {
+    ofGifLayout layout;
+    if (!ofReadGifLayout(file.source(), layout)) return false;
+    const unsigned screenWidth = layout.screenWidth, screenHeight = layout.screenHeight;
+    const unsigned width = layout.width, height = layout.height;
+    if (screenWidth > unsigned(limits.maxSide) || screenHeight > unsigned(limits.maxSide)) return false;
+    if (width > unsigned(limits.maxSide) || height > unsigned(limits.maxSide)) return false;
+    promise.loadBytes =
+        std::max(ofWorstCost(width, height, 8).total(), ofWorstCost(screenWidth, screenHeight, 8).total());
+    if (promise.loadBytes > limits.maxBytes) return false;
+    // A first image that fills its screen is shown at its size (it may turn
+    // out opaque: three channels); one that does not is placed on the screen
+    // by our own reader, which tells its size.
+    if (width == 0 || height == 0) return true;
+    promise.width = int(width);
+    promise.height = int(height);
+    promise.channels = 4;
+    return true;
+}
+
+// FreeImage's run-length TGA reader is not safe: it reads past its cache
+// when the compressed data is shorter than a pixel per row (sound files
+// do that), it writes past the picture when a run overshoots the last pixel,
+// and it decodes stale cache bytes once a truncated file ends. So runs are
+// expanded here into the plain TGA that FreeImage reads safely, and only from
+// a file that holds every pixel of the picture; what a last packet holds past
+// the last pixel is dropped, as other viewers do. Plain
+// files are measured: FreeImage takes a short last read of a pixel row for a
+// whole one. The file, its expanded copy and the decoded picture are charged
+// to the budget before any of them is allocated.
+bool prepareTga(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise&) {
+    unsigned char header[18];
+    if (!file.readAt(0, header, sizeof header)) return false;
+    const int imageType = header[2];
+    const bool plain = imageType >= 1 && imageType <= 3, runLength = imageType >= 9 && imageType <= 11;
+    if (!plain && !runLength) return true;  // no pixels, or a kind the reader refuses anyway
+    const unsigned width = ofLittleEndian16(header + 12), height = ofLittleEndian16(header + 14);
+    if (width > unsigned(limits.maxSide) || height > unsigned(limits.maxSide)) return false;
+    const size_t pixelBytes = (header[16] + 7u) / 8u;
+    if (pixelBytes == 0 || pixelBytes > 4) return false;
+    const size_t dataStart = size_t(ofTgaDataStart(header));
+    const size_t pixels = size_t(width) * height, fileSize = size_t(file.size());
+    if (plain) return dataStart + pixels * pixelBytes <= fileSize;
+    const uint64_t expandedBytes = dataStart + uint64_t(pixels) * pixelBytes;
+    ofLoadCost cost = ofWorstCost(width, height, unsigned(pixelBytes) * 8);
+    cost.ownBuffers = fileSize + expandedBytes;
+    if (cost.total() > limits.maxBytes) return false;
+
+    std::vector<unsigned char> packed, expanded;
+    try {
+        packed.resize(fileSize);
+        expanded.reserve(dataStart + pixels * pixelBytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!file.readAt(0, packed.data(), fileSize) || dataStart > fileSize) return false;
+    expanded.assign(packed.begin(), packed.begin() + long(dataStart));
+    expanded[2] = BYTE(imageType - 8);  // the same kind, not run-length encoded
+    size_t at = dataStart;
+    for (size_t done = 0; done < pixels;) {
+        if (at >= fileSize) return false;
+        const unsigned char packet = packed[at++];
+        const size_t count = std::min(size_t(packet & 0x7F) + 1, pixels - done);
+        const size_t bytes = (packet & 0x80) ? pixelBytes : count * pixelBytes;
+        if (bytes > fileSize - at) return false;
+        if (packet & 0x80) {
+            for (size_t i = 0; i < count; ++i) expanded.insert(expanded.end(), &packed[at], &packed[at] + pixelBytes);
+        } else {
+            expanded.insert(expanded.end(), &packed[at], &packed[at] + bytes);
+        }
+        at += bytes;
+        done += count;
+    }
+    file.replaceWith(std::move(expanded));
+    return true;
+}
+
+// The size comes from the frame header, read by us: FreeImage's own header
+// read of a progressive JPEG already allocates every coefficient. Grey stays
+// grey; colour and CMYK come out as RGB, turned to the EXIF orientation (a
+// second bitmap while it turns, charged whether or not it is needed).
+bool prepareJpeg(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise& promise) {
+    ofJpegHeader jpeg;
+    auto readAt = [&](uint64_t offset, void* buffer, size_t count) {
+        return offset <= uint64_t(file.size()) && file.readAt(long(offset), buffer, count);
+    };
+    if (!ofReadJpegHeader(readAt, jpeg) || !limits.fits(uint64_t(jpeg.width), uint64_t(jpeg.height))) return false;
+    const int channels = jpeg.components == 1 ? 1 : jpeg.components == 3 || jpeg.components == 4 ? 3 : 0;
+    if (channels == 0) return false;
+    const uint64_t w = uint64_t(jpeg.width), h = uint64_t(jpeg.height);
+    ofLoadCost cost;
+    cost.ownBuffers = jpeg.coefficientBytes();
+    cost.decoded = ofBitmapBytes(w, h, jpeg.components == 4 ? 32 : unsigned(channels) * 8);
+    cost.turnedCopy = true;
+    cost.converted = jpeg.components == 4 ? ofBitmapBytes(w, h, 24) : 0;
+    cost.texture = ofTextureBytes(w, h, channels);
+    promise.loadBytes = cost.total();
+    if (promise.loadBytes > limits.maxBytes) return false;
+    promise.width = jpeg.turnsSideways() ? jpeg.height : jpeg.width;
+    promise.height = jpeg.turnsSideways() ? jpeg.width : jpeg.height;
+    promise.channels = channels;
+    // libjpeg gives the rows of a baseline picture of one or three
+    // components in their final place when EXIF leaves it as stored (a
+    // progressive one gives no row before its last scan; CMYK needs a
+    // conversion; a turned one moves every row).
+    promise.rowsInOrder = !jpeg.progressive && jpeg.orientation == 1 && (jpeg.components == 1 || jpeg.components == 3);
+    return true;
+}
+
+ofAcceptedFormat readAsIs(FREE_IMAGE_FORMAT format) {
+    ofAcceptedFormat accepted;
+    accepted.format = format;
+    return accepted;
+}
+
+ofAcceptedFormat checkedFirst(FREE_IMAGE_FORMAT format, bool (*prepare)(ofTrackedFile&, const ofDecodeLimits&, ofPicturePromise&)) {
+    ofAcceptedFormat accepted = readAsIs(format);
+    accepted.prepare = prepare;
+    return accepted;
+}
+
+ofAcceptedFormat jpegFormat() {
+    ofAcceptedFormat jpeg = checkedFirst(FIF_JPEG, prepareJpeg);
+    jpeg.loadFlags = JPEG_EXIFROTATE;
+    jpeg.readsAhead = true;
+    jpeg.warnsOnSoundFiles = true;
+    jpeg.turnedCopy = true;
+    return jpeg;
+}
+
+const ofAcceptedFormat acceptedFormats[] = {
+    readAsIs(FIF_PNG),
+    jpegFormat(),
+    readAsIs(FIF_BMP),
+    checkedFirst(FIF_GIF, prepareGif),
+    readAsIs(FIF_TIFF),
+    checkedFirst(FIF_TARGA, prepareTga),
+    readAsIs(FIF_WEBP),
+    readAsIs(FIF_PBM),
+    readAsIs(FIF_PBMRAW),
+    readAsIs(FIF_PGM),
+    readAsIs(FIF_PGMRAW),
+    readAsIs(FIF_PPM),
+    readAsIs(FIF_PPMRAW),
+};
+
+}  // namespace
+
+const ofAcceptedFormat* ofFindAcceptedFormat(int format) {
+    for (const ofAcceptedFormat& accepted : acceptedFormats)
+        if (accepted.format == format) return &accepted;
+    return nullptr;
+}
