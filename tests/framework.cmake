@@ -1,6 +1,6 @@
 # Tests of framework/.
 quorvane_test(frameworkUnitTests unit SOURCES unit/frameworkTests.cpp unit/imageBudgetTests.cpp
-  unit/pictureReaderTests.cpp)
+  unit/pictureReaderTests.cpp unit/netpbmHeaderTests.cpp)
 # Picture writing: the PNG encoder, every output type, the atomic replacement.
 quorvane_test(imageWritingUnitTests unit SOURCES unit/imageWritingTests.cpp LIBS pictureEncoding ZLIB::ZLIB)
 # The file helpers: small files read without blocking, files replaced

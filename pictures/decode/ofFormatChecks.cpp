@@ -141,6 +141,45 @@ bool prepareJpeg(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePro
     return true;
 }
 
+// FreeImage's PBM/PGM/PPM reader reads each header number into an int
+// without a bound: a number of many digits overflows it, and a PBM of "P4"
+// and a 32-digit width crashes the reader. No side the decoder takes and no
+// maximum sample value (at most 65535) needs more than five digits, so the
+// header is read here first and a longer number refuses the file.
+bool prepareNetpbm(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise&) {
+    unsigned char magic[2];
+    if (!file.readAt(0, magic, sizeof magic) || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6') return false;
+    const bool bitmap = magic[1] == '1' || magic[1] == '4';
+    constexpr int maxDigits = 5;
+    long at = 2;
+    unsigned char byte = 0;
+    for (int number = 0; number < (bitmap ? 2 : 3); ++number) {
+        // Whitespace and comments (from '#' to the end of the line) first.
+        for (;;) {
+            if (!file.readAt(at, &byte, 1)) return false;
+            if (byte == '#') {
+                while (byte != '\n' && byte != '\r') {
+                    if (!file.readAt(++at, &byte, 1)) return false;
+                }
+            } else if (byte != ' ' && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\v' && byte != '\f') {
+                break;
+            }
+            ++at;
+        }
+        uint32_t value = 0;
+        int digits = 0;
+        while (byte >= '0' && byte <= '9') {
+            if (++digits > maxDigits) return false;
+            value = value * 10 + uint32_t(byte - '0');
+            if (!file.readAt(++at, &byte, 1)) break;  // the reader finds the end itself
+        }
+        if (digits == 0) return false;
+        if (number < 2 && (value == 0 || value > uint32_t(limits.maxSide))) return false;
+        if (number == 2 && (value == 0 || value > 65535)) return false;
+    }
+    return true;
+}
+
 ofAcceptedFormat readAsIs(FREE_IMAGE_FORMAT format) {
     ofAcceptedFormat accepted;
     accepted.format = format;
@@ -170,12 +209,12 @@ const ofAcceptedFormat acceptedFormats[] = {
     readAsIs(FIF_TIFF),
     checkedFirst(FIF_TARGA, prepareTga),
     readAsIs(FIF_WEBP),
-    readAsIs(FIF_PBM),
-    readAsIs(FIF_PBMRAW),
-    readAsIs(FIF_PGM),
-    readAsIs(FIF_PGMRAW),
-    readAsIs(FIF_PPM),
-    readAsIs(FIF_PPMRAW),
+    checkedFirst(FIF_PBM, prepareNetpbm),
+    checkedFirst(FIF_PBMRAW, prepareNetpbm),
+    checkedFirst(FIF_PGM, prepareNetpbm),
+    checkedFirst(FIF_PGMRAW, prepareNetpbm),
+    checkedFirst(FIF_PPM, prepareNetpbm),
+    checkedFirst(FIF_PPMRAW, prepareNetpbm),
 };
 
 }  // namespace
