@@ -194,7 +194,10 @@ ofAcceptedFormat checkedFirst(FREE_IMAGE_FORMAT format, bool (*prepare)(ofTracke
 
 ofAcceptedFormat jpegFormat() {
     ofAcceptedFormat jpeg = checkedFirst(FIF_JPEG, prepareJpeg);
-    jpeg.loadFlags = JPEG_EXIFROTATE;
+    // Without JPEG_ACCURATE FreeImage asks libjpeg for its fast transform
+    // and blocky chroma; with it, for libjpeg's defaults, as the rows are
+    // decoded (ofJpegRows.cpp) and as other viewers decode.
+    jpeg.loadFlags = JPEG_EXIFROTATE | JPEG_ACCURATE;
     jpeg.readsAhead = true;
     jpeg.warnsOnSoundFiles = true;
     jpeg.turnedCopy = true;

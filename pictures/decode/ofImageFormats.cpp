@@ -10,6 +10,7 @@
 #include "ofJpegRows.h"
 #include "ofPngRows.h"
 #include "ofPictureFile.h"
+#include "ofSrgbConversion.h"
 #include "ofStandardLayout.h"
 #include "ofTrackedFile.h"
 
@@ -31,6 +32,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -233,9 +235,23 @@ bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
     const ofLayoutPlan plan = ofPlanLayout(decoded.get(), s->format);
     if (plan.channels == 0 || ofLoadBytes(decoded.get(), plan, false, file->heldBytes()) > s->limits.maxBytes)
         return false;
+    // The colour profile is the decoded bitmap's (the conversion may drop
+    // it); FreeImage's PNG reader keeps none, so a PNG's is read here.
+    const FIICCPROFILE* profile = FreeImage_GetICCProfile(decoded.get());
+    std::vector<unsigned char> profileBytes;
+    if (profile && profile->data && profile->size > 0) {
+        const unsigned char* bytes = static_cast<const unsigned char*>(profile->data);
+        profileBytes.assign(bytes, bytes + profile->size);
+    } else if (s->format == FIF_PNG) {
+        ofReadPngProfile(source, profileBytes);
+    }
     file.reset();
     ofBitmapPtr standard = ofToStandardLayout(std::move(decoded), plan);
     if (!standard || int(FreeImage_GetBPP(standard.get())) != plan.channels * 8) return false;
+    const ofSrgbConversion toSrgb(profileBytes.data(), profileBytes.size(), plan.channels, ofDecodedBitmap::blueFirst());
+    if (toSrgb.active())
+        toSrgb.convert(FreeImage_GetBits(standard.get()), long(FreeImage_GetPitch(standard.get())),
+                       int(FreeImage_GetWidth(standard.get())), int(FreeImage_GetHeight(standard.get())));
     out.reset();
     out.dib = standard.release();
     out.channelCount = plan.channels;

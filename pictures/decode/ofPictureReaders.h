@@ -1,7 +1,8 @@
 // Readers of our own for the few forms of picture file that FreeImage
 // refuses or reads unlike every other viewer: BMP with a version 4 or 5
-// header, a GIF whose first image does not fill its logical screen, and
-// grey-and-alpha TGA. Each is two steps, so that a caller can refuse a
+// header, a GIF whose first image does not fill its logical screen,
+// grey-and-alpha TGA, and still WebP (whose reader in FreeImage starts
+// threads the decoder process may not start). Each is two steps, so that a caller can refuse a
 // picture from its header alone: the header step reads no pixel data and
 // allocates nothing of the picture's size; the decode step gives a FreeImage
 // bitmap in FreeImage's own layout (rows bottom up, colour bytes in FI_RGBA_*
@@ -13,7 +14,7 @@
 // declares against the file itself: a damaged file fails, it is never read
 // or written outside a buffer.
 //
-// Depends on FreeImage only; used by the decoder (ofImageFormats.cpp) and its
+// Depends on FreeImage (and libwebp); used by the decoder (ofImageFormats.cpp) and its
 // format checks (ofFormatChecks.cpp).
 #pragma once
 #include <FreeImage.h>
@@ -58,6 +59,7 @@ const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofPict
 extern const ofPictureReader ofBmpInfoReader;      // ofBmpInfoReader.cpp
 extern const ofPictureReader ofGifScreenReader;    // ofGifScreenReader.cpp
 extern const ofPictureReader ofTgaGreyAlphaReader;  // ofTgaGreyAlphaReader.cpp
+extern const ofPictureReader ofWebpReader;          // ofWebpReader.cpp
 
 // ---------------------------------------------------------------------------
 // Small helpers the readers share
