@@ -14,7 +14,8 @@ public:
     /// Loads `path` (data path rule applied). True on success; on any
     /// failure (an empty path, a missing, unreadable, damaged or truncated
     /// file, a folder, no image of an accepted format, a side longer than
-    /// the card takes) false, silently, and the previous picture stays.
+    /// the card takes) false, silently, and the previous picture stays;
+    /// getLoadError() tells why.
     bool load(const std::string& path);
     /// Uploads pixels decoded before (on any thread, by an ofImageDecoder of
     /// its own); the same rule: false, and the previous picture stays.
@@ -29,6 +30,10 @@ public:
     float getHeight() override { return float(height); }
     /// 1 (grey), 3 (RGB) or 4 (RGBA); 0 while unloaded.
     int getChannels() const { return channels; }
+    /// Why the last load failed, in words a user reads ("damaged: the file
+    /// ends early, at byte 5120", "too large for memory: ..."); "" after a
+    /// load that succeeded.
+    std::string getLoadError() const { return loadError; }
 
     /// The texture; logs a warning when nothing was ever loaded.
     ofTexture& getTextureReference();
@@ -38,6 +43,10 @@ private:
     /// The same, for a texture that already holds every row of `picture`.
     bool adoptUploaded(const ofDecodedPicture& picture, ofTexture& uploaded);
 
+    /// The reason the texture could not take `rows`.
+    static std::string uploadError(const ofPixelRows& rows);
+
     ofTexture texture;
     int width = 0, height = 0, channels = 0;
+    std::string loadError;
 };

@@ -18,7 +18,7 @@ add_dependencies(frameworkE2eTests inputProbe)
 add_executable(hostileDecoder unit/hostileDecoder.cpp)
 target_link_libraries(hostileDecoder PRIVATE pictureProtocol)
 quorvane_test(decoderProcessTests unit SOURCES unit/decoderProcessTests.cpp unit/jpegHeaderTests.cpp
-  unit/referenceDecodeTests.cpp
+  unit/referenceDecodeTests.cpp unit/refusalReasonTests.cpp
   LIBS decoderSandbox pictureEncoding)
 target_compile_definitions(decoderProcessTests PRIVATE HOSTILE_DECODER="$<TARGET_FILE:hostileDecoder>")
 add_dependencies(decoderProcessTests hostileDecoder quorvane-decoder)

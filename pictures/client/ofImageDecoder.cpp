@@ -26,6 +26,7 @@
 #include "ofDecoderProtocol.h"
 #include "ofExecutable.h"
 #include "ofPictureFile.h"
+#include "ofPictureRefusal.h"
 
 extern char** environ;
 
@@ -33,6 +34,8 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 namespace protocol = ofDecoderProtocol;
+
+const std::string crashedReason = ofDamagedReason("the decoder crashed reading it");
 
 // ---------------------------------------------------------------------------
 // Finding the decoder program
@@ -263,6 +266,16 @@ bool ofImageDecoder::greeted(bool& gone) {
     return saidReady;
 }
 
+ofImageDecoder::outcome ofImageDecoder::refusedFor(const protocol::reply& refusal) {
+    failureReason = ofPrintableReason(refusal.reason, sizeof refusal.reason);
+    if (failureReason.empty()) failureReason = "refused by the decoder";
+    return outcome::refused;
+}
+
+std::string ofImageDecoder::unavailableReason() const {
+    return ofDecoderUnavailableReason(program, ofExecutableFolder());
+}
+
 bool ofImageDecoder::start() {
     if (running()) return true;
     if (program.empty()) return false;
@@ -307,7 +320,11 @@ bool ofImageDecoder::start() {
 
 bool ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
                             const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded) {
-    if (maxSide <= 0 || path.empty()) return false;
+    failureReason.clear();
+    if (maxSide <= 0 || path.empty()) {
+        failureReason = path.empty() ? "no file was named" : "no side is allowed";
+        return false;
+    }
     outcome result = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded);
     if (result == outcome::decoderGone) {
         // Gone before it said a word of this picture: killed, or dead of an
@@ -317,11 +334,14 @@ bool ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBy
         result = start() ? request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded) : outcome::refused;
     }
     if (result == outcome::decoderBroke || result == outcome::decoderGone) {
+        if (result == outcome::decoderGone) failureReason = crashedReason;
+        if (failureReason.empty()) failureReason = ofDamagedReason("the decoder hung or answered wrongly reading it");
         // A decoder that crashed, hung or broke the protocol serves no
         // second load: the next one starts now, while the program goes on.
         stop();
         start();
     }
+    if (result == outcome::decoded) failureReason.clear();
     return result == outcome::decoded;
 }
 
@@ -331,11 +351,19 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     // The file is opened here, where the user's rights and the program's
     // rules apply; the decoder only reads the descriptor it is handed.
     const int file = ofOpenPictureFile(path);
-    if (file < 0) return outcome::refused;
+    if (file < 0) {
+        struct stat named;
+        failureReason = stat(path.c_str(), &named) != 0 ? std::string("cannot be read: ") + std::strerror(errno)
+                        : S_ISDIR(named.st_mode)        ? "a folder, not a picture"
+                        : !S_ISREG(named.st_mode)       ? "not a regular file"
+                                                        : std::string("cannot be read: ") + std::strerror(errno);
+        return outcome::refused;
+    }
     struct stat info;
     const uint64_t fileBytes = fstat(file, &info) == 0 ? uint64_t(info.st_size) : 0;
     if (!running() && !start()) {
         close(file);
+        failureReason = unavailableReason();
         return outcome::refused;
     }
     bool gone = false;
@@ -361,7 +389,7 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
         close(unexpected);
         return outcome::decoderBroke;
     }
-    if (header.kind == protocol::refused) return outcome::refused;
+    if (header.kind == protocol::refused) return refusedFor(header);
     // It was told the limits: a promise past them is no honest answer.
     if (!promiseAcceptable(header, maxSide, maxBytes)) return outcome::decoderBroke;
 
@@ -371,8 +399,10 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     if (whileDecoding) whileDecoding(header.width, header.height, header.channels);
     protocol::reply pixels;
     int shared = -1;
-    if (receiveReply(socket, deadline, pixels, shared) != received::reply) return outcome::decoderBroke;
-    if (pixels.kind == protocol::refused && shared < 0) return outcome::refused;
+    const received reply = receiveReply(socket, deadline, pixels, shared);
+    if (reply == received::end) failureReason = crashedReason;
+    if (reply != received::reply) return outcome::decoderBroke;
+    if (pixels.kind == protocol::refused && shared < 0) return refusedFor(pixels);
     // Rows decoded one by one come as they are done: never turned, and laid
     // out as the header promised.
     const bool streamed = pixels.kind == protocol::rowsStarted;
@@ -387,7 +417,10 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     void* mapping =
         mmap(nullptr, size_t(pixels.byteCount), PROT_READ, MAP_SHARED | (streamed ? 0 : MAP_POPULATE), shared, 0);
     close(shared);
-    if (mapping == MAP_FAILED) return outcome::refused;
+    if (mapping == MAP_FAILED) {
+        failureReason = "there is not enough memory to map its pixels";
+        return outcome::refused;
+    }
 
     ofDecodedPicture picture;
     picture.mapping = mapping;
@@ -423,7 +456,7 @@ ofImageDecoder::outcome ofImageDecoder::receiveRows(const protocol::reply& layou
             close(unexpected);
             return outcome::decoderBroke;
         }
-        if (word.kind == protocol::refused) return outcome::refused;  // damage found on the way
+        if (word.kind == protocol::refused) return refusedFor(word);  // damage found on the way
         if (word.kind == protocol::pixelsReady) {
             if (done != layout.height || !sameLayout(word, layout)) return outcome::decoderBroke;
             break;

@@ -2,12 +2,14 @@
 #include "ofFormatChecks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "ofJpegHeader.h"
 #include "ofPictureReaders.h"
+#include "ofPictureRefusal.h"
 
 ofLoadCost ofWorstCost(uint64_t width, uint64_t height, unsigned decodedBits) {
     ofLoadCost cost;
@@ -17,11 +19,35 @@ ofLoadCost ofWorstCost(uint64_t width, uint64_t height, unsigned decodedBits) {
     return cost;
 }
 
-FREE_IMAGE_FORMAT ofDetectFormat(ofTrackedFile& file, const std::string& name) {
+bool ofDecodeLimits::sidesFit(uint64_t width, uint64_t height) const {
+    if (width == 0 || height == 0) return damaged("its header gives it no size");
+    return neitherSideOver(width, height);
+}
+
+bool ofDecodeLimits::neitherSideOver(uint64_t width, uint64_t height) const {
+    if (width <= uint64_t(maxSide) && height <= uint64_t(maxSide)) return true;
+    refusal = ofTooLargeForCardReason(width, height, uint64_t(maxSide));
+    return false;
+}
+
+bool ofDecodeLimits::bytesFit(uint64_t width, uint64_t height, uint64_t bytes) const {
+    if (bytes <= maxBytes) return true;
+    refusal = ofTooLargeForMemoryReason(width, height, bytes, maxBytes);
+    return false;
+}
+
+bool ofDecodeLimits::damaged(const std::string& what) const {
+    refusal = ofDamagedReason(what);
+    return false;
+}
+
+FREE_IMAGE_FORMAT ofDetectFormat(ofTrackedFile& file, const std::string& name, bool* byName) {
+    if (byName) *byName = false;
     if (!file.rewind()) return FIF_UNKNOWN;
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(file.io(), file.handle(), 0);
-    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(name.c_str());
-    return format;
+    if (format != FIF_UNKNOWN) return format;
+    if (byName) *byName = true;
+    return FreeImage_GetFIFFromFilename(name.c_str());
 }
 
 namespace {
@@ -34,14 +60,13 @@ namespace {
 // the budget as an 8-bit bitmap converted to RGBA.
 bool prepareGif(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise& promise) {
     ofGifLayout layout;
-    if (!ofReadGifLayout(file.source(), layout)) return false;
+    if (!ofReadGifLayout(file.source(), layout)) return limits.damaged("the file ends or breaks before its first image");
     const unsigned screenWidth = layout.screenWidth, screenHeight = layout.screenHeight;
     const unsigned width = layout.width, height = layout.height;
-    if (screenWidth > unsigned(limits.maxSide) || screenHeight > unsigned(limits.maxSide)) return false;
-    if (width > unsigned(limits.maxSide) || height > unsigned(limits.maxSide)) return false;
+    if (!limits.neitherSideOver(screenWidth, screenHeight) || !limits.neitherSideOver(width, height)) return false;
     promise.loadBytes =
         std::max(ofWorstCost(width, height, 8).total(), ofWorstCost(screenWidth, screenHeight, 8).total());
-    if (promise.loadBytes > limits.maxBytes) return false;
+    if (!limits.bytesFit(std::max(width, screenWidth), std::max(height, screenHeight), promise.loadBytes)) return false;
     // A first image that fills its screen is shown at its size (it may turn
     // out opaque: three channels); one that does not is placed on the screen
     // by our own reader, which tells its size.
@@ -64,39 +89,43 @@ bool prepareGif(ofTrackedFile& file, const ofDecodeLimits& limits, ofPictureProm
 // to the budget before any of them is allocated.
 bool prepareTga(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise&) {
     unsigned char header[18];
-    if (!file.readAt(0, header, sizeof header)) return false;
+    if (!file.readAt(0, header, sizeof header)) return limits.damaged("the file ends inside its header");
     const int imageType = header[2];
     const bool plain = imageType >= 1 && imageType <= 3, runLength = imageType >= 9 && imageType <= 11;
     if (!plain && !runLength) return true;  // no pixels, or a kind the reader refuses anyway
     const unsigned width = ofLittleEndian16(header + 12), height = ofLittleEndian16(header + 14);
-    if (width > unsigned(limits.maxSide) || height > unsigned(limits.maxSide)) return false;
+    if (!limits.neitherSideOver(width, height)) return false;
     const size_t pixelBytes = (header[16] + 7u) / 8u;
-    if (pixelBytes == 0 || pixelBytes > 4) return false;
+    if (pixelBytes == 0 || pixelBytes > 4) return limits.damaged("its header gives " + std::to_string(header[16]) + " bits a pixel");
     const size_t dataStart = size_t(ofTgaDataStart(header));
     const size_t pixels = size_t(width) * height, fileSize = size_t(file.size());
-    if (plain) return dataStart + pixels * pixelBytes <= fileSize;
+    if (plain && dataStart + pixels * pixelBytes > fileSize)
+        return limits.damaged("the file ends early, at byte " + std::to_string(fileSize) + " of " +
+                              std::to_string(dataStart + pixels * pixelBytes));
+    if (plain) return true;
     const uint64_t expandedBytes = dataStart + uint64_t(pixels) * pixelBytes;
     ofLoadCost cost = ofWorstCost(width, height, unsigned(pixelBytes) * 8);
     cost.ownBuffers = fileSize + expandedBytes;
-    if (cost.total() > limits.maxBytes) return false;
+    if (!limits.bytesFit(width, height, cost.total())) return false;
 
     std::vector<unsigned char> packed, expanded;
     try {
         packed.resize(fileSize);
         expanded.reserve(dataStart + pixels * pixelBytes);
     } catch (const std::bad_alloc&) {
-        return false;
+        return limits.bytesFit(width, height, limits.maxBytes + 1);
     }
-    if (!file.readAt(0, packed.data(), fileSize) || dataStart > fileSize) return false;
+    if (!file.readAt(0, packed.data(), fileSize) || dataStart > fileSize)
+        return limits.damaged("the file ends before its pixels");
     expanded.assign(packed.begin(), packed.begin() + long(dataStart));
     expanded[2] = BYTE(imageType - 8);  // the same kind, not run-length encoded
     size_t at = dataStart;
     for (size_t done = 0; done < pixels;) {
-        if (at >= fileSize) return false;
+        if (at >= fileSize) return limits.damaged("the file ends early, at byte " + std::to_string(fileSize));
         const unsigned char packet = packed[at++];
         const size_t count = std::min(size_t(packet & 0x7F) + 1, pixels - done);
         const size_t bytes = (packet & 0x80) ? pixelBytes : count * pixelBytes;
-        if (bytes > fileSize - at) return false;
+        if (bytes > fileSize - at) return limits.damaged("the file ends early, at byte " + std::to_string(fileSize));
         if (packet & 0x80) {
             for (size_t i = 0; i < count; ++i) expanded.insert(expanded.end(), &packed[at], &packed[at] + pixelBytes);
         } else {
@@ -118,9 +147,11 @@ bool prepareJpeg(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePro
     auto readAt = [&](uint64_t offset, void* buffer, size_t count) {
         return offset <= uint64_t(file.size()) && file.readAt(long(offset), buffer, count);
     };
-    if (!ofReadJpegHeader(readAt, jpeg) || !limits.fits(uint64_t(jpeg.width), uint64_t(jpeg.height))) return false;
+    if (!ofReadJpegHeader(readAt, jpeg))
+        return limits.damaged("the file ends or breaks before its frame header, or the frame gives no size");
+    if (!limits.sidesFit(uint64_t(jpeg.width), uint64_t(jpeg.height))) return false;
     const int channels = jpeg.components == 1 ? 1 : jpeg.components == 3 || jpeg.components == 4 ? 3 : 0;
-    if (channels == 0) return false;
+    if (channels == 0) return limits.damaged("its frame has " + std::to_string(jpeg.components) + " components");
     const uint64_t w = uint64_t(jpeg.width), h = uint64_t(jpeg.height);
     ofLoadCost cost;
     cost.ownBuffers = jpeg.coefficientBytes();
@@ -129,7 +160,7 @@ bool prepareJpeg(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePro
     cost.converted = jpeg.components == 4 ? ofBitmapBytes(w, h, 24) : 0;
     cost.texture = ofTextureBytes(w, h, channels);
     promise.loadBytes = cost.total();
-    if (promise.loadBytes > limits.maxBytes) return false;
+    if (!limits.bytesFit(w, h, promise.loadBytes)) return false;
     promise.width = jpeg.turnsSideways() ? jpeg.height : jpeg.width;
     promise.height = jpeg.turnsSideways() ? jpeg.width : jpeg.height;
     promise.channels = channels;
@@ -141,6 +172,25 @@ bool prepareJpeg(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePro
     return true;
 }
 
+// A PNG's size from its header chunk, read by us, so that a header claiming
+// a picture past the limits is refused before FreeImage reads it (its own
+// header read then tells the exact layout). Charged here only what any
+// layout of it holds at least: the bitmap at the file's own depth and a
+// texture of a byte a texel.
+bool preparePng(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise&) {
+    unsigned char start[8 + 8 + 13];  // the signature, then IHDR's length, type and data
+    if (!file.readAt(0, start, sizeof start) || std::memcmp(start + 12, "IHDR", 4) != 0)
+        return limits.damaged("the file ends or breaks before its header chunk");
+    auto big32 = [&](int at) {
+        return uint32_t(start[at]) << 24 | uint32_t(start[at + 1]) << 16 | uint32_t(start[at + 2]) << 8 | start[at + 3];
+    };
+    const uint64_t width = big32(16), height = big32(20);
+    const unsigned depth = start[24], colourType = start[25];
+    const unsigned samples = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    if (!limits.sidesFit(width, height)) return false;
+    return limits.bytesFit(width, height, ofBitmapBytes(width, height, samples * depth) + width * height);
+}
+
 // FreeImage's PBM/PGM/PPM reader reads each header number into an int
 // without a bound: a number of many digits overflows it, and a PBM of "P4"
 // and a 32-digit width crashes the reader. No side the decoder takes and no
@@ -148,18 +198,20 @@ bool prepareJpeg(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePro
 // header is read here first and a longer number refuses the file.
 bool prepareNetpbm(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise&) {
     unsigned char magic[2];
-    if (!file.readAt(0, magic, sizeof magic) || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6') return false;
+    if (!file.readAt(0, magic, sizeof magic) || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6')
+        return limits.damaged("its header is not of PBM, PGM or PPM");
     const bool bitmap = magic[1] == '1' || magic[1] == '4';
     constexpr int maxDigits = 5;
     long at = 2;
     unsigned char byte = 0;
+    uint32_t sides[2] = {0, 0};
     for (int number = 0; number < (bitmap ? 2 : 3); ++number) {
         // Whitespace and comments (from '#' to the end of the line) first.
         for (;;) {
-            if (!file.readAt(at, &byte, 1)) return false;
+            if (!file.readAt(at, &byte, 1)) return limits.damaged("the file ends inside its header");
             if (byte == '#') {
                 while (byte != '\n' && byte != '\r') {
-                    if (!file.readAt(++at, &byte, 1)) return false;
+                    if (!file.readAt(++at, &byte, 1)) return limits.damaged("the file ends inside its header");
                 }
             } else if (byte != ' ' && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\v' && byte != '\f') {
                 break;
@@ -169,15 +221,16 @@ bool prepareNetpbm(ofTrackedFile& file, const ofDecodeLimits& limits, ofPictureP
         uint32_t value = 0;
         int digits = 0;
         while (byte >= '0' && byte <= '9') {
-            if (++digits > maxDigits) return false;
+            if (++digits > maxDigits) return limits.damaged("its header holds a number of more than five digits");
             value = value * 10 + uint32_t(byte - '0');
             if (!file.readAt(++at, &byte, 1)) break;  // the reader finds the end itself
         }
-        if (digits == 0) return false;
-        if (number < 2 && (value == 0 || value > uint32_t(limits.maxSide))) return false;
-        if (number == 2 && (value == 0 || value > 65535)) return false;
+        if (digits == 0) return limits.damaged("its header lacks a number");
+        if (number == 2 && (value == 0 || value > 65535))
+            return limits.damaged("its header gives the largest sample as " + std::to_string(value));
+        if (number < 2) sides[number] = value;
     }
-    return true;
+    return limits.sidesFit(sides[0], sides[1]);
 }
 
 ofAcceptedFormat readAsIs(FREE_IMAGE_FORMAT format) {
@@ -205,7 +258,7 @@ ofAcceptedFormat jpegFormat() {
 }
 
 const ofAcceptedFormat acceptedFormats[] = {
-    readAsIs(FIF_PNG),
+    checkedFirst(FIF_PNG, preparePng),
     jpegFormat(),
     readAsIs(FIF_BMP),
     checkedFirst(FIF_GIF, prepareGif),

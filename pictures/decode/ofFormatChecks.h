@@ -29,13 +29,24 @@ struct ofLoadCost {
 /// of `decodedBits` converted to RGBA.
 ofLoadCost ofWorstCost(uint64_t width, uint64_t height, unsigned decodedBits);
 
-/// What the caller takes: sides of 1 to maxSide, at most maxBytes held.
+/// What the caller takes: sides of 1 to maxSide, at most maxBytes held; and
+/// why a check refused a picture (the checks are const, their reason kept).
 struct ofDecodeLimits {
     int maxSide = 0;
     uint64_t maxBytes = 0;
+    mutable std::string refusal;
+
     bool fits(uint64_t width, uint64_t height) const {
         return width > 0 && height > 0 && width <= uint64_t(maxSide) && height <= uint64_t(maxSide);
     }
+    /// fits, or false with the reason: no size, or wider or taller than allowed.
+    bool sidesFit(uint64_t width, uint64_t height) const;
+    /// Neither side over maxSide (0 allowed), or false with the reason.
+    bool neitherSideOver(uint64_t width, uint64_t height) const;
+    /// At most maxBytes, or false with the reason.
+    bool bytesFit(uint64_t width, uint64_t height, uint64_t bytes) const;
+    /// False, with "damaged: " and `what` as the reason.
+    bool damaged(const std::string& what) const;
 };
 
 struct ofAcceptedFormat {
@@ -61,5 +72,5 @@ struct ofAcceptedFormat {
 const ofAcceptedFormat* ofFindAcceptedFormat(int format);
 
 /// The format of `file` by its content, by `name`'s ending where the content
-/// says nothing.
-FREE_IMAGE_FORMAT ofDetectFormat(ofTrackedFile& file, const std::string& name);
+/// says nothing (`byName` then set).
+FREE_IMAGE_FORMAT ofDetectFormat(ofTrackedFile& file, const std::string& name, bool* byName = nullptr);

@@ -10,6 +10,7 @@
 #include "ofJpegRows.h"
 #include "ofPngRows.h"
 #include "ofPictureFile.h"
+#include "ofPictureRefusal.h"
 #include "ofSrgbConversion.h"
 #include "ofStandardLayout.h"
 #include "ofTrackedFile.h"
@@ -45,9 +46,23 @@ namespace {
 // damage. Counted per thread (FreeImage reports on the thread that decodes),
 // so that pictures decoding on several threads at once (the renderer's
 // batches) do not count each other's messages.
+// The first message of a decode is kept: it says what is wrong.
 thread_local int decoderMessages = 0;
+thread_local std::string firstMessage;
 
-void countMessage(FREE_IMAGE_FORMAT, const char*) { ++decoderMessages; }
+void countMessage(FREE_IMAGE_FORMAT, const char* message) {
+    if (decoderMessages++ == 0) firstMessage = ofPrintableReason(message ? message : "", 160);
+}
+
+void clearMessages() {
+    decoderMessages = 0;
+    firstMessage.clear();
+}
+
+// What the library said, or `otherwise` when it said nothing.
+std::string libraryWord(const std::string& otherwise) {
+    return firstMessage.empty() ? otherwise : "the decoder says \"" + firstMessage + "\"";
+}
 
 // libtiff writes its warnings and errors to standard error unless told not
 // to, even for sound files (FreeImage asks it for tags it does not know).
@@ -117,6 +132,7 @@ struct ofPictureDecode::state {
     const ofPictureReader* ownReader = nullptr;
     ofDecodeLimits limits;
     ofPicturePromise promise;
+    std::string refusal;
 
     ofPictureSource source() { return {file->io(), file->handle(), uint64_t(file->size())}; }
 };
@@ -129,8 +145,9 @@ const ofPicturePromise& ofPictureDecode::promise() const { return s->promise; }
 namespace {
 
 // The format by content, and FreeImage's reader for it among the accepted.
-bool recognise(ofTrackedFile& file, const std::string& name, FREE_IMAGE_FORMAT& format, const ofAcceptedFormat*& accepted) {
-    format = ofDetectFormat(file, name);
+bool recognise(ofTrackedFile& file, const std::string& name, FREE_IMAGE_FORMAT& format, const ofAcceptedFormat*& accepted,
+               bool& byName) {
+    format = ofDetectFormat(file, name, &byName);
     accepted = ofFindAcceptedFormat(format);
     return accepted && FreeImage_FIFSupportsReading(format);
 }
@@ -172,33 +189,54 @@ bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, u
     s.reset(new state);
     if (maxSide <= 0) {
         if (fd >= 0) close(fd);
-        return false;
+        return refuse("no side is allowed");
     }
     quietDecoders();
+    clearMessages();
     s->limits.maxSide = maxSide;
     s->limits.maxBytes = maxBytes;
     s->file.reset(new ofTrackedFile(fd));
     ofTrackedFile& file = *s->file;
-    if (!file.isOpen() || !recognise(file, name, s->format, s->accepted)) return false;
+    if (!file.isOpen()) return refuse("not a regular file");
+    // A file whose content names no format, taken for one by its name alone,
+    // that then fails its header is no picture of that format.
+    bool byName = false;
+    auto notAPicture = [&] {
+        unsigned char start[16];
+        const size_t count = std::min(sizeof start, size_t(std::max(0L, file.size())));
+        return refuse(ofNotAPictureReason(start, file.readAt(0, start, count) ? count : 0));
+    };
+    if (!recognise(file, name, s->format, s->accepted, byName)) return notAPicture();
 
     // Refuse pictures the card cannot hold, or that would take more memory
     // than the budget, before decoding their pixels.
     // A format's own check may tell the promise already (its width set),
     // so that FreeImage's header read is not needed, or not to be trusted.
     ofPicturePromise promise;
-    if (s->accepted->prepare && !s->accepted->prepare(file, s->limits, promise)) return false;
+    if (s->accepted->prepare && !s->accepted->prepare(file, s->limits, promise)) {
+        if (byName) return notAPicture();
+        return refuse(s->limits.refusal.empty() ? ofDamagedReason("its header cannot be read") : s->limits.refusal);
+    }
     s->ownReader = ofPictureReaderFor(s->format, s->source());
     if (s->ownReader) {
-        if (!s->ownReader->readHeader(s->source(), promise)) return false;
+        if (!s->ownReader->readHeader(s->source(), promise))
+            return byName ? notAPicture() : refuse(ofDamagedReason("its header cannot be read"));
         promise.loadBytes += file.heldBytes();
     } else if (promise.width == 0 && !promiseFromHeader(file, s->format, *s->accepted, promise)) {
-        return false;
+        return byName ? notAPicture() : refuse(ofDamagedReason(libraryWord("its header cannot be read")));
     }
-    if (!s->limits.fits(uint64_t(promise.width), uint64_t(promise.height)) || promise.loadBytes > maxBytes)
-        return false;
+    const uint64_t w = uint64_t(promise.width), h = uint64_t(promise.height);
+    if (!s->limits.sidesFit(w, h) || !s->limits.bytesFit(w, h, promise.loadBytes)) return refuse(s->limits.refusal);
     if (s->format == FIF_PNG && !s->ownReader) promise.rowsInOrder = ofPngDecodesRowByRow(s->source());
     s->promise = promise;
     return true;
+}
+
+const std::string& ofPictureDecode::refusal() const { return s->refusal; }
+
+bool ofPictureDecode::refuse(const std::string& why) {
+    s->refusal = why;
+    return false;
 }
 
 bool ofPictureDecode::decodesRowByRow() const { return s->file && s->promise.width > 0 && s->promise.rowsInOrder; }
@@ -214,27 +252,37 @@ bool ofPictureDecode::decodeRows(unsigned char* top, size_t stride, const std::f
     target.channels = s->promise.channels;
     target.blueFirst = ofDecodedBitmap::blueFirst();
     const ofPictureSource source = {file->io(), file->handle(), uint64_t(file->size())};
-    if (!file->rewind()) return false;
-    return s->format == FIF_JPEG ? ofDecodeJpegRows(source, target, rowsDone) : ofDecodePngRows(source, target, rowsDone);
+    if (!file->rewind()) return refuse(ofDamagedReason("the file cannot be read again"));
+    const bool jpeg = s->format == FIF_JPEG;
+    if (jpeg ? ofDecodeJpegRows(source, target, rowsDone) : ofDecodePngRows(source, target, rowsDone)) return true;
+    return refuse(ofDamagedReason(std::string("its ") + (jpeg ? "JPEG" : "PNG") +
+                                  " data is broken or ends early (the file has " + std::to_string(file->size()) +
+                                  " bytes)"));
 }
 
 bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
-    if (!s->file || s->promise.width == 0) return false;
+    if (!s->file || s->promise.width == 0) return refuse("its header was not read first");
     const ofPictureSource source = s->source();
     std::unique_ptr<ofTrackedFile> file = std::move(s->file);  // closed, and its copies freed, once decoded
     const ofAcceptedFormat& accepted = *s->accepted;
-    if (!file->rewind()) return false;
-    decoderMessages = 0;
+    if (!file->rewind()) return refuse(ofDamagedReason("the file cannot be read again"));
+    clearMessages();
     ofBitmapPtr decoded(s->ownReader ? s->ownReader->decode(source)
                                 : FreeImage_LoadFromHandle(s->format, file->io(), file->handle(), accepted.loadFlags));
-    if (!decoded || !FreeImage_HasPixels(decoded.get()) || !readCleanly(*file, accepted)) return false;
-    if (!ofFitsSide(decoded.get(), s->limits.maxSide) || !keepsPromise(decoded.get(), s->promise)) return false;
+    if (file->readNothing || (file->readShort && !accepted.readsAhead))
+        return refuse(ofDamagedReason("the file ends early, at byte " + std::to_string(file->size())));
+    if (!decoded || !FreeImage_HasPixels(decoded.get()) || !readCleanly(*file, accepted))
+        return refuse(ofDamagedReason(libraryWord("its pixels cannot be decoded")));
+    if (!ofFitsSide(decoded.get(), s->limits.maxSide) || !keepsPromise(decoded.get(), s->promise))
+        return refuse(ofDamagedReason("its pixels are not of the size its header gives"));
 
     // The header told the size; the decoded picture tells the layout for
     // certain (a palette's transparency, a BMP's unused fourth byte).
     const ofLayoutPlan plan = ofPlanLayout(decoded.get(), s->format);
-    if (plan.channels == 0 || ofLoadBytes(decoded.get(), plan, false, file->heldBytes()) > s->limits.maxBytes)
-        return false;
+    if (plan.channels == 0) return refuse(ofDamagedReason("its pixels are of a kind the viewer does not show"));
+    const uint64_t bytes = ofLoadBytes(decoded.get(), plan, false, file->heldBytes());
+    if (!s->limits.bytesFit(FreeImage_GetWidth(decoded.get()), FreeImage_GetHeight(decoded.get()), bytes))
+        return refuse(s->limits.refusal);
     // The colour profile is the decoded bitmap's (the conversion may drop
     // it); FreeImage's PNG reader keeps none, so a PNG's is read here.
     const FIICCPROFILE* profile = FreeImage_GetICCProfile(decoded.get());
@@ -247,7 +295,8 @@ bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
     }
     file.reset();
     ofBitmapPtr standard = ofToStandardLayout(std::move(decoded), plan);
-    if (!standard || int(FreeImage_GetBPP(standard.get())) != plan.channels * 8) return false;
+    if (!standard || int(FreeImage_GetBPP(standard.get())) != plan.channels * 8)
+        return refuse("its pixels could not be converted (out of memory)");
     const ofSrgbConversion toSrgb(profileBytes.data(), profileBytes.size(), plan.channels, ofDecodedBitmap::blueFirst());
     if (toSrgb.active())
         toSrgb.convert(FreeImage_GetBits(standard.get()), long(FreeImage_GetPitch(standard.get())),

@@ -4,7 +4,7 @@
 //   program                                  decoder
 //            ◄───────────────────────────    ready (once, when it has confined itself)
 //   askHeader (+ the open file) ─────────►   reads the format's header
-//            ◄───────────────────────────    headerRead (size, layout, bytes) or refused
+//            ◄───────────────────────────    headerRead (size, layout, bytes) or refused (why)
 //   askPixels ───────────────────────────►   decodes into shared memory
 //            ◄───────────────────────────    pixelsReady (+ a sealed memfd) or refused
 //
@@ -29,7 +29,7 @@
 namespace ofDecoderProtocol {
 
 constexpr uint32_t magic = 0x43454451;  // "QDEC" in the bytes of a little-endian word
-constexpr uint32_t version = 2;
+constexpr uint32_t version = 3;
 /// The decoder's end of the socket pair, in the decoder process.
 constexpr int socketDescriptor = 3;
 /// How long a decoder may take to start and confine itself, in ms: its
@@ -38,6 +38,9 @@ constexpr int startDeadlineMs = 15000;
 /// Room for the file's name (its last part: the ending tells formats without
 /// a signature), NUL-terminated.
 constexpr int nameBytes = 256;
+/// Room for the reason a refusal gives, NUL-terminated (see
+/// ofPictureRefusal.h); the program shows only its printable ASCII.
+constexpr int reasonBytes = 256;
 
 enum requestKind : uint32_t { askHeader = 1, askPixels = 2 };
 enum replyKind : uint32_t { headerRead = 1, pixelsReady = 2, refused = 3, ready = 4, rowsStarted = 5, rowsDone = 6 };
@@ -63,6 +66,7 @@ struct reply {
     int64_t rowStride = 0;      ///< from one row to the next; negative when rows lie bottom up
     uint64_t topRowOffset = 0;  ///< where the top row starts in the shared memory
     uint64_t byteCount = 0;     ///< the shared memory's size
+    char reason[reasonBytes] = {};  ///< refused: why, in words a user reads
 };
 
 /// The seals a pixelsReady or rowsStarted memfd must carry: the program maps it, so it may

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "decoderAllocations.h"
 #include "ofDecoderProtocol.h"
@@ -26,6 +27,7 @@ namespace {
 
 namespace protocol = ofDecoderProtocol;
 constexpr int channel = protocol::socketDescriptor;
+const char* const outOfMemory = "the decoder ran out of memory for its pixels";
 
 bool isSeqpacketSocket(int fd) {
     int type = 0;
@@ -47,9 +49,11 @@ bool sendReply(const protocol::reply& message, int fd = -1) {
     return protocol::sendMessage(channel, &message, sizeof message, fd);
 }
 
-bool refuse() {
+// A refusal, with why in words the program shows (cut to the room it has).
+bool refuse(const std::string& why) {
     protocol::reply message;
     message.kind = protocol::refused;
+    std::memcpy(message.reason, why.data(), std::min(why.size(), sizeof message.reason - 1));
     return sendReply(message);
 }
 
@@ -93,9 +97,14 @@ bool answerHeader(std::unique_ptr<ofPictureDecode>& decode, const protocol::requ
     std::memcpy(name, ask.name, sizeof name);
     name[sizeof name - 1] = '\0';
     // readHeader takes the descriptor over, whatever it answers.
-    if (fd < 0 || !decode->readHeader(fd, name, ask.maxSide, ask.maxBytes)) {
+    if (fd < 0) {
         decode.reset();
-        return refuse();
+        return refuse("no file was handed over");
+    }
+    if (!decode->readHeader(fd, name, ask.maxSide, ask.maxBytes)) {
+        const std::string why = decode->refusal();
+        decode.reset();
+        return refuse(why);
     }
     const ofPicturePromise& promise = decode->promise();
     protocol::reply message;
@@ -119,7 +128,7 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode) {
     const int shared = newPictureMemory(byteCount, mapping);
     if (shared < 0) {
         decode.reset();
-        return refuse();
+        return refuse(outOfMemory);
     }
     protocol::reply layout;
     layout.kind = protocol::rowsStarted;
@@ -144,13 +153,14 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode) {
         return sent = sendReply(done);
     };
     const bool decoded = sent && decode->decodeRows(static_cast<unsigned char*>(mapping), rowBytes, tell);
+    const std::string why = decode->refusal();
     decode.reset();
     bool answered = false;
     if (sent && decoded) {
         layout.kind = protocol::pixelsReady;
         answered = sendReply(layout);
     } else if (sent) {
-        answered = refuse();
+        answered = refuse(why);
     }
     munmap(mapping, byteCount);  // once the answer is out, off the program's wait
     return answered;
@@ -160,8 +170,9 @@ bool answerPixels(std::unique_ptr<ofPictureDecode>& decode) {
     if (decode && decode->decodesRowByRow()) return streamRows(decode);
     ofDecodedBitmap bitmap;
     const bool decoded = decode && decode->decodePixels(bitmap);
+    const std::string why = decode ? decode->refusal() : "its header was not read first";
     decode.reset();
-    if (!decoded) return refuse();
+    if (!decoded) return refuse(why);
     protocol::reply message;
     message.kind = protocol::pixelsReady;
     message.width = bitmap.width();
@@ -193,7 +204,7 @@ bool answerPixels(std::unique_ptr<ofPictureDecode>& decode) {
     struct stat info;
     if (shared < 0 || fstat(shared, &info) != 0) {
         if (shared >= 0) close(shared);
-        return refuse();
+        return refuse(outOfMemory);
     }
     message.byteCount = uint64_t(info.st_size);
     const bool sent = sendReply(message, shared);

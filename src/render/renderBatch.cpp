@@ -29,10 +29,6 @@ namespace {
 
 constexpr int defaultCellWidth = 256;
 
-const char* const notAPicture =
-    "is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), "
-    "or it is damaged or too large";
-
 struct job {
     namedFile base;
     namedFile out;
@@ -129,7 +125,7 @@ private:
             }
             job& j = jobs[i];
             std::string why = j.failure.empty() ? readProblem(j.base.path) : j.failure;
-            if (why.empty() && !decoder.decode(j.base.path, maxSide, ofMaxDecodedBytes, j.picture)) why = notAPicture;
+            if (why.empty() && !decoder.decode(j.base.path, maxSide, ofMaxDecodedBytes, j.picture)) why = decoder.failure();
             {
                 std::lock_guard<std::mutex> hold(lock);
                 j.failure = why;
@@ -152,8 +148,7 @@ private:
             progress.drawing(j.base.shown);
             renderedPicture picture;
             std::string why = j.failure;
-            if (why.empty() && !base.load(j.picture))
-                why = "is too large for the graphics card (at most " + std::to_string(maxSide) + " pixels a side)";
+            if (why.empty() && !base.load(j.picture)) why = base.getLoadError();
             j.picture.reset();
             {
                 std::lock_guard<std::mutex> hold(lock);

@@ -37,12 +37,8 @@ void checkReadable(const namedFile& file) {
     if (access(file.path.c_str(), R_OK) != 0) renderFail("cannot read " + file.shown + ": " + std::strerror(errno));
 }
 
-const char* const notAPicture =
-    " is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), "
-    "or it is damaged or too large";
-
 void loadPicture(ofImage& image, const namedFile& file) {
-    if (!image.load(file.path)) renderFail(file.shown + notAPicture);
+    if (!image.load(file.path)) renderFail(file.shown + ": " + image.getLoadError());
 }
 
 // "" when the shaders built, else why not.
@@ -66,23 +62,28 @@ public:
               // the upload refuses what it cannot hold.
               ofImageDecoder decoder;  // a decoder process of this thread's own
               decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture);
+              if (!decoded) decodeFailure = decoder.failure();
           }) {}
     ~backgroundDecode() { join(); }
     void join() {
         if (thread.joinable()) thread.join();
     }
-    /// Waits for the decode and uploads it into `image`; false when either failed.
+    /// Waits for the decode and uploads it into `image`; false when either
+    /// failed, with why in failure.
     bool upload(ofImage& image) {
         join();
         const bool ok = decoded && image.load(picture);
+        if (!ok) failure = decoded ? image.getLoadError() : decodeFailure;
         picture.reset();
         return ok;
     }
+    std::string failure;
     const namedFile file;
 
 private:
     ofDecodedPicture picture;
     bool decoded = false;
+    std::string decodeFailure;
     std::thread thread;
 };
 
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
     ofImage base;
     std::string shaderProblem;
     bool baseLoaded = false, blendLoaded = false;
+    std::string baseFailure, blendFailure;
     {
         backgroundDecode baseDecode(o.bases[0]), blendDecode(o.blend);
         if (!ofSetupHeadless(1, 1, error)) {
@@ -141,13 +143,15 @@ int main(int argc, char** argv) {
         }
         shaderProblem = loadShaders(shader, o.shaders);
         baseLoaded = baseDecode.upload(base);
+        baseFailure = baseDecode.failure;
         // The drawing surface (a texture the base's size, allocated and
         // cleared) is made while the blend still decodes; the draw finds it.
         if (baseLoaded && !o.gallery) ofResizeHeadless(int(base.getWidth()), int(base.getHeight()), error);
         blendLoaded = blendDecode.upload(blend);
+        blendFailure = blendDecode.failure;
     }
-    if (!baseLoaded) renderFail(o.bases[0].shown + notAPicture);
-    if (!blendLoaded) renderFail(o.blend.shown + notAPicture);
+    if (!baseLoaded) renderFail(o.bases[0].shown + ": " + baseFailure);
+    if (!blendLoaded) renderFail(o.blend.shown + ": " + blendFailure);
     if (!shaderProblem.empty()) renderFail(shaderProblem);
     // Read back in the byte order the encoder takes as it is.
     const bool blueFirst = ofImageFileTypeTakesBlueFirst(o.save.type);

@@ -3,11 +3,22 @@
 #include "blendControls.h"
 #include "blendModeNames.h"
 #include "guiStateColor.h"
+#include "ofLog.h"
+#include "ofPictureRefusal.h"
 
 namespace {
 
 constexpr int thumbnailSize = 150;
 constexpr int listerWidth = 150, listerHeight = 300;
+
+// A picture that fails to load keeps its slot's previous one, unreported;
+// but when no decoder can run, no picture ever will, so that is said (once).
+void loadInto(ofImage& image, const std::string& path) {
+    static bool told = false;
+    if (image.load(path) || told || !ofIsDecoderUnavailable(image.getLoadError())) return;
+    told = true;
+    ofLog(OF_LOG_ERROR, image.getLoadError());
+}
 
 }  // namespace
 
@@ -66,8 +77,8 @@ void testApp::buildPanel() {
 
 void testApp::onPanelEvent(guiCallbackData& data) {
     // A failed load keeps the slot's previous picture; nothing to report.
-    if (data.elementName == "Base Chooser") baseImage.load(pathFromValue(data));
-    else if (data.elementName == "Blend Chooser") blendImage.load(pathFromValue(data));
+    if (data.elementName == "Base Chooser") loadInto(baseImage, pathFromValue(data));
+    else if (data.elementName == "Blend Chooser") loadInto(blendImage, pathFromValue(data));
 }
 
 std::string testApp::pathFromValue(const guiCallbackData& data) {
@@ -88,7 +99,7 @@ void testApp::pullParameters() {
 void testApp::fillSlot(dirFileList& list, int startIndex, ofImage& image) {
     list.listFolder(places.imagesFolder);
     list.selectIndex(startIndex);
-    image.load(list.selectedPath());
+    loadInto(image, list.selectedPath());
 }
 
 // Values changed by this turn's mouse handling reach the shader next turn.
