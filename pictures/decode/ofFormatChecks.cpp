@@ -191,6 +191,57 @@ bool preparePng(ofTrackedFile& file, const ofDecodeLimits& limits, ofPictureProm
     return limits.bytesFit(width, height, ofBitmapBytes(width, height, samples * depth) + width * height);
 }
 
+// Samples above the file's largest value wrap around in FreeImage's reader
+// (816 of 255 shows as 48): a file that holds one is damaged. Text samples
+// (P2, P3) from `at` on, or binary ones after the one whitespace byte that
+// ends the header; binary files of 255 or 65535 hold none above.
+bool samplesWithin(ofTrackedFile& file, bool text, long at, uint32_t maxValue, const ofDecodeLimits& limits) {
+    if (!text && (maxValue == 255 || maxValue == 65535)) return true;
+    const bool wide = maxValue > 255;
+    const long size = file.size();
+    long offset = text ? at : at + 1;
+    std::vector<unsigned char> chunk(size_t(1) << 16);
+    uint32_t value = 0;
+    int digits = 0;
+    bool comment = false;
+    auto over = [&](uint32_t sample) {
+        return limits.damaged("a sample is " + std::to_string(sample) + ", above its largest value " +
+                              std::to_string(maxValue));
+    };
+    for (bool odd = false; offset < size;) {
+        const size_t count = size_t(std::min<long>(long(chunk.size()), size - offset));
+        if (!file.readAt(offset, chunk.data(), count)) return limits.damaged("the file cannot be read to its end");
+        offset += long(count);
+        for (size_t i = 0; i < count; ++i) {
+            const unsigned char byte = chunk[i];
+            if (!text) {
+                // 16-bit samples are big-endian pairs; a pair may span two chunks.
+                if (!wide) {
+                    if (byte > maxValue) return over(byte);
+                } else if ((odd = !odd)) {
+                    value = byte;
+                } else if ((value = value << 8 | byte) > maxValue) {
+                    return over(value);
+                }
+                continue;
+            }
+            if (comment) {
+                comment = byte != '\n' && byte != '\r';
+            } else if (byte >= '0' && byte <= '9') {
+                if (++digits > 5) return limits.damaged("a sample has more than five digits");
+                value = value * 10 + uint32_t(byte - '0');
+            } else {
+                if (digits > 0 && value > maxValue) return over(value);
+                digits = 0;
+                value = 0;
+                comment = byte == '#';
+            }
+        }
+    }
+    if (text && digits > 0 && value > maxValue) return over(value);
+    return true;
+}
+
 // FreeImage's PBM/PGM/PPM reader reads each header number into an int
 // without a bound: a number of many digits overflows it, and a PBM of "P4"
 // and a 32-digit width crashes the reader. No side the decoder takes and no
@@ -204,7 +255,7 @@ bool prepareNetpbm(ofTrackedFile& file, const ofDecodeLimits& limits, ofPictureP
     constexpr int maxDigits = 5;
     long at = 2;
     unsigned char byte = 0;
-    uint32_t sides[2] = {0, 0};
+    uint32_t sides[2] = {0, 0}, maxValue = 0;
     for (int number = 0; number < (bitmap ? 2 : 3); ++number) {
         // Whitespace and comments (from '#' to the end of the line) first.
         for (;;) {
@@ -229,8 +280,10 @@ bool prepareNetpbm(ofTrackedFile& file, const ofDecodeLimits& limits, ofPictureP
         if (number == 2 && (value == 0 || value > 65535))
             return limits.damaged("its header gives the largest sample as " + std::to_string(value));
         if (number < 2) sides[number] = value;
+        else maxValue = value;
     }
-    return limits.sidesFit(sides[0], sides[1]);
+    if (!limits.sidesFit(sides[0], sides[1])) return false;
+    return bitmap || samplesWithin(file, magic[1] == '2' || magic[1] == '3', at, maxValue, limits);
 }
 
 ofAcceptedFormat readAsIs(FREE_IMAGE_FORMAT format) {

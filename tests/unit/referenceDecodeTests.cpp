@@ -207,6 +207,33 @@ TEST(ReferenceDecode, PicturesWithAColourProfileAreConvertedToSrgbAsLittleCmsCon
     }
 }
 
+// The EXIF orientation tag as a LONG or an SLONG (written so by some
+// cameras and tools) turns the picture as the standard SHORT does.
+TEST(ReferenceDecode, AnExifOrientationStoredAsALongOrAnSlongTurnsThePicture) {
+    TempFolder folder;
+    const std::string source = photoLike(folder, "source.png", 40, 30, false);
+    ASSERT_TRUE(magickConvert({source, "-quality", "92", "-strip", folder.path("plain.jpg")}));
+    const std::string plain = readFile(folder.path("plain.jpg"));
+    auto withOrientation = [&](const std::string& name, unsigned char type) {
+        const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0x00, 0x2A,
+                                      0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0x01, 0x12, 0x00, type, 0x00, 0x00,
+                                      0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00};
+        std::string value(reinterpret_cast<const char*>(exif), sizeof exif);
+        if (type == 3) value.replace(28, 4, std::string("\x00\x06\x00\x00", 4));  // a SHORT fills the first half
+        EXPECT_TRUE(writeFile(folder.path(name), plain.substr(0, 2) + value + plain.substr(2)));
+        return folder.path(name);
+    };
+    ofImageDecoder decoder;
+    const RgbaPixels asShort = decodedThere(decoder, withOrientation("short.jpg", 3));
+    ASSERT_EQ(asShort.width, 30) << "a SHORT orientation 6 turns 40 x 30 to 30 x 40";
+    for (unsigned char type : {4, 9}) {
+        SCOPED_TRACE(type == 4 ? "LONG" : "SLONG");
+        const std::string path = withOrientation(type == 4 ? "long.jpg" : "slong.jpg", type);
+        EXPECT_EQ(alphaWeightedDifference(decodedThere(decoder, path), asShort), 0) << "decoder process";
+        EXPECT_EQ(alphaWeightedDifference(decodedHere(path), asShort), 0) << "in this process";
+    }
+}
+
 TEST(ReferenceDecode, AnSrgbProfileABrokenOneAndNoneLeaveThePixelsAsStored) {
     TempFolder folder;
     const std::string source = photoLike(folder, "source.png", 160, 120, false);
