@@ -52,31 +52,6 @@ FREE_IMAGE_FORMAT ofDetectFormat(ofTrackedFile& file, const std::string& name, b
 
 namespace {
 
-// FreeImage allocates a GIF's first frame at its full size before decoding
-// a single pixel, and reads no header alone: a damaged file of 30 bytes can
-// ask for gigabytes. The logical screen and the first frame's size are read
-// here instead (the screen descriptor, the colour table, extension blocks
-// skipped, then the image descriptor); the larger of the two is charged to
-// the budget as an 8-bit bitmap converted to RGBA.
-bool prepareGif(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise& promise) {
-    ofGifLayout layout;
-    if (!ofReadGifLayout(file.source(), layout)) return limits.damaged("the file ends or breaks before its first image");
-    const unsigned screenWidth = layout.screenWidth, screenHeight = layout.screenHeight;
-    const unsigned width = layout.width, height = layout.height;
-    if (!limits.neitherSideOver(screenWidth, screenHeight) || !limits.neitherSideOver(width, height)) return false;
-    promise.loadBytes =
-        std::max(ofWorstCost(width, height, 8).total(), ofWorstCost(screenWidth, screenHeight, 8).total());
-    if (!limits.bytesFit(std::max(width, screenWidth), std::max(height, screenHeight), promise.loadBytes)) return false;
-    // A first image that fills its screen is shown at its size (it may turn
-    // out opaque: three channels); one that does not is placed on the screen
-    // by our own reader, which tells its size.
-    if (width == 0 || height == 0) return true;
-    promise.width = int(width);
-    promise.height = int(height);
-    promise.channels = 4;
-    return true;
-}
-
 // FreeImage's run-length TGA reader is not safe: it reads past its cache
 // when the compressed data is shorter than a pixel per row (sound files
 // do that), it writes past the picture when a run overshoots the last pixel,
@@ -314,7 +289,7 @@ const ofAcceptedFormat acceptedFormats[] = {
     checkedFirst(FIF_PNG, preparePng),
     jpegFormat(),
     readAsIs(FIF_BMP),
-    checkedFirst(FIF_GIF, prepareGif),
+    readAsIs(FIF_GIF),  // read by ofGifReader
     readAsIs(FIF_TIFF),
     checkedFirst(FIF_TARGA, prepareTga),
     readAsIs(FIF_WEBP),

@@ -1,8 +1,8 @@
 // Readers of our own for the few forms of picture file that FreeImage
 // refuses or reads unlike every other viewer: BMP with a version 4 or 5
-// header, a GIF whose first image does not fill its logical screen,
-// grey-and-alpha TGA, and still WebP (whose reader in FreeImage starts
-// threads the decoder process may not start). Each is two steps, so that a caller can refuse a
+// header, GIF (its first frame composed of every image block before the
+// first delay, by giflib), grey-and-alpha TGA, and still WebP (whose reader
+// in FreeImage starts threads the decoder process may not start). Each is two steps, so that a caller can refuse a
 // picture from its header alone: the header step reads no pixel data and
 // allocates nothing of the picture's size; the decode step gives a FreeImage
 // bitmap in FreeImage's own layout (rows bottom up, colour bytes in FI_RGBA_*
@@ -14,7 +14,7 @@
 // declares against the file itself: a damaged file fails, it is never read
 // or written outside a buffer.
 //
-// Depends on FreeImage (and libwebp); used by the decoder (ofImageFormats.cpp) and its
+// Depends on FreeImage (and libwebp, giflib); used by the decoder (ofImageFormats.cpp) and its
 // format checks (ofFormatChecks.cpp).
 #pragma once
 #include <FreeImage.h>
@@ -57,7 +57,7 @@ const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofPict
 
 // The readers, each in a file of its own.
 extern const ofPictureReader ofBmpInfoReader;      // ofBmpInfoReader.cpp
-extern const ofPictureReader ofGifScreenReader;    // ofGifScreenReader.cpp
+extern const ofPictureReader ofGifReader;          // ofGifReader.cpp
 extern const ofPictureReader ofTgaGreyAlphaReader;  // ofTgaGreyAlphaReader.cpp
 extern const ofPictureReader ofWebpReader;          // ofWebpReader.cpp
 
@@ -77,16 +77,4 @@ inline uint64_t ofTgaDataStart(const unsigned char* header) {
     const uint64_t mapBytes = header[1] == 1 ? uint64_t(ofLittleEndian16(header + 5)) * ((header[7] + 7u) / 8u) : 0;
     return 18 + header[0] + mapBytes;
 }
-
-/// A GIF's logical screen and its first image's descriptor.
-struct ofGifLayout {
-    uint32_t screenWidth = 0, screenHeight = 0;
-    uint32_t left = 0, top = 0, width = 0, height = 0;  ///< of the first image
-    uint64_t imageDataAt = 0;                            ///< the first image's code size byte
-};
-
-/// Walks a GIF from its screen descriptor past its colour table and any
-/// extension blocks to the first image's descriptor; false when the file is
-/// no GIF or ends, or has its trailer or junk, before it.
-bool ofReadGifLayout(const ofPictureSource& source, ofGifLayout& out);
 

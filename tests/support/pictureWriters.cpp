@@ -66,13 +66,18 @@ std::string gifFile(int screenWidth, int screenHeight, const std::vector<Rgba>& 
         gif += {char(c.r), char(c.g), char(c.b)};
     }
     for (const GifImage& image : images) {
-        gif += {'!', char(0xF9), 4, char(transparentIndex >= 0 ? 1 : 0), 0, 0, char(std::max(transparentIndex, 0)), 0};
+        gif += {'!', char(0xF9), 4, char((image.disposal & 7) << 2 | (transparentIndex >= 0 ? 1 : 0)),
+                char(image.delay & 0xFF), char(image.delay >> 8 & 0xFF), char(std::max(transparentIndex, 0)), 0};
         gif.push_back(',');
         putLittle(gif, uint32_t(image.left), 2);
         putLittle(gif, uint32_t(image.top), 2);
         putLittle(gif, uint32_t(image.width), 2);
         putLittle(gif, uint32_t(image.height), 2);
-        gif.push_back(char(image.interlaced ? 0x40 : 0));
+        gif.push_back(char((image.interlaced ? 0x40 : 0) | (image.localPalette.empty() ? 0 : 0x87)));
+        for (int i = 0; i < 256 && !image.localPalette.empty(); ++i) {
+            const Rgba c = size_t(i) < image.localPalette.size() ? image.localPalette[size_t(i)] : Rgba{};
+            gif += {char(c.r), char(c.g), char(c.b)};
+        }
         gif += lzwOf(image.interlaced ? interlacedRows(image) : image.indices);
     }
     gif.push_back(';');

@@ -15,6 +15,9 @@ struct GifImage {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<uint8_t> indices;
     bool interlaced = false;
+    int delay = 0;     ///< its graphic control block's delay, in hundredths of a second
+    int disposal = 0;  ///< and its disposal: 0 none, 1 keep, 2 to the background, 3 to what was there
+    std::vector<Rgba> localPalette;  ///< a table of its own (256 entries written) when not empty
 };
 
 /// A GIF89a of a w x h screen with a global palette (at most 256 entries)

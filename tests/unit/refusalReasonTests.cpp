@@ -10,6 +10,7 @@
 
 #include "ofImageDecoder.h"
 #include "pictureFiles.h"
+#include "pictureWriters.h"
 #include "pngChunks.h"
 #include "tempFolder.h"
 
@@ -67,6 +68,8 @@ TEST(RefusalReason, EachKindOfRefusalSaysWhyInItsOwnWords) {
          {"too large for the graphics card", "400 x 300 pixels", "wider or taller than its limit of 256 a side"}},
         {"a PBM header number of 32 digits", "crash.pbm", "P4\n12345678901234567890123456789012 1\n", 16384,
          {"damaged", "more than five digits"}},
+        {"a GIF screen 65535 wide", "wide.gif", gifFile(65535, 1, {{1, 2, 3, 255}}, -1, {GifImage{0, 0, 1, 1, {0}, false, 0, 0, {}}}),
+         16384, {"too large for the graphics card", "65535 x 1 pixels", "limit of 16384 a side"}},
     };
     ofImageDecoder decoder;
     for (const refusalCase& c : cases) {
