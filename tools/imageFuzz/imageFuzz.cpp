@@ -174,6 +174,21 @@ FIBITMAP* typedPicture(FREE_IMAGE_TYPE type) {
 }
 
 // Saves `dib` (and frees it) in `format`; empty when FreeImage cannot.
+// The picture with a colour profile (Adobe RGB, from colord's profiles)
+// attached, for the writers that keep one; as it is when the file is missing.
+FIBITMAP* profiled(FIBITMAP* dib) {
+    FILE* file = std::fopen("/usr/share/color/icc/colord/AdobeRGB1998.icc", "rb");
+    if (!file || !dib) {
+        if (file) std::fclose(file);
+        return dib;
+    }
+    bytes profile(1 << 16);
+    profile.resize(std::fread(profile.data(), 1, profile.size(), file));
+    std::fclose(file);
+    FreeImage_CreateICCProfile(dib, profile.data(), long(profile.size()));
+    return dib;
+}
+
 bytes encode(FIBITMAP* dib, FREE_IMAGE_FORMAT format, int flags) {
     bytes out;
     if (!dib) return out;
@@ -261,15 +276,18 @@ bytes bmpInfoFile(uint32_t infoSize, int bpp, uint32_t compression, const uint32
 }
 
 // A GIF of a larger screen whose first image (of `w` x `h`, at left, top) is
-// followed by a second; LZW codes of 9 bits, cleared often enough to stay so.
-bytes gifOnScreen(int screenW, int screenH, int left, int top, int w, int h, bool transparent, bool interlaced) {
+// followed by a second, each with `delay` and `disposal` (a first image
+// without a delay is composed with the second); LZW codes of 9 bits,
+// cleared often enough to stay so.
+bytes gifOnScreen(int screenW, int screenH, int left, int top, int w, int h, bool transparent, bool interlaced,
+                  int delay = 10, int disposal = 0) {
     bytes out = {'G', 'I', 'F', '8', '9', 'a'};
     putLittle(out, uint32_t(screenW), 2);
     putLittle(out, uint32_t(screenH), 2);
     out.insert(out.end(), {0xF7, 0, 0});
     for (int i = 0; i < 256; ++i) out.insert(out.end(), {BYTE(i), BYTE(255 - i), BYTE(i * 5)});
     for (int image = 0; image < 2; ++image) {
-        out.insert(out.end(), {'!', 0xF9, 4, BYTE(transparent ? 1 : 0), 10, 0, 3, 0});
+        out.insert(out.end(), {'!', 0xF9, 4, BYTE(disposal << 2 | (transparent ? 1 : 0)), BYTE(delay), 0, 3, 0});
         out.push_back(',');
         for (int v : {left + image, top, w, h}) putLittle(out, uint32_t(v), 2);
         out.push_back(interlaced ? 0x40 : 0);
@@ -336,10 +354,14 @@ std::vector<seedFile> makeSeeds(bool withRejected) {
         {"PNG", "16-bit RGB", "png", FIF_PNG, [] { return typedPicture(FIT_RGB16); }, 0, true},
         {"PNG", "16-bit RGBA", "png", FIF_PNG, [] { return typedPicture(FIT_RGBA16); }, 0, true},
         {"PNG", "interlaced", "png", FIF_PNG, [] { return colourPicture(24); }, PNG_INTERLACED, true},
+        {"PNG", "colour profile", "png", FIF_PNG, [] { return profiled(colourPicture(32)); }, 0, true},
         {"JPEG", "baseline", "jpg", FIF_JPEG, [] { return colourPicture(24); }, 0, true},
         {"JPEG", "progressive", "jpg", FIF_JPEG, [] { return colourPicture(24); }, JPEG_PROGRESSIVE, true},
         {"JPEG", "grey", "jpg", FIF_JPEG, greyPicture, 0, true},
         {"JPEG", "4:4:4", "jpg", FIF_JPEG, [] { return colourPicture(24); }, JPEG_SUBSAMPLING_444, true},
+        {"JPEG", "colour profile", "jpg", FIF_JPEG, [] { return profiled(colourPicture(24)); }, 0, true},
+        {"JPEG", "progressive, colour profile", "jpg", FIF_JPEG, [] { return profiled(colourPicture(24)); },
+         JPEG_PROGRESSIVE, true},
         {"BMP", "24-bit", "bmp", FIF_BMP, [] { return colourPicture(24); }, 0, true},
         {"BMP", "32-bit", "bmp", FIF_BMP, [] { return colourPicture(32); }, 0, true},
         {"BMP", "8-bit palette", "bmp", FIF_BMP, palettePicture, 0, true},
@@ -369,6 +391,7 @@ std::vector<seedFile> makeSeeds(bool withRejected) {
         {"TGA", "RLE 8-bit palette", "tga", FIF_TARGA, palettePicture, TARGA_SAVE_RLE, true},
         {"WebP", "lossy", "webp", FIF_WEBP, [] { return colourPicture(24); }, 0, true},
         {"WebP", "lossless RGBA", "webp", FIF_WEBP, [] { return colourPicture(32); }, WEBP_LOSSLESS, true},
+        {"WebP", "lossy, colour profile", "webp", FIF_WEBP, [] { return profiled(colourPicture(24)); }, 0, true},
         {"PNM", "P6", "ppm", FIF_PPMRAW, [] { return colourPicture(24); }, 0, true},
         {"PNM", "P5", "pgm", FIF_PGMRAW, greyPicture, 0, true},
         {"PNM", "P4", "pbm", FIF_PBMRAW, blackWhitePicture, 0, true},
@@ -410,6 +433,10 @@ std::vector<seedFile> makeSeeds(bool withRejected) {
         {"GIF scr", "offset, interlaced", "gif", gifOnScreen(50, 40, 0, 3, seedWidth, seedHeight, false, true)},
         {"GIF scr", "past the screen", "gif", gifOnScreen(20, 20, 5, 5, seedWidth, seedHeight, false, false)},
         {"GIF scr", "zero-size first image", "gif", gifOnScreen(30, 20, 2, 2, 0, 0, false, false)},
+        {"GIF scr", "blocks composed, to the background", "gif",
+         gifOnScreen(70, 40, 1, 2, seedWidth, seedHeight, true, false, 0, 2)},
+        {"GIF scr", "blocks composed, to the previous", "gif",
+         gifOnScreen(70, 40, 3, 0, seedWidth, seedHeight, false, true, 0, 3)},
         {"TGA g+a", "plain, bottom left", "tga", greyAlphaTga(false, 0x08)},
         {"TGA g+a", "plain, top right", "tga", greyAlphaTga(false, 0x38)},
         {"TGA g+a", "run-length, top left", "tga", greyAlphaTga(true, 0x28)},
