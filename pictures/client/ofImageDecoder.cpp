@@ -331,11 +331,19 @@ bool ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBy
         // earlier one since the last load. The picture gets one fresh
         // decoder; one that dies of the picture's own header dies again.
         stop();
-        result = start() ? request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded) : outcome::refused;
+        failureReason.clear();
+        if (start()) {
+            result = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded);
+        } else {
+            failureReason = unavailableReason();
+            result = outcome::refused;
+        }
     }
     if (result == outcome::decoderBroke || result == outcome::decoderGone) {
-        if (result == outcome::decoderGone) failureReason = crashedReason;
-        if (failureReason.empty()) failureReason = ofDamagedReason("the decoder hung or answered wrongly reading it");
+        if (failureReason.empty())
+            failureReason = result == outcome::decoderGone
+                                ? crashedReason
+                                : ofDamagedReason("the decoder hung or answered wrongly reading it");
         // A decoder that crashed, hung or broke the protocol serves no
         // second load: the next one starts now, while the program goes on.
         stop();
@@ -369,6 +377,8 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     bool gone = false;
     if (!greeted(gone)) {
         close(file);
+        // Ended, or silent, before its word that it runs: it cannot start.
+        failureReason = unavailableReason();
         return gone ? outcome::decoderGone : outcome::decoderBroke;
     }
 
