@@ -7,21 +7,14 @@
 #include <utility>
 
 #include "ofLog.h"
+#include "ofPictureRefusal.h"
 #include "ofUtils.h"
 
-namespace {
-
-constexpr const char* genericLoadError = "is not a picture the viewer reads, or it is damaged or too large";
-
-}  // namespace
-
-bool ofImage::fail() {
-    loadError = genericLoadError;
-    return false;
-}
-
 bool ofImage::load(const std::string& path) {
-    if (path.empty()) return fail();
+    if (path.empty()) {
+        loadError = "no file was named";
+        return false;
+    }
     // The texture's storage is made while the pixels decode: on a software
     // renderer that costs as much as the upload itself.
     // A picture decoded row by row is uploaded in strips as its rows come,
@@ -33,9 +26,12 @@ bool ofImage::load(const std::string& path) {
     auto uploadStrip = [&](const ofPixelRows& rows, int firstRow, int endRow) {
         if (uploadedRows == firstRow && next.loadRows(rows, firstRow, endRow)) uploadedRows = endRow;
     };
-    if (!ofSharedImageDecoder().decode(ofToDataPath(path), ofTexture::maxTextureSize(), ofMaxDecodedBytes, picture,
-                                       readyTexture, uploadStrip))
-        return fail();
+    ofImageDecoder& decoder = ofSharedImageDecoder();
+    if (!decoder.decode(ofToDataPath(path), ofTexture::maxTextureSize(), ofMaxDecodedBytes, picture, readyTexture,
+                        uploadStrip)) {
+        loadError = decoder.failure();
+        return false;
+    }
     if (uploadedRows > 0 && uploadedRows == picture.rows().height) return adoptUploaded(picture, next);
     return adopt(picture, next);
 }
@@ -46,11 +42,17 @@ bool ofImage::load(const ofDecodedPicture& picture) {
 }
 
 bool ofImage::adopt(const ofDecodedPicture& picture, ofTexture& next) {
-    if (picture.empty()) return fail();
+    if (picture.empty()) {
+        loadError = "no pixels were decoded";
+        return false;
+    }
     const ofPixelRows& rows = picture.rows();
     if (!next.loadRows(rows)) {  // not readied, or not as the header promised
         next.clear();
-        if (!next.allocate(rows)) return fail();
+        if (!next.allocate(rows)) {
+            loadError = uploadError(rows);
+            return false;
+        }
     }
     texture = std::move(next);
     levels.clear();
@@ -58,6 +60,7 @@ bool ofImage::adopt(const ofDecodedPicture& picture, ofTexture& next) {
     width = rows.width;
     height = rows.height;
     channels = rows.channels;
+    loadError.clear();
     return true;
 }
 
@@ -69,7 +72,16 @@ bool ofImage::adoptUploaded(const ofDecodedPicture& picture, ofTexture& uploaded
     width = rows.width;
     height = rows.height;
     channels = rows.channels;
+    loadError.clear();
     return true;
+}
+
+std::string ofImage::uploadError(const ofPixelRows& rows) {
+    const int limit = ofTexture::maxTextureSize();
+    if (rows.width > limit || rows.height > limit)
+        return ofTooLargeForCardReason(uint64_t(rows.width), uint64_t(rows.height), uint64_t(limit));
+    return "the graphics card could not take its " + std::to_string(rows.width) + " x " + std::to_string(rows.height) +
+           " pixels";
 }
 
 ofTexture& ofImage::getTextureReference() {

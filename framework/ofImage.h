@@ -1,5 +1,4 @@
-// An image file decoded by FreeImage, in the decoder process, and held as a
-// texture.
+// An image file decoded in the decoder process and held as a texture.
 //
 // Only formats whose readers survive damaged input are decoded (see
 // ofImageFormats.h), and only in the sandboxed decoder (ofImageDecoder.h).
@@ -16,7 +15,8 @@ public:
     /// Loads `path` (data path rule applied). True on success; on any
     /// failure (an empty path, a missing, unreadable, damaged or truncated
     /// file, a folder, no image of an accepted format, a side longer than
-    /// the card takes) false, silently, and the previous picture stays.
+    /// the card takes) false, silently, and the previous picture stays;
+    /// getLoadError() tells why.
     bool load(const std::string& path);
     /// Uploads pixels decoded before (on any thread, by an ofImageDecoder of
     /// its own); the same rule: false, and the previous picture stays.
@@ -31,6 +31,10 @@ public:
     float getHeight() override { return float(height); }
     /// 1 (grey), 3 (RGB) or 4 (RGBA); 0 while unloaded.
     int getChannels() const { return channels; }
+    /// Why the last load failed, in words a user reads ("damaged: the file
+    /// ends early, at byte 5120", "too large for memory: ..."); "" after a
+    /// load that succeeded.
+    std::string getLoadError() const { return loadError; }
 
     /// The texture; logs a warning when nothing was ever loaded.
     ofTexture& getTextureReference();
@@ -39,17 +43,13 @@ public:
     /// when the level cannot be made.
     ofTexture* getReducedTexture(int k);
 
-    /// Why the last load failed, for a person to read; "" after a load that
-    /// succeeded (and before any).
-    std::string getLoadError() const { return loadError; }
-
 private:
     bool adopt(const ofDecodedPicture& picture, ofTexture& next);
     /// The same, for a texture that already holds every row of `picture`.
     bool adoptUploaded(const ofDecodedPicture& picture, ofTexture& uploaded);
 
-    /// Records a failed load's reason; false.
-    bool fail();
+    /// The reason the texture could not take `rows`.
+    static std::string uploadError(const ofPixelRows& rows);
 
     ofTexture texture;
     ofTextureLevels levels;  ///< of `texture`; cleared whenever it changes

@@ -3,15 +3,17 @@
 
 BUILD_PACKAGES="cmake g++ make pkg-config freeglut3-dev libglew-dev libfreeimage-dev libtinyxml-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libx11-dev libseccomp-dev zlib1g-dev
-  libjpeg62-turbo-dev libpng-dev"
+  libjpeg62-turbo-dev libpng-dev libwebp-dev liblcms2-dev libgif-dev"
 # dpkg-dev computes the Debian package's dependencies (dpkg-shlibdeps).
 PACKAGE_PACKAGES="dpkg-dev"
 # The package's test also checks the menu entry, the manual pages and lintian's
 # verdict. ImageMagick decodes reference pictures and, with Python's PIL, reads
 # the PNG encoder's files in the tests; ImageMagick and vips are what
-# renderBench measures the renderer against.
+# renderBench measures the renderer against. The reference decoders: djpeg
+# (libjpeg-turbo-progs) for JPEG, cwebp and dwebp (webp) for WebP, PIL's
+# ImageCms for colour profiles, which come from colord-data.
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool $PACKAGE_PACKAGES lintian desktop-file-utils man-db
-  imagemagick python3-pil libvips-tools"
+  imagemagick python3-pil libvips-tools webp libjpeg-turbo-progs colord-data"
 
 # sudo can be used when it needs no password, or when someone is at the
 # terminal to type one.

@@ -1,6 +1,6 @@
 # Tests of framework/.
 quorvane_test(frameworkUnitTests unit SOURCES unit/frameworkTests.cpp unit/imageBudgetTests.cpp
-  unit/pictureReaderTests.cpp)
+  unit/pictureReaderTests.cpp unit/netpbmHeaderTests.cpp)
 # Picture writing: the PNG encoder, every output type, the atomic replacement.
 quorvane_test(imageWritingUnitTests unit SOURCES unit/imageWritingTests.cpp LIBS pictureEncoding ZLIB::ZLIB)
 # The file helpers: small files read without blocking, files replaced
@@ -24,6 +24,7 @@ add_executable(unconfinedDecoder unit/hostileDecoder.cpp)
 target_compile_definitions(unconfinedDecoder PRIVATE QUORVANE_UNCONFINED=1)
 target_link_libraries(unconfinedDecoder PRIVATE pictureProtocol PkgConfig::SECCOMP)
 quorvane_test(decoderProcessTests unit SOURCES unit/decoderProcessTests.cpp unit/jpegHeaderTests.cpp
+  unit/referenceDecodeTests.cpp unit/refusalReasonTests.cpp
   LIBS decoderSandbox pictureEncoding)
 target_compile_definitions(decoderProcessTests PRIVATE HOSTILE_DECODER="$<TARGET_FILE:hostileDecoder>"
   UNCONFINED_DECODER="$<TARGET_FILE:unconfinedDecoder>")

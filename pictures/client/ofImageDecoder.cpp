@@ -26,11 +26,22 @@
 #include "ofDecoderProtocol.h"
 #include "ofExecutable.h"
 #include "ofPictureFile.h"
+#include "ofPictureRefusal.h"
 
 namespace {
 
 using clock = std::chrono::steady_clock;
 namespace protocol = ofDecoderProtocol;
+
+const std::string crashedReason = ofDamagedReason("the decoder crashed reading it");
+
+// A file of procfs or sysfs, which ofOpenPictureFile refuses to open.
+bool kernelFileAt(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool kernel = fd >= 0 && ofIsKernelFile(fd);
+    if (fd >= 0) close(fd);
+    return kernel;
+}
 
 // ---------------------------------------------------------------------------
 // Finding the decoder program
@@ -286,6 +297,16 @@ bool ofImageDecoder::greeted(bool& gone) {
     return saidReady;
 }
 
+ofImageDecoder::outcome ofImageDecoder::refusedFor(const protocol::reply& refusal) {
+    failureReason = ofPrintableReason(refusal.reason, sizeof refusal.reason);
+    if (failureReason.empty()) failureReason = "refused by the decoder";
+    return outcome::refused;
+}
+
+std::string ofImageDecoder::unavailableReason() const {
+    return ofDecoderUnavailableReason(program, ofExecutableFolder());
+}
+
 bool ofImageDecoder::start() {
     if (running()) return true;
     if (program.empty()) return false;
@@ -304,7 +325,11 @@ void ofImageDecoder::startNext() {
 
 bool ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
                             const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded) {
-    if (maxSide <= 0 || path.empty()) return false;
+    failureReason.clear();
+    if (maxSide <= 0 || path.empty()) {
+        failureReason = path.empty() ? "no file was named" : "no side is allowed";
+        return false;
+    }
     maxSide = std::min(maxSide, protocol::maxSide);
     outcome result = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded);
     if (result == outcome::decoderGone) {
@@ -312,14 +337,25 @@ bool ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBy
         // idle. The picture gets one fresh decoder; one that dies of the
         // picture's own header dies again.
         stop();
-        result = start() ? request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded) : outcome::refused;
+        failureReason.clear();
+        if (start()) {
+            result = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded);
+        } else {
+            failureReason = unavailableReason();
+            result = outcome::refused;
+        }
     }
+    if ((result == outcome::decoderBroke || result == outcome::decoderGone) && failureReason.empty())
+        failureReason = result == outcome::decoderGone
+                            ? crashedReason
+                            : ofDamagedReason("the decoder hung or answered wrongly reading it");
     if (result != outcome::notSent) {
         // A decoder serves one picture: one that a picture took over gets no
         // other file. The next one starts now, while the program goes on.
         stop();
         start();
     }
+    if (result == outcome::decoded) failureReason.clear();
     return result == outcome::decoded;
 }
 
@@ -329,16 +365,27 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     // The file is opened here, where the user's rights and the program's
     // rules apply; the decoder only reads the descriptor it is handed.
     const int file = ofOpenPictureFile(path);
-    if (file < 0) return outcome::notSent;
+    if (file < 0) {
+        struct stat named;
+        failureReason = stat(path.c_str(), &named) != 0 ? std::string("cannot be read: ") + std::strerror(errno)
+                        : S_ISDIR(named.st_mode)        ? "a folder, not a picture"
+                        : !S_ISREG(named.st_mode)       ? "not a regular file"
+                        : kernelFileAt(path)            ? "a file of the kernel's (/proc, /sys), not a picture"
+                                                        : std::string("cannot be read: ") + std::strerror(errno);
+        return outcome::notSent;
+    }
     struct stat info;
     const uint64_t fileBytes = fstat(file, &info) == 0 ? uint64_t(info.st_size) : 0;
     if (!running() && !start()) {
         close(file);
+        failureReason = unavailableReason();
         return outcome::notSent;
     }
     bool gone = false;
     if (!greeted(gone)) {
         close(file);
+        // Ended, or silent, before its word that it runs: it cannot start.
+        failureReason = unavailableReason();
         return gone ? outcome::decoderGone : outcome::decoderBroke;
     }
     // The decoder of the next picture loads its libraries meanwhile.
@@ -362,7 +409,7 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
         close(unexpected);
         return outcome::decoderBroke;
     }
-    if (header.kind == protocol::refused) return outcome::refused;
+    if (header.kind == protocol::refused) return refusedFor(header);
     // It was told the limits: a promise past them is no honest answer.
     if (!promiseAcceptable(header, maxSide, maxBytes)) return outcome::decoderBroke;
 
@@ -370,7 +417,10 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     // decoder can neither make nor grow any.
     const uint64_t memoryBytes = pictureMemoryBytes(header, maxBytes);
     const int shared = sealedMemory(memoryBytes);
-    if (shared < 0) return outcome::refused;
+    if (shared < 0) {
+        failureReason = "there is not enough memory for its pixels";
+        return outcome::refused;
+    }
     protocol::request askPixels = requestOf(protocol::askPixels);
     askPixels.memoryBytes = memoryBytes;
     if (!protocol::sendMessage(socket, &askPixels, sizeof askPixels, shared)) {
@@ -381,6 +431,7 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     if (whileDecoding) whileDecoding(header.width, header.height, header.channels);
     protocol::reply pixels;
     const received reply = receiveReply(socket, deadline, pixels, unexpected);
+    if (reply == received::end) failureReason = crashedReason;
     if (reply != received::reply || unexpected >= 0) {
         if (unexpected >= 0) close(unexpected);
         close(shared);
@@ -388,7 +439,7 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     }
     if (pixels.kind == protocol::refused) {
         close(shared);
-        return outcome::refused;
+        return refusedFor(pixels);
     }
     // Rows decoded one by one come as they are done: never turned, and laid
     // out as the header promised.
@@ -404,7 +455,10 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     void* mapping =
         mmap(nullptr, size_t(pixels.byteCount), PROT_READ, MAP_SHARED | (streamed ? 0 : MAP_POPULATE), shared, 0);
     close(shared);
-    if (mapping == MAP_FAILED) return outcome::refused;
+    if (mapping == MAP_FAILED) {
+        failureReason = "there is not enough memory to map its pixels";
+        return outcome::refused;
+    }
 
     ofDecodedPicture picture;
     picture.mapping = mapping;
@@ -430,7 +484,7 @@ ofImageDecoder::outcome ofImageDecoder::receiveRows(const protocol::reply& layou
     // The rows the decoder says are done only ever grow, up to the picture's
     // height: within the sealed memory mapped here, so that no word of the
     // decoder's can make this side read outside it. Rows it did not write
-    // read as zeros, never as anything of this process->
+    // read as zeros, never as anything of this process.
     int done = 0, handedOn = 0;
     for (;;) {
         protocol::reply word;
@@ -440,7 +494,7 @@ ofImageDecoder::outcome ofImageDecoder::receiveRows(const protocol::reply& layou
             close(unexpected);
             return outcome::decoderBroke;
         }
-        if (word.kind == protocol::refused) return outcome::refused;  // damage found on the way
+        if (word.kind == protocol::refused) return refusedFor(word);  // damage found on the way
         if (word.kind == protocol::pixelsReady) {
             if (done != layout.height || !sameLayout(word, layout)) return outcome::decoderBroke;
             break;

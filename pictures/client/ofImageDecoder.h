@@ -94,6 +94,10 @@ public:
     bool decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
                 const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {});
 
+    /// Why the last decode failed, in words a user reads (see
+    /// ofPictureRefusal.h); "" after one that succeeded.
+    const std::string& failure() const { return failureReason; }
+
     /// The decoder's process id, 0 when none runs (for tests).
     int processId() const { return process->processId(); }
     /// The peak resident memory of the decoder that ended last (the one of
@@ -115,6 +119,11 @@ private:
     outcome receiveRows(const ofDecoderProtocol::reply& layout, std::chrono::steady_clock::time_point deadline,
                         const ofDecodedPicture& picture, const ofRowsDecoded& rowsDecoded);
 
+    /// A refusal from the decoder, its reason kept for failure().
+    outcome refusedFor(const ofDecoderProtocol::reply& refusal);
+    /// Why no decoder could be started.
+    std::string unavailableReason() const;
+
     /// Waits (once) for the decoder's word that it has started: true when it
     /// came; false, with `gone` set when the decoder ended instead.
     bool greeted(bool& gone);
@@ -126,6 +135,7 @@ private:
     std::unique_ptr<ofDecoderProcess> process;  ///< the one that gets the next request
     std::unique_ptr<ofDecoderProcess> next;     ///< started while `process` decodes
     bool saidReady = false;                     ///< `process` said it is ready
+    std::string failureReason;
     long endedPeakKb = 0;
 };
 

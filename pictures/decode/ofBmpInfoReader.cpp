@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "ofBitmapOwner.h"
 #include "ofPictureReaders.h"
 
 namespace {
@@ -147,17 +148,6 @@ bool readBmpHeader(const ofPictureSource& source, ofPictureHeader& out) {
 // Pixels
 // ---------------------------------------------------------------------------
 
-struct dibOwner {
-    FIBITMAP* dib = nullptr;
-    ~dibOwner() {
-        if (dib) FreeImage_Unload(dib);
-    }
-    FIBITMAP* release() {
-        FIBITMAP* d = dib;
-        dib = nullptr;
-        return d;
-    }
-};
 
 bool readPalette(const ofPictureSource& source, const bmpLayout& layout, FIBITMAP* dib) {
     RGBQUAD* palette = FreeImage_GetPalette(dib);
@@ -276,19 +266,18 @@ FIBITMAP* decodeBmp(const ofPictureSource& source) {
     if (!readLayout(source, layout)) return nullptr;
     if (layout.width > uint32_t(std::numeric_limits<int>::max()) || layout.height > uint32_t(std::numeric_limits<int>::max()))
         return nullptr;
-    dibOwner bitmap;
     const unsigned bits = layout.outputBits();
-    bitmap.dib = FreeImage_Allocate(int(layout.width), int(layout.height), int(bits));
-    if (!bitmap.dib) return nullptr;
+    ofBitmapPtr bitmap(FreeImage_Allocate(int(layout.width), int(layout.height), int(bits)));
+    if (!bitmap) return nullptr;
     if (layout.paletted()) {
-        if (!readPalette(source, layout, bitmap.dib)) return nullptr;
+        if (!readPalette(source, layout, bitmap.get())) return nullptr;
         if (layout.runLength()) {
-            for (uint32_t y = 0; y < layout.height; ++y) std::memset(FreeImage_GetScanLine(bitmap.dib, int(y)), 0, layout.width);
-            if (!readRunLengthPixels(source, layout, bitmap.dib)) return nullptr;
+            for (uint32_t y = 0; y < layout.height; ++y) std::memset(FreeImage_GetScanLine(bitmap.get(), int(y)), 0, layout.width);
+            if (!readRunLengthPixels(source, layout, bitmap.get())) return nullptr;
             return bitmap.release();
         }
     }
-    if (!readPlainPixels(source, layout, bitmap.dib)) return nullptr;
+    if (!readPlainPixels(source, layout, bitmap.get())) return nullptr;
     return bitmap.release();
 }
 

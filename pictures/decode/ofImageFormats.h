@@ -64,7 +64,12 @@ public:
     /// stands; false (the rows partly written) as decodePixels fails.
     bool decodeRows(unsigned char* top, size_t stride, const std::function<bool(int rows)>& rowsDone);
 
+    /// Why the last of these steps failed, in words a user reads (see
+    /// ofPictureRefusal.h): not a picture, damaged, too large.
+    const std::string& refusal() const;
+
 private:
+    bool refuse(const std::string& why);
     struct state;
     std::unique_ptr<state> s;
 };

@@ -29,8 +29,8 @@ bool isProgressive(unsigned char marker) {
 // Markers without a length: TEM and the restart markers.
 bool standsAlone(unsigned char marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
 
-// The orientation tag (0x0112, a SHORT) of IFD0 in a TIFF structure; 1 when
-// it is absent or any offset or count is out of the segment.
+// The orientation tag (0x0112) of IFD0 in a TIFF structure; 1 when it is
+// absent or any offset or count is out of the segment.
 int exifOrientation(const unsigned char* tiff, size_t size) {
     if (size < 8) return 1;
     const bool little = tiff[0] == 'I' && tiff[1] == 'I';
@@ -50,9 +50,11 @@ int exifOrientation(const unsigned char* tiff, size_t size) {
         const uint64_t entry = ifd + 2 + uint64_t(i) * 12;
         if (entry + 12 > size) return 1;
         if (u16(size_t(entry)) != 0x0112) continue;
+        // A SHORT as the standard has it; some writers store a LONG or an
+        // SLONG (types 4 and 9), which other viewers read as well.
         const unsigned type = u16(size_t(entry) + 2);
-        if (type != 3 || u32(size_t(entry) + 4) < 1) return 1;  // a SHORT, at least one
-        const unsigned value = u16(size_t(entry) + 8);
+        if ((type != 3 && type != 4 && type != 9) || u32(size_t(entry) + 4) < 1) return 1;
+        const uint32_t value = type == 3 ? u16(size_t(entry) + 8) : u32(size_t(entry) + 8);
         return value >= 1 && value <= 8 ? int(value) : 1;
     }
     return 1;

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE
+#include <cstdlib>
 #include <memory>
 
 #include <jpeglib.h>
 #include <jerror.h>
+
+#include "ofSrgbConversion.h"
 
 namespace {
 
@@ -37,6 +40,13 @@ struct handleSource {
     const ofPictureSource* file = nullptr;
     bool ranOut = false;  ///< a read found the end of the file before libjpeg was done
     JOCTET buffer[64 * 1024];
+    // The colour profile libjpeg gathers from the APP2 markers, and its
+    // conversion: kept here, made before the jump point, so that they are
+    // freed whether or not the decode jumps back.
+    JOCTET* profile = nullptr;
+    unsigned profileBytes = 0;
+    std::unique_ptr<ofSrgbConversion> toSrgb;
+    ~handleSource() { std::free(profile); }
 };
 
 handleSource* sourceOf(j_decompress_ptr info) { return reinterpret_cast<handleSource*>(info->src); }
@@ -77,16 +87,22 @@ void skipBytes(j_decompress_ptr info, long count) {
 // object with a destructor.
 bool decodeRows(jpeg_decompress_struct& info, handleSource& source, const ofRowTarget& target,
                 const ofRowsDone& rowsDone) {
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);  // where a colour profile lies
     jpeg_read_header(&info, TRUE);
     const bool grey = target.channels == 1;
     if (int(info.image_width) != target.width || int(info.image_height) != target.height ||
         info.progressive_mode || info.num_components != (grey ? 1 : 3))
         return false;
     info.out_color_space = grey ? JCS_GRAYSCALE : target.blueFirst ? JCS_EXT_BGR : JCS_RGB;
-    // FreeImage's settings for a load without JPEG_ACCURATE: the fast
-    // integer transform, without fancy upsampling.
-    info.dct_method = JDCT_IFAST;
-    info.do_fancy_upsampling = FALSE;
+    // libjpeg's own defaults, as browsers and other viewers decode, and as
+    // the whole-picture path has FreeImage decode (JPEG_ACCURATE): the
+    // accurate integer transform, smooth chroma upsampling.
+    info.dct_method = JDCT_ISLOW;
+    info.do_fancy_upsampling = TRUE;
+    if (!grey && jpeg_read_icc_profile(&info, &source.profile, &source.profileBytes)) {
+        source.toSrgb.reset(new ofSrgbConversion(source.profile, source.profileBytes, 3, target.blueFirst));
+        if (!source.toSrgb->active()) source.toSrgb.reset();
+    }
     jpeg_start_decompress(&info);
     if (int(info.output_width) != target.width || int(info.output_height) != target.height ||
         info.output_components != target.channels)
@@ -98,6 +114,7 @@ bool decodeRows(jpeg_decompress_struct& info, handleSource& source, const ofRowT
         for (int i = 0; i < count; ++i) rows[i] = target.top + target.stride * size_t(first + i);
         const JDIMENSION read = jpeg_read_scanlines(&info, rows, JDIMENSION(count));
         if (read == 0 || source.ranOut) return false;
+        if (source.toSrgb) source.toSrgb->convert(rows[0], long(target.stride), target.width, int(read));
         if (rowsDone && !rowsDone(int(info.output_scanline))) return false;
     }
     jpeg_finish_decompress(&info);

@@ -1,7 +1,8 @@
 // Readers of our own for the few forms of picture file that FreeImage
 // refuses or reads unlike every other viewer: BMP with a version 4 or 5
-// header, a GIF whose first image does not fill its logical screen, and
-// grey-and-alpha TGA. Each is two steps, so that a caller can refuse a
+// header, GIF (its first frame composed of every image block before the
+// first delay, by giflib), grey-and-alpha TGA, and still WebP (whose reader
+// in FreeImage starts threads the decoder process may not start). Each is two steps, so that a caller can refuse a
 // picture from its header alone: the header step reads no pixel data and
 // allocates nothing of the picture's size; the decode step gives a FreeImage
 // bitmap in FreeImage's own layout (rows bottom up, colour bytes in FI_RGBA_*
@@ -13,7 +14,8 @@
 // declares against the file itself: a damaged file fails, it is never read
 // or written outside a buffer.
 //
-// Depends on FreeImage only; used by the decoder (ofImageFormats.cpp).
+// Depends on FreeImage (and libwebp, giflib); used by the decoder (ofImageFormats.cpp) and its
+// format checks (ofFormatChecks.cpp).
 #pragma once
 #include <FreeImage.h>
 
@@ -55,8 +57,9 @@ const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofPict
 
 // The readers, each in a file of its own.
 extern const ofPictureReader ofBmpInfoReader;      // ofBmpInfoReader.cpp
-extern const ofPictureReader ofGifScreenReader;    // ofGifScreenReader.cpp
+extern const ofPictureReader ofGifReader;          // ofGifReader.cpp
 extern const ofPictureReader ofTgaGreyAlphaReader;  // ofTgaGreyAlphaReader.cpp
+extern const ofPictureReader ofWebpReader;          // ofWebpReader.cpp
 
 // ---------------------------------------------------------------------------
 // Small helpers the readers share
@@ -65,5 +68,13 @@ extern const ofPictureReader ofTgaGreyAlphaReader;  // ofTgaGreyAlphaReader.cpp
 inline uint32_t ofLittleEndian16(const unsigned char* at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8; }
 inline uint32_t ofLittleEndian32(const unsigned char* at) {
     return ofLittleEndian16(at) | ofLittleEndian16(at + 2) << 16;
+}
+
+/// Where a TGA's pixels start, from its 18-byte header: past the header, the
+/// image ID and the colour map (which comes before the pixels even where
+/// the picture uses none).
+inline uint64_t ofTgaDataStart(const unsigned char* header) {
+    const uint64_t mapBytes = header[1] == 1 ? uint64_t(ofLittleEndian16(header + 5)) * ((header[7] + 7u) / 8u) : 0;
+    return 18 + header[0] + mapBytes;
 }
 

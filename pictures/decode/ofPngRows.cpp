@@ -2,9 +2,13 @@
 #include "ofPngRows.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -109,4 +113,46 @@ bool ofDecodePngRows(const ofPictureSource& source, const ofRowTarget& target, c
     const bool ok = decodeRows(png, info, target, rowsDone);
     png_destroy_read_struct(&png, &info, nullptr);
     return ok;
+}
+
+bool ofReadPngProfile(const ofPictureSource& source, std::vector<unsigned char>& profile) try {
+    constexpr uint32_t maxChunkBytes = uint32_t(1) << 24, maxProfileBytes = uint32_t(1) << 24;
+    uint64_t at = 8;  // past the signature
+    for (int chunks = 0; chunks < 4096; ++chunks) {
+        unsigned char head[8];
+        if (!source.readAt(at, head, sizeof head)) return false;
+        const uint32_t length = bigEndian32(head);
+        const char* type = reinterpret_cast<const char*>(head + 4);
+        if (std::memcmp(type, "IDAT", 4) == 0 || length > maxChunkBytes) return false;
+        if (std::memcmp(type, "iCCP", 4) != 0) {
+            at += 8 + uint64_t(length) + 4;
+            continue;
+        }
+        // A name of 1 to 79 bytes, its NUL, the method (0: zlib), the stream.
+        std::vector<unsigned char> chunk(length);
+        if (!source.readAt(at + 8, chunk.data(), chunk.size())) return false;
+        const auto nul = std::find(chunk.begin(), chunk.end(), 0);
+        if (nul == chunk.end() || nul - chunk.begin() > 79 || chunk.end() - nul < 2 || nul[1] != 0) return false;
+        z_stream stream = {};
+        if (inflateInit(&stream) != Z_OK) return false;
+        stream.next_in = &*nul + 2;
+        stream.avail_in = uInt(chunk.end() - nul - 2);
+        std::vector<unsigned char> out;
+        int status = Z_OK;
+        while (status == Z_OK && out.size() < maxProfileBytes) {
+            const size_t done = out.size();
+            out.resize(done + 65536);
+            stream.next_out = out.data() + done;
+            stream.avail_out = 65536;
+            status = inflate(&stream, Z_NO_FLUSH);
+            out.resize(done + 65536 - stream.avail_out);
+        }
+        inflateEnd(&stream);
+        if (status != Z_STREAM_END) return false;
+        profile = std::move(out);
+        return true;
+    }
+    return false;
+} catch (const std::bad_alloc&) {
+    return false;
 }

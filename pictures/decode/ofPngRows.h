@@ -9,6 +9,7 @@
 // significant bits) that a reader might apply. Others are decoded whole.
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "ofJpegRows.h"      // ofRowTarget, ofRowsDone
 #include "ofPictureReaders.h"  // ofPictureSource
@@ -24,3 +25,8 @@ bool ofPngDecodesRowByRow(const ofPictureSource& source);
 /// on after warnings), is not as promised, or a stop. The rows may be
 /// partly written.
 bool ofDecodePngRows(const ofPictureSource& source, const ofRowTarget& target, const ofRowsDone& rowsDone);
+
+/// The colour profile of the PNG in `source` (its iCCP chunk, inflated, at
+/// most a few megabytes), which FreeImage's reader does not keep; false
+/// when there is none or it is damaged.
+bool ofReadPngProfile(const ofPictureSource& source, std::vector<unsigned char>& profile);

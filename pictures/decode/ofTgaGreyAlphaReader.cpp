@@ -29,9 +29,7 @@ bool readLayout(const ofPictureSource& source, tgaLayout& out) {
     layout.height = ofLittleEndian16(header + 14);
     layout.rightToLeft = (header[17] & 0x10) != 0;
     layout.topDown = (header[17] & 0x20) != 0;
-    // A colour map, though a grey picture uses none, still comes before the pixels.
-    const uint64_t mapBytes = header[1] == 1 ? uint64_t(ofLittleEndian16(header + 5)) * ((header[7] + 7u) / 8u) : 0;
-    layout.dataStart = headerBytes + header[0] + mapBytes;
+    layout.dataStart = ofTgaDataStart(header);
     if (layout.width == 0 || layout.height == 0) return false;
     if (layout.dataStart > source.size || uint64_t(layout.width) * layout.height * 2 > source.size - layout.dataStart)
         return false;

@@ -4,12 +4,13 @@
 //   program                                  decoder
 //            ◄───────────────────────────    ready (once, when it has confined itself)
 //   askHeader (+ the open file) ─────────►   reads the format's header
-//            ◄───────────────────────────    headerRead (size, layout, bytes) or refused
+//            ◄───────────────────────────    headerRead (size, layout, bytes) or refused (why)
 //   askPixels (+ a sealed memfd) ────────►   decodes into that shared memory
 //            ◄───────────────────────────    pixelsReady (the rows' layout in it) or refused
 //
-// or, for a picture decoded row by row (a baseline JPEG), the layout first
-// and the rows as they are done, so that the program uploads them meanwhile:
+// or, for a picture decoded row by row (a baseline JPEG, a plain 8-bit PNG:
+// see ofPictureDecode::decodesRowByRow), the layout first and the rows as
+// they are done, so that the program uploads them meanwhile:
 //
 //            ◄───────────────────────────    rowsStarted (the rows' layout)
 //            ◄───────────────────────────    rowsDone (rows from the top done), again and again
@@ -43,6 +44,9 @@ constexpr int maxSide = 65535;
 /// Room for the file's name (its last part: the ending tells formats without
 /// a signature), NUL-terminated.
 constexpr int nameBytes = 256;
+/// Room for the reason a refusal gives, NUL-terminated (see
+/// ofPictureRefusal.h); the program shows only its printable ASCII.
+constexpr int reasonBytes = 256;
 
 enum requestKind : uint32_t { askHeader = 1, askPixels = 2 };
 enum replyKind : uint32_t { headerRead = 1, pixelsReady = 2, refused = 3, ready = 4, rowsStarted = 5, rowsDone = 6 };
@@ -69,6 +73,7 @@ struct reply {
     int64_t rowStride = 0;      ///< from one row to the next; negative when rows lie bottom up
     uint64_t topRowOffset = 0;  ///< where the top row starts in the shared memory
     uint64_t byteCount = 0;     ///< the bytes of the shared memory the rows take, from its start
+    char reason[reasonBytes] = {};  ///< refused: why, in words a user reads
 };
 
 /// The seals of the shared memory askPixels hands over: the program maps it,

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "ofDecoderProtocol.h"
 #include "ofDecoderSandbox.h"
@@ -30,6 +31,7 @@ namespace {
 namespace protocol = ofDecoderProtocol;
 constexpr int channel = protocol::socketDescriptor;
 constexpr int idleMs = 4000;  // without a request, it ends
+const char* const outOfMemory = "the decoder ran out of memory for its pixels";
 
 bool isSeqpacketSocket(int fd) {
     int type = 0;
@@ -51,9 +53,11 @@ bool sendReply(const protocol::reply& message, int fd = -1) {
     return protocol::sendMessage(channel, &message, sizeof message, fd);
 }
 
-bool refuse() {
+// A refusal, with why in words the program shows (cut to the room it has).
+bool refuse(const std::string& why) {
     protocol::reply message;
     message.kind = protocol::refused;
+    std::memcpy(message.reason, why.data(), std::min(why.size(), sizeof message.reason - 1));
     return sendReply(message);
 }
 
@@ -84,10 +88,15 @@ bool answerHeader(std::unique_ptr<ofPictureDecode>& decode, const protocol::requ
     std::memcpy(name, ask.name, sizeof name);
     name[sizeof name - 1] = '\0';
     // readHeader takes the descriptor over, whatever it answers.
-    const int maxSide = std::min(ask.maxSide, protocol::maxSide);
-    if (fd < 0 || !decode->readHeader(fd, name, maxSide, ask.maxBytes)) {
+    if (fd < 0) {
         decode.reset();
-        return refuse();
+        return refuse("no file was handed over");
+    }
+    const int maxSide = std::min(ask.maxSide, protocol::maxSide);
+    if (!decode->readHeader(fd, name, maxSide, ask.maxBytes)) {
+        const std::string why = decode->refusal();
+        decode.reset();
+        return refuse(why);
     }
     const ofPicturePromise& promise = decode->promise();
     protocol::reply message;
@@ -110,7 +119,7 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t m
     void* mapping = mapPictureMemory(memory, memoryBytes, size_t(layout.byteCount), false);
     if (mapping == MAP_FAILED) {
         decode.reset();
-        return refuse();
+        return refuse(outOfMemory);
     }
     bool sent = sendReply(layout);
     const int band = int(std::max<size_t>(16, (size_t(1) << 20) / rowBytes));
@@ -124,13 +133,14 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t m
         return sent = sendReply(done);
     };
     const bool decoded = sent && decode->decodeRows(static_cast<unsigned char*>(mapping), rowBytes, tell);
+    const std::string why = decode->refusal();
     decode.reset();
     bool answered = false;
     if (sent && decoded) {
         layout.kind = protocol::pixelsReady;
         answered = sendReply(layout);
     } else if (sent) {
-        answered = refuse();
+        answered = refuse(why);
     }
     munmap(mapping, size_t(layout.byteCount));  // once the answer is out, off the program's wait
     return answered;
@@ -142,11 +152,12 @@ bool answerPixels(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t
     if (decode && decode->decodesRowByRow()) return streamRows(decode, memory, memoryBytes);
     ofDecodedBitmap bitmap;
     const bool decoded = decode && decode->decodePixels(bitmap);
+    const std::string why = decode ? decode->refusal() : "its header was not read first";
     decode.reset();
-    if (!decoded) return refuse();
+    if (!decoded) return refuse(why);
     const protocol::reply message = layoutOf(protocol::pixelsReady, bitmap.width(), bitmap.height(), bitmap.channels());
     void* mapping = mapPictureMemory(memory, memoryBytes, size_t(message.byteCount), true);
-    if (mapping == MAP_FAILED) return refuse();
+    if (mapping == MAP_FAILED) return refuse(outOfMemory);
     const size_t rowBytes = size_t(message.rowStride);
     unsigned char* to = static_cast<unsigned char*>(mapping);
     for (int y = 0; y < bitmap.height(); ++y, to += rowBytes)

@@ -101,7 +101,7 @@ private:
             }
             job& j = jobs[i];
             std::string why = j.failure.empty() ? unreadablePicture(j.base.path) : j.failure;
-            if (why.empty() && !decoder.decode(j.base.path, maxSide, ofMaxDecodedBytes, j.picture)) why = notAPicture;
+            if (why.empty() && !decoder.decode(j.base.path, maxSide, ofMaxDecodedBytes, j.picture)) why = decoder.failure();
             {
                 std::lock_guard<std::mutex> hold(lock);
                 j.failure = why;
@@ -124,8 +124,7 @@ private:
             progress.drawing(j.base.shown);
             renderedPicture picture;
             std::string why = j.failure;
-            if (why.empty() && !base.load(j.picture))
-                why = "is too large for the graphics card (at most " + std::to_string(maxSide) + " pixels a side)";
+            if (why.empty() && !base.load(j.picture)) why = base.getLoadError();
             j.picture.reset();
             {
                 std::lock_guard<std::mutex> hold(lock);

@@ -10,10 +10,6 @@
 
 #include "ofPictureFile.h"
 
-const char* const notAPicture =
-    "is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), "
-    "or it is damaged or too large";
-
 std::string unreadablePicture(const std::string& path) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) return std::string("cannot be read: ") + std::strerror(errno);

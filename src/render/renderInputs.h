@@ -13,9 +13,6 @@
 /// follow its name; "" when it can be tried.
 std::string unreadablePicture(const std::string& path);
 
-/// What follows a picture's name when it did not decode.
-extern const char* const notAPicture;
-
 /// A file as the system knows it: device and inode, the same through every
 /// name (a symbolic link, a hard link, another spelling of the path).
 using fileIdentity = std::pair<dev_t, ino_t>;

@@ -34,7 +34,7 @@ void checkReadable(const namedFile& file) {
 }
 
 void loadPicture(ofImage& image, const namedFile& file) {
-    if (!image.load(file.path)) renderFail(file.shown + " " + notAPicture);
+    if (!image.load(file.path)) renderFail(file.shown + ": " + image.getLoadError());
 }
 
 // "" when the shaders built, else why not.
@@ -58,23 +58,28 @@ public:
               // the upload refuses what it cannot hold.
               ofImageDecoder decoder;  // a decoder process of this thread's own
               decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture);
+              if (!decoded) decodeFailure = decoder.failure();
           }) {}
     ~backgroundDecode() { join(); }
     void join() {
         if (thread.joinable()) thread.join();
     }
-    /// Waits for the decode and uploads it into `image`; false when either failed.
+    /// Waits for the decode and uploads it into `image`; false when either
+    /// failed, with why in failure.
     bool upload(ofImage& image) {
         join();
         const bool ok = decoded && image.load(picture);
+        if (!ok) failure = decoded ? image.getLoadError() : decodeFailure;
         picture.reset();
         return ok;
     }
+    std::string failure;
     const namedFile file;
 
 private:
     ofDecodedPicture picture;
     bool decoded = false;
+    std::string decodeFailure;
     std::thread thread;
 };
 
@@ -119,6 +124,7 @@ int main(int argc, char** argv) {
     ofImage base;
     std::string shaderProblem;
     bool baseLoaded = false, blendLoaded = false;
+    std::string baseFailure, blendFailure;
     {
         backgroundDecode baseDecode(o.bases[0]), blendDecode(o.blend);
         if (!ofSetupHeadless(1, 1, error)) {
@@ -128,13 +134,15 @@ int main(int argc, char** argv) {
         }
         shaderProblem = loadShaders(shader, o.shaders);
         baseLoaded = baseDecode.upload(base);
+        baseFailure = baseDecode.failure;
         // The drawing surface (a texture the base's size, allocated and
         // cleared) is made while the blend still decodes; the draw finds it.
         if (baseLoaded && !o.gallery) ofResizeHeadless(int(base.getWidth()), int(base.getHeight()), error);
         blendLoaded = blendDecode.upload(blend);
+        blendFailure = blendDecode.failure;
     }
-    if (!baseLoaded) renderFail(o.bases[0].shown + " " + notAPicture);
-    if (!blendLoaded) renderFail(o.blend.shown + " " + notAPicture);
+    if (!baseLoaded) renderFail(o.bases[0].shown + ": " + baseFailure);
+    if (!blendLoaded) renderFail(o.blend.shown + ": " + blendFailure);
     if (!shaderProblem.empty()) renderFail(shaderProblem);
     renderedPicture picture;
     if (!renderRequested(o, shader, base, blend, picture, error)) renderFail("cannot draw the picture: " + error);

@@ -145,21 +145,20 @@ TEST(HostileRender, EachHostilePictureIsOneErrorLineAndStatusOne) {
     struct Case {
         const char* name;
         std::string bytes;
+        std::string why;
     };
     const Case cases[] = {
-        {"crash.jpg", turnedCrashingJpeg()},
-        {"bomb.jpg", asText(progressiveBombJpeg(64250, 64250))},
-        {"tall.jpg", asText(progressiveBombJpeg(22500, 33300))},
+        {"crash.jpg", turnedCrashingJpeg(), "damaged: the decoder crashed reading it"},
+        {"bomb.jpg", asText(progressiveBombJpeg(64250, 64250)),
+         "too large for memory: 64250 x 64250 pixels need 62994 MB at once, the limit is 1024 MB"},
+        {"tall.jpg", asText(progressiveBombJpeg(22500, 33300)),
+         "too large for memory: 22500 x 33300 pixels need 11434 MB at once, the limit is 1024 MB"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(writeFile(dir + "/" + c.name, c.bytes));
         const ToolRun run = runTool({c.name, "blend.png", "out.png"}, dir);
         EXPECT_EQ(run.status, 1) << c.name << ": " << describe(run);
-        EXPECT_EQ(run.err,
-                  std::string("quorvane-render: ") + c.name +
-                      " is not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), or it "
-                      "is damaged or too large\n")
-            << c.name;
+        EXPECT_EQ(run.err, std::string("quorvane-render: ") + c.name + ": " + c.why + "\n") << c.name;
         EXPECT_EQ(readFile(dir + "/out.png"), "") << c.name << ": an output was written";
     }
 }

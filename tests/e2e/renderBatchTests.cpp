@@ -18,6 +18,7 @@
 
 #include "e2eSupport.h"
 #include "pictureFiles.h"
+#include "pngChunks.h"
 #include "tempFolder.h"
 #include "toolRun.h"
 
@@ -284,6 +285,9 @@ TEST_F(RenderBatch, WritesEveryGoodPictureAndReportsEachFailureOnItsOwnLine) {
     const std::string png = readFile(in + "/p1.png");
     std::string huge = png.substr(0, 33);
     for (int at : {16, 20}) huge.replace(size_t(at), 4, std::string("\x00\x00\xea\x60", 4));
+    std::string headerCrc;  // the header's checksum made to fit, so that only its size is wrong
+    putBigEndian(headerCrc, crc32Of(huge.substr(12, 17)), 4);
+    huge.replace(29, 4, headerCrc);
     ASSERT_TRUE(writeFile(in + "/huge.png", huge));
 
     // Relative names, as a shell glob gives them; the folder is made.

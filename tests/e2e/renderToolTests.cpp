@@ -198,7 +198,7 @@ TEST_F(RenderTool, WritesWhatTheViewerShowsAtTheBasesExtent) {
 TEST_F(RenderTool, PictureFormsOfOurOwnReadersRenderAndShowAsOtherViewersShowThem) {
     std::vector<Rgba> palette;
     for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i * 9), uint8_t(230 - i), uint8_t(i * 4), 255});
-    GifImage image{20, 12, 40, 30, {}, false};
+    GifImage image{20, 12, 40, 30, {}, false, 0, 0, {}};
     for (int i = 0; i < 40 * 30; ++i) image.indices.push_back(uint8_t(i % 37));
     std::vector<uint8_t> greyAlpha;
     for (int y = 0; y < 40; ++y)
@@ -285,6 +285,33 @@ struct FailureCase {
     int status;                     ///< 2: a usage error, 1: anything else
     std::vector<std::string> mentions;  ///< words the line must hold
 };
+
+// A desktop wallpaper: a lossy WebP of 4096 x 4096, which libwebp would
+// filter on threads of its own (the decoder process may start none), renders
+// as dwebp decodes it.
+TEST_F(RenderTool, AWallpaperSizedLossyWebpRendersAsDwebpDecodesIt) {
+    const std::string source = workDir + "/wallpaper.png", base = workDir + "/wallpaper.webp";
+    writeGradient(source, 4096, 4096, 0);
+    writeGradient(workDir + "/blend.png", 64, 64, 1);
+    SpawnOptions quiet;
+    quiet.quiet = true;
+    ASSERT_EQ(runCaptured({"cwebp", "-quiet", "-q", "75", source, "-o", base}, quiet, 120000).status, 0);
+    const RgbaPixels want = toolDecode({"dwebp", "-quiet", "-pam", base, "-o", "-"});
+    ASSERT_EQ(want.width, 4096);
+    const ToolRun run = runTool({"--mix", "0", base, workDir + "/blend.png", workDir + "/out.png"}, workDir);
+    ASSERT_EQ(run.status, 0) << describe(run);
+    const RgbaPicture tool = readPictureFile(workDir + "/out.png");
+    ASSERT_EQ(tool.width, 4096);
+    ASSERT_EQ(tool.height, 4096);
+    int worst = 0;
+    for (int y = 0; y < 4096; ++y)
+        for (int x = 0; x < 4096; ++x) {
+            const uint8_t* p = want.at(x, y);
+            const Rgba got = tool.at(x, y);
+            worst = std::max({worst, std::abs(got.r - p[0]), std::abs(got.g - p[1]), std::abs(got.b - p[2])});
+        }
+    EXPECT_LE(worst, 1);
+}
 
 TEST_F(RenderTool, FailsWithOneLineAndLeavesNoOutputBehind) {
     std::vector<std::string> allNames(std::begin(modeNames), std::end(modeNames));

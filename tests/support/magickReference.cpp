@@ -42,7 +42,40 @@ bool parsePam(const std::string& data, RgbaPixels& out) {
     return true;
 }
 
+// A binary PGM or PPM (P5, P6) of 8 bits, as djpeg writes them.
+bool parsePnm(const std::string& data, RgbaPixels& out) {
+    if (data.size() < 2 || data[0] != 'P' || (data[1] != '5' && data[1] != '6')) return false;
+    const int depth = data[1] == '5' ? 1 : 3;
+    std::istringstream header(data.substr(2, 64));
+    int w = 0, h = 0, most = 0;
+    header >> w >> h >> most;
+    if (!header || most != 255 || w <= 0 || h <= 0) return false;
+    const size_t start = 2 + size_t(header.tellg()) + 1, pixels = size_t(w) * size_t(h);
+    if (data.size() < start || data.size() - start != pixels * size_t(depth)) return false;
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) {
+        const auto* q = reinterpret_cast<const uint8_t*>(data.data() + start + i * size_t(depth));
+        uint8_t* to = &out.rgba[i * 4];
+        to[0] = q[0];
+        to[1] = depth == 1 ? q[0] : q[1];
+        to[2] = depth == 1 ? q[0] : q[2];
+        to[3] = 255;
+    }
+    return true;
+}
+
 }  // namespace
+
+RgbaPixels toolDecode(const std::vector<std::string>& argv) {
+    RgbaPixels pixels;
+    SpawnOptions options;
+    options.quiet = true;
+    const ProcessOutput decoded = runCaptured(argv, options, magickDeadlineMs);
+    if (decoded.status != 0 || !(parsePam(decoded.out, pixels) || parsePnm(decoded.out, pixels))) return RgbaPixels{};
+    return pixels;
+}
 
 bool magickConvert(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {"convert"};

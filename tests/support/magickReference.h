@@ -18,6 +18,11 @@ struct RgbaPixels {
 /// when it cannot be read.
 RgbaPixels magickDecode(const std::string& path);
 
+/// What another decoder writes to its standard output for `argv` (a PAM, or
+/// a binary 8-bit PGM or PPM: `djpeg`, `dwebp -pam -o -`); no pixels when it
+/// fails.
+RgbaPixels toolDecode(const std::vector<std::string>& argv);
+
 /// Runs `convert` with these arguments; true on success.
 bool magickConvert(const std::vector<std::string>& arguments);
 

@@ -213,9 +213,9 @@ TEST_F(ImageBudget, BudgetCountsEveryBufferOfTheLoad) {
          [&](auto&) { return pixels * 8 + pixels * 4 + pixels * 4; }},
         {"JPEG: bitmap twice (the EXIF turn), texture", "rgb.jpg", saved(24),
          [&](auto&) { return 2 * padded(w * 3) + pixels * 4; }},
-        // Checked before FreeImage reads it, as an RGBA copy and texture.
-        {"GIF: 8-bit bitmap, RGBA copy and texture", "palette.gif", saved(8),
-         [&](auto&) { return padded(w) + pixels * 8; }},
+        // Its screen in RGBA, a copy for an image to be restored, the texture.
+        {"GIF: the screen in RGBA, its copy and the texture", "palette.gif", saved(8),
+         [&](auto&) { return pixels * 12; }},
         // The file and its expanded copy, the bitmap, an RGBA copy and texture.
         {"run-length TGA", "rgbRle.tga", saved(24, TARGA_SAVE_RLE),
          [&](const std::string& path) { return readFile(path).size() + 18 + pixels * 3 + padded(w * 3) + pixels * 8; }},

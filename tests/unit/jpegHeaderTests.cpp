@@ -35,6 +35,15 @@ std::string exif(int orientation, bool bigEndian) {
     return bytes({0xFF, 0xE1}) + big16(unsigned(body.size()) + 2) + body;
 }
 
+// The same with the orientation stored as a LONG (type 4) or an SLONG (9),
+// big-endian.
+std::string exifOfType(int orientation, unsigned char type) {
+    const std::string tiff = bytes({'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, type, 0, 0, 0, 1, 0, 0, 0,
+                                    static_cast<unsigned char>(orientation), 0, 0, 0, 0});
+    const std::string body = std::string("Exif\0\0", 6) + tiff;
+    return bytes({0xFF, 0xE1}) + big16(unsigned(body.size()) + 2) + body;
+}
+
 const std::string start = bytes({0xFF, 0xD8});
 const std::string comment = bytes({0xFF, 0xFE, 0x00, 0x05, 'h', 'i', '!'});
 
@@ -73,6 +82,11 @@ TEST(JpegHeader, ReadsTheFrameAndTheOrientationOrRefusesTheFile) {
          2},
         {"EXIF orientation out of range", start + exif(9, false) + frame(0xC0, 40, 30, {0x11}), true, 40, 30, 1, false,
          1},
+        {"EXIF orientation as a LONG", start + exifOfType(6, 4) + frame(0xC0, 40, 30, {0x11}), true, 40, 30, 1, false, 6},
+        {"EXIF orientation as an SLONG", start + exifOfType(8, 9) + frame(0xC0, 40, 30, {0x11}), true, 40, 30, 1, false,
+         8},
+        {"EXIF orientation as a RATIONAL", start + exifOfType(6, 5) + frame(0xC0, 40, 30, {0x11}), true, 40, 30, 1,
+         false, 1},
         {"the damaged EXIF block that crashes FreeImage", crashing, true, 8, 8, 1, false, 1},
         {"no start of image", frame(0xC0, 8, 8, {0x11}), false, 0, 0, 0, false, 1},
         {"height left to a DNL marker", start + frame(0xC0, 8, 0, {0x11}), false, 0, 0, 0, false, 1},

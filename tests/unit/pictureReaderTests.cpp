@@ -56,7 +56,7 @@ std::vector<Rgba> gifPalette() {
 }
 
 GifImage gifImage(int left, int top, int w, int h, int firstIndex, bool interlaced = false) {
-    GifImage image{left, top, w, h, {}, interlaced};
+    GifImage image{left, top, w, h, {}, interlaced, 0, 0, {}};
     for (int i = 0; i < w * h; ++i) image.indices.push_back(uint8_t(firstIndex + (i * 5) % 40));
     return image;
 }
@@ -131,15 +131,21 @@ TEST_F(PictureReaders, EachFormShowsAsImageMagickDecodesIt) {
          bytes([&] { return gifFile(24, 20, palette, -1, {gifImage(5, 3, 10, 6, 50)}); }), 4},
         {"GIF, interlaced 9 x 21 at +0+4 on a 9 x 30 screen", "interlaced.gif",
          bytes([&] { return gifFile(9, 30, palette, -1, {gifImage(0, 4, 9, 21, 100, true)}); }), 4},
-        {"GIF, several small images on the screen: the first shows", "several.gif",
+        {"GIF, several small images on the screen, the first with a delay: the first shows", "several.gif",
          bytes([&] {
-             return gifFile(40, 30, palette, 7, {gifImage(2, 3, 8, 8, 0), gifImage(20, 10, 8, 8, 60), gifImage(30, 20, 10, 10, 90)});
+             GifImage first = gifImage(2, 3, 8, 8, 0);
+             first.delay = 10;
+             return gifFile(40, 30, palette, 7, {first, gifImage(20, 10, 8, 8, 60), gifImage(30, 20, 10, 10, 90)});
          }),
          4},
         // ImageMagick refuses it; browsers show the screen, transparent.
-        {"GIF, a zero-size first image on a 12 x 8 screen", "empty.gif",
-         bytes([&] { return gifFile(12, 8, palette, -1, {gifImage(3, 3, 0, 0, 0), gifImage(0, 0, 12, 8, 10)}); }), 4,
-         RgbaPixels{12, 8, std::vector<uint8_t>(12 * 8 * 4, 0)}},
+        {"GIF, a zero-size first image with a delay on a 12 x 8 screen", "empty.gif",
+         bytes([&] {
+             GifImage empty = gifImage(3, 3, 0, 0, 0);
+             empty.delay = 10;
+             return gifFile(12, 8, palette, -1, {empty, gifImage(0, 0, 12, 8, 10)});
+         }),
+         4, RgbaPixels{12, 8, std::vector<uint8_t>(12 * 8 * 4, 0)}},
         {"GIF, offset, written by convert", "magick.gif",
          [&](const std::string& path) { return magickConvert({source, "-page", "40x30+9+6", path}); }, 4},
         // ImageMagick reads these fine; the run of the last packet is longer than the picture.
@@ -172,6 +178,75 @@ TEST_F(PictureReaders, EachFormShowsAsImageMagickDecodesIt) {
         std::string where;
         const int difference = alphaWeightedDifference(got, want, &where);
         EXPECT_TRUE(difference >= 0 && difference <= 2) << c.name << ": differs by " << difference << " at " << where;
+    }
+}
+
+// A GIF's first frame: every image block up to the first with a delay,
+// composed on the screen in order, each disposed of as its control block
+// says before the next; cut at the screen's edge; transparent where nothing
+// drew. Rows of 4 or fewer pixels, worked out by hand.
+TEST_F(PictureReaders, AGifsFirstFrameIsComposedOfItsBlocksUpToTheFirstDelay) {
+    const Rgba T{0, 0, 0, 0}, K{10, 10, 10, 255}, R{200, 0, 0, 255}, G{0, 200, 0, 255}, B{0, 0, 200, 255},
+        Y{255, 255, 0, 255};
+    const std::vector<Rgba> global = {K, R, G, B, Y};
+    const std::vector<Rgba> local = {K, {1, 2, 3, 255}, {4, 5, 6, 255}};
+    auto block = [](int left, int width, std::vector<uint8_t> indices, int delay = 0, int disposal = 0) {
+        GifImage image{left, 0, width, width > 0 ? 1 : 0, std::move(indices), false, delay, disposal, {}};
+        return image;
+    };
+    GifImage withLocal = block(2, 2, {1, 2});
+    withLocal.localPalette = local;
+    // An image descriptor, its code size, and no data at all.
+    std::string noData = gifFile(2, 1, global, -1, {});
+    noData.pop_back();  // the trailer
+    noData += std::string(",\0\0\0\0\x02\0\x01\0\0\x02\0;", 13);
+    struct gifCase {
+        const char* what;
+        std::string file;
+        std::vector<Rgba> row;
+    };
+    const gifCase cases[] = {
+        {"two blocks with no delay compose", gifFile(4, 1, global, -1, {block(0, 2, {1, 2}), block(2, 2, {3, 4})}),
+         {R, G, B, Y}},
+        {"a delay ends the frame", gifFile(4, 1, global, -1, {block(0, 2, {1, 2}, 5), block(2, 2, {3, 4})}),
+         {R, G, T, T}},
+        {"blocks before the first delay compose, those after do not",
+         gifFile(4, 1, global, -1, {block(0, 2, {1, 2}, 0, 1), block(2, 2, {3, 4}, 7), block(0, 4, {4, 4, 4, 4})}),
+         {R, G, B, Y}},
+        {"a block's own palette", gifFile(4, 1, global, -1, {block(0, 2, {1, 2}), withLocal}),
+         {R, G, local[1], local[2]}},
+        {"an image reaching past the screen is cut at its edge", gifFile(2, 1, global, -1, {block(0, 4, {1, 2, 3, 4})}),
+         {R, G}},
+        {"an image placed partly past the screen", gifFile(2, 1, global, -1, {block(1, 3, {1, 2, 3})}), {T, R}},
+        {"disposal to the background before the first delay",
+         gifFile(4, 1, global, -1, {block(0, 2, {1, 2}, 0, 2), block(2, 2, {3, 4})}), {T, T, B, Y}},
+        {"disposal to what was there before the first delay",
+         gifFile(4, 1, global, -1, {block(0, 4, {1, 1, 1, 1}), block(0, 2, {2, 2}, 0, 3), block(3, 1, {4})}),
+         {R, R, R, Y}},
+        {"the transparency index draws nothing", gifFile(4, 1, global, 2, {block(0, 4, {1, 2, 3, 2})}), {R, T, B, T}},
+        {"an index past the palette is black", gifFile(2, 1, {K, R}, -1, {block(0, 2, {1, 200})}),
+         {R, {0, 0, 0, 255}}},
+        {"a zero-size image leaves the screen transparent", gifFile(3, 1, global, -1, {block(1, 0, {})}), {T, T, T}},
+        {"an image without data leaves the screen transparent", noData, {T, T}},
+    };
+    for (const gifCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.path("frame.gif");
+        ASSERT_TRUE(writeFile(path, c.file));
+        int channels = 0;
+        const RgbaPixels got = decoded(path, channels);
+        ASSERT_EQ(got.width, int(c.row.size()));
+        ASSERT_EQ(got.height, 1);
+        for (size_t x = 0; x < c.row.size(); ++x) {
+            const uint8_t* p = got.at(int(x), 0);
+            const Rgba& want = c.row[x];
+            if (want.a == 0) {
+                EXPECT_EQ(p[3], 0) << "pixel " << x << " is not transparent";
+                continue;
+            }
+            EXPECT_EQ(Rgba({p[0], p[1], p[2], p[3]}), want) << "pixel " << x;
+            EXPECT_EQ(p[3], 255) << "pixel " << x << " is not opaque";
+        }
     }
 }
 
@@ -261,9 +336,9 @@ TEST_F(PictureReaders, HeadersOfTheNewFormsAreChargedToTheBudget) {
     };
     const std::vector<uint8_t> pixels = greyAlphaPixels();
     const Case cases[] = {
-        // The screen grows to hold an image that reaches past it: 216 x 116.
-        {"GIF, 16 x 16 at +200+100 on 10 x 10: the image, the screen in RGBA and its texture",
-         gifFile(10, 10, gifPalette(), -1, {gifImage(200, 100, 16, 16, 0)}), "screen.gif", 16 * 16 + 216 * 116 * 8},
+        // An image that reaches past the screen is cut at its edge: 10 x 10.
+        {"GIF, 16 x 16 at +200+100 on 10 x 10: the screen in RGBA, its copy for a restore, and its texture",
+         gifFile(10, 10, gifPalette(), -1, {gifImage(200, 100, 16, 16, 0)}), "screen.gif", 10 * 10 * 12},
         {"grey-and-alpha TGA: the bitmap and its texture", greyAlphaTga(19, 13, pixels, false, false, false), "ga.tga",
          19 * 13 * 8},
     };

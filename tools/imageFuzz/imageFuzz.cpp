@@ -11,7 +11,7 @@
 // With --rejected it does the same for formats the viewer refuses (ICO, PSD,
 // EXR, JPEG 2000, XPM), loaded by FreeImage directly, to show why they are
 // refused. Run it again whenever FreeImage changes; the list it checks is
-// in framework/ofImageFormats.cpp.
+// in pictures/decode/ofFormatChecks.cpp.
 //
 //   imageFuzz [--files N] [--jobs J] [--seed S] [--timeout SECONDS]
 //             [--memory MB] [--keep DIR] [--rejected] [--formats A,B,...]
@@ -175,6 +175,21 @@ FIBITMAP* typedPicture(FREE_IMAGE_TYPE type) {
 }
 
 // Saves `dib` (and frees it) in `format`; empty when FreeImage cannot.
+// The picture with a colour profile (Adobe RGB, from colord's profiles)
+// attached, for the writers that keep one; as it is when the file is missing.
+FIBITMAP* profiled(FIBITMAP* dib) {
+    FILE* file = std::fopen("/usr/share/color/icc/colord/AdobeRGB1998.icc", "rb");
+    if (!file || !dib) {
+        if (file) std::fclose(file);
+        return dib;
+    }
+    bytes profile(1 << 16);
+    profile.resize(std::fread(profile.data(), 1, profile.size(), file));
+    std::fclose(file);
+    FreeImage_CreateICCProfile(dib, profile.data(), long(profile.size()));
+    return dib;
+}
+
 bytes encode(FIBITMAP* dib, FREE_IMAGE_FORMAT format, int flags) {
     bytes out;
     if (!dib) return out;
@@ -262,13 +277,15 @@ bytes bmpInfoFile(uint32_t infoSize, int bpp, uint32_t compression, const uint32
 }
 
 // A GIF of a larger screen whose first image (of `w` x `h`, at left, top) is
-// followed by a second, one place to the right.
-bytes gifOnScreen(int screenW, int screenH, int left, int top, int w, int h, bool transparent, bool interlaced) {
+// followed by a second, one place to the right, each with `delay` and
+// `disposal` (a first image without a delay is composed with the second).
+bytes gifOnScreen(int screenW, int screenH, int left, int top, int w, int h, bool transparent, bool interlaced,
+                  int delay = 10, int disposal = 0) {
     std::vector<Rgba> palette;
     for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 5), 255});
     std::vector<GifImage> images;
     for (int image = 0; image < 2; ++image) {
-        GifImage g{left + image, top, w, h, {}, interlaced, 10};
+        GifImage g{left + image, top, w, h, {}, interlaced, delay, disposal, {}};
         for (int i = 0; i < w * h; ++i) g.indices.push_back(uint8_t((i * 7 + image) % 40));
         images.push_back(g);
     }
@@ -309,10 +326,14 @@ std::vector<seedFile> makeSeeds(bool withRejected) {
         {"PNG", "16-bit RGB", "png", FIF_PNG, [] { return typedPicture(FIT_RGB16); }, 0, true},
         {"PNG", "16-bit RGBA", "png", FIF_PNG, [] { return typedPicture(FIT_RGBA16); }, 0, true},
         {"PNG", "interlaced", "png", FIF_PNG, [] { return colourPicture(24); }, PNG_INTERLACED, true},
+        {"PNG", "colour profile", "png", FIF_PNG, [] { return profiled(colourPicture(32)); }, 0, true},
         {"JPEG", "baseline", "jpg", FIF_JPEG, [] { return colourPicture(24); }, 0, true},
         {"JPEG", "progressive", "jpg", FIF_JPEG, [] { return colourPicture(24); }, JPEG_PROGRESSIVE, true},
         {"JPEG", "grey", "jpg", FIF_JPEG, greyPicture, 0, true},
         {"JPEG", "4:4:4", "jpg", FIF_JPEG, [] { return colourPicture(24); }, JPEG_SUBSAMPLING_444, true},
+        {"JPEG", "colour profile", "jpg", FIF_JPEG, [] { return profiled(colourPicture(24)); }, 0, true},
+        {"JPEG", "progressive, colour profile", "jpg", FIF_JPEG, [] { return profiled(colourPicture(24)); },
+         JPEG_PROGRESSIVE, true},
         {"BMP", "24-bit", "bmp", FIF_BMP, [] { return colourPicture(24); }, 0, true},
         {"BMP", "32-bit", "bmp", FIF_BMP, [] { return colourPicture(32); }, 0, true},
         {"BMP", "8-bit palette", "bmp", FIF_BMP, palettePicture, 0, true},
@@ -342,6 +363,7 @@ std::vector<seedFile> makeSeeds(bool withRejected) {
         {"TGA", "RLE 8-bit palette", "tga", FIF_TARGA, palettePicture, TARGA_SAVE_RLE, true},
         {"WebP", "lossy", "webp", FIF_WEBP, [] { return colourPicture(24); }, 0, true},
         {"WebP", "lossless RGBA", "webp", FIF_WEBP, [] { return colourPicture(32); }, WEBP_LOSSLESS, true},
+        {"WebP", "lossy, colour profile", "webp", FIF_WEBP, [] { return profiled(colourPicture(24)); }, 0, true},
         {"PNM", "P6", "ppm", FIF_PPMRAW, [] { return colourPicture(24); }, 0, true},
         {"PNM", "P5", "pgm", FIF_PGMRAW, greyPicture, 0, true},
         {"PNM", "P4", "pbm", FIF_PBMRAW, blackWhitePicture, 0, true},
@@ -383,6 +405,10 @@ std::vector<seedFile> makeSeeds(bool withRejected) {
         {"GIF scr", "offset, interlaced", "gif", gifOnScreen(50, 40, 0, 3, seedWidth, seedHeight, false, true)},
         {"GIF scr", "past the screen", "gif", gifOnScreen(20, 20, 5, 5, seedWidth, seedHeight, false, false)},
         {"GIF scr", "zero-size first image", "gif", gifOnScreen(30, 20, 2, 2, 0, 0, false, false)},
+        {"GIF scr", "blocks composed, to the background", "gif",
+         gifOnScreen(70, 40, 1, 2, seedWidth, seedHeight, true, false, 0, 2)},
+        {"GIF scr", "blocks composed, to the previous", "gif",
+         gifOnScreen(70, 40, 3, 0, seedWidth, seedHeight, false, true, 0, 3)},
         {"TGA g+a", "plain, bottom left", "tga", greyAlphaSeed(false, 0x08)},
         {"TGA g+a", "plain, top right", "tga", greyAlphaSeed(false, 0x38)},
         {"TGA g+a", "run-length, top left", "tga", greyAlphaSeed(true, 0x28)},

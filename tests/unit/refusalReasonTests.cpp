@@ -1,0 +1,110 @@
+// Every refusal says why: the reason the decoder process (or the program's
+// own side, for what never reaches the decoder) gives for each kind of
+// picture that does not load, checked for its words.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "ofImageDecoder.h"
+#include "pictureFiles.h"
+#include "pictureWriters.h"
+#include "pngChunks.h"
+#include "tempFolder.h"
+
+namespace {
+
+// A PNG of w x h RGB `pixels`, or with none but its header (an empty IDAT).
+std::string pngFile(const TempFolder& folder, uint32_t w, uint32_t h, const std::vector<uint8_t>& pixels) {
+    const std::string path = folder.path("written.png");
+    if (pixels.empty()) {
+        std::string ihdr, png("\x89PNG\r\n\x1a\n", 8);
+        putBigEndian(ihdr, w, 4);
+        putBigEndian(ihdr, h, 4);
+        ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+        putChunk(png, "IHDR", ihdr);
+        putChunk(png, "IDAT", "");
+        putChunk(png, "IEND", "");
+        return png;
+    }
+    EXPECT_TRUE(writeImageFile(path, pixels, int(w), int(h), 3));
+    return readFile(path);
+}
+
+std::vector<uint8_t> gradient(int w, int h) {
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < w * h * 3; ++i) pixels.push_back(uint8_t((i * 37) >> 3));
+    return pixels;
+}
+
+TEST(RefusalReason, EachKindOfRefusalSaysWhyInItsOwnWords) {
+    TempFolder folder;
+    const std::string photo = pngFile(folder, 400, 300, gradient(400, 300));
+    ASSERT_TRUE(writeImageFile(folder.path("photo.jpg"), gradient(400, 300), 400, 300, 3));
+    const std::string jpeg = readFile(folder.path("photo.jpg"));
+    struct refusalCase {
+        const char* what;
+        std::string name;
+        std::string bytes;  // the file's content; none written when the name is a folder or missing
+        int maxSide;
+        std::vector<std::string> words;
+    };
+    const refusalCase cases[] = {
+        {"a missing file", "missing.png", "", 16384, {"cannot be read", "No such file"}},
+        {"a folder", "folder.png/", "", 16384, {"a folder"}},
+        {"an empty file", "empty.png", "", 16384, {"not a picture the viewer reads", "empty"}},
+        {"a PDF named as a PNG", "paper.png", "%PDF-1.7\n1 0 obj\n", 16384, {"not a picture", "a PDF document"}},
+        {"a HEIC picture", "phone.heic", std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24), 16384,
+         {"not a picture", "a HEIC picture"}},
+        {"a text file", "notes.jpg", "shopping: eggs, milk\n", 16384, {"not a picture", "a text file"}},
+        {"a PNG cut short", "cut.png", photo.substr(0, photo.size() / 2), 16384, {"damaged", "ends early"}},
+        {"a baseline JPEG cut short", "cut.jpg", jpeg.substr(0, jpeg.size() / 3), 16384,
+         {"damaged", "JPEG data is broken or ends early"}},
+        {"a header past the memory limit", "huge.png", pngFile(folder, 60000, 60000, {}), 65535,
+         {"too large for memory", "60000 x 60000 pixels", "the limit is 1024 MB"}},
+        {"a side past the card's limit", "wide.png", photo, 256,
+         {"too large for the graphics card", "400 x 300 pixels", "wider or taller than its limit of 256 a side"}},
+        {"a PBM header number of 32 digits", "crash.pbm", "P4\n12345678901234567890123456789012 1\n", 16384,
+         {"damaged", "more than five digits"}},
+        {"a GIF screen 65535 wide", "wide.gif", gifFile(65535, 1, {{1, 2, 3, 255}}, -1, {GifImage{0, 0, 1, 1, {0}, false, 0, 0, {}}}),
+         16384, {"too large for the graphics card", "65535 x 1 pixels", "limit of 16384 a side"}},
+    };
+    ofImageDecoder decoder;
+    for (const refusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = folder.path(c.name);
+        if (path.back() == '/') {
+            path.pop_back();
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        } else if (c.name != "missing.png") {
+            ASSERT_TRUE(writeFile(path, c.bytes));
+        }
+        ofDecodedPicture picture;
+        ASSERT_FALSE(decoder.decode(path, c.maxSide, ofMaxDecodedBytes, picture));
+        for (const std::string& word : c.words)
+            EXPECT_NE(decoder.failure().find(word), std::string::npos) << decoder.failure();
+    }
+    // And a picture that loads clears the reason.
+    ofDecodedPicture picture;
+    ASSERT_TRUE(writeFile(folder.path("good.png"), photo));
+    EXPECT_TRUE(decoder.decode(folder.path("good.png"), 16384, ofMaxDecodedBytes, picture));
+    EXPECT_EQ(decoder.failure(), "");
+}
+
+TEST(RefusalReason, ADecoderThatCannotBeStartedIsNamedWithItsPath) {
+    TempFolder folder;
+    ASSERT_TRUE(writeImageFile(folder.path("good.png"), gradient(8, 8), 8, 8, 3));
+    ofDecodedPicture picture;
+    ofImageDecoder absent("/nonexistent/quorvane-decoder");
+    ASSERT_FALSE(absent.decode(folder.path("good.png"), 16384, ofMaxDecodedBytes, picture));
+    EXPECT_EQ(absent.failure(), "the picture decoder could not be started: /nonexistent/quorvane-decoder");
+    ofImageDecoder none("");
+    ASSERT_FALSE(none.decode(folder.path("good.png"), 16384, ofMaxDecodedBytes, picture));
+    EXPECT_NE(none.failure().find("the picture decoder is missing: looked for /"), std::string::npos)
+        << none.failure();
+    EXPECT_NE(none.failure().find("/quorvane-decoder"), std::string::npos) << none.failure();
+}
+
+}  // namespace
