@@ -330,7 +330,7 @@ TEST_F(EverydayViewer, ABrokenPictureIsToldInTheWindowAndOnStandardErrorAndThePi
     EXPECT_TRUE(stripShows());
     EXPECT_TRUE(near(at(baseX + 30, baseY + 20), shown, 0)) << "the picture before stays";
     const std::string errors = app->stderrText();
-    EXPECT_NE(errors.find("b-not-a-picture.png: is not a picture the viewer reads"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("b-not-a-picture.png: not a picture the viewer reads"), std::string::npos) << errors;
     // About 6 seconds later the strip is gone.
     pauseMs(6500);
     grab("gone", [&] { return isGrey(at(1270, 712), backgroundGrey, 0); });

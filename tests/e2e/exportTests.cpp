@@ -182,8 +182,8 @@ TEST_F(Export, APictureTheRendererRefusesSaysWhyAndLeavesNoFile) {
     // reads the file anew, refuses it, and the viewer says what it said.
     ASSERT_TRUE(writeFile(workDir + "/data/images/a.png", "these are notes, not a picture\n"));
     key("e");
-    ASSERT_TRUE(app->waitForLine("OF_ERROR: Export failed: " + workDir + "/data/images/a.png is not a picture the viewer "
-                                 "reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM), or it is damaged or too large",
+    ASSERT_TRUE(app->waitForLine("OF_ERROR: Export failed: " + workDir + "/data/images/a.png: not a picture the viewer "
+                                 "reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM): it looks like a text file",
                                  30000))
         << testing::PrintToString(app->stdoutLines());
     EXPECT_TRUE(!exists(exports) || folderEntries(exports).empty()) << "left behind in exports/";
