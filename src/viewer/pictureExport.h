@@ -8,14 +8,13 @@
 // noticed by poll(), called from the application's update(), never waited
 // for.
 #pragma once
-#include <sys/types.h>
-
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "exportCommand.h"
+#include "rendererRun.h"
 
 class pictureExport {
 public:
@@ -29,8 +28,6 @@ public:
     /// window's message strip); nothing when unset.
     std::function<void(const std::string& message, bool failure)> tell;
 
-    ~pictureExport();
-
     /// Starts an export of `picture` now, or after the ones already asked
     /// for; refused, with a message, when too many wait.
     void request(const exportPicture& picture);
@@ -38,19 +35,16 @@ public:
     /// once when there is nothing to do.
     void poll();
     /// True while an export runs or waits.
-    bool busy() const { return child > 0 || !waiting.empty(); }
+    bool busy() const { return run.running() || !waiting.empty(); }
 
 private:
     void start(const exportPicture& picture);
-    void finished(int status);
-    void readErrors();
+    void finished();
     void failed(const std::string& why);
     void say(const std::string& line);
 
     std::deque<exportPicture> waiting;
-    pid_t child = -1;
-    int errorPipe = -1;  ///< the child's standard error, read without blocking
-    std::string errors;
+    rendererRun run;
     std::string outPath;
     std::vector<std::string> command;
     exportPicture current;
