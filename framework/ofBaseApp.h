@@ -51,8 +51,12 @@ public:
     /// The drag left the window, or was dropped.
     virtual void dragEnded() {}
     /// Dropped at (x, y), where dragHovering took it: the URIs in their
-    /// order, as sent (file: URIs still escaped).
-    virtual void filesDropped(int x, int y, const std::vector<std::string>& uris) { (void)x; (void)y; (void)uris; }
+    /// order, as sent (file: URIs still escaped). True when something was
+    /// done with them (the other program is told whether).
+    virtual bool filesDropped(int x, int y, const std::vector<std::string>& uris) {
+        (void)x; (void)y; (void)uris;
+        return false;
+    }
     /// A drop that came to nothing: `why`, in words for the user.
     virtual void dropFailed(const std::string& why) { (void)why; }
     /// The clipboard's data of MIME `type`, as asked with ofRequestClipboard.

@@ -159,14 +159,11 @@ void ofXDndTarget::dropHere(const XClientMessageEvent& message, uint64_t now) {
 
 void ofXDndTarget::dataArrived(const ofXSelectionReader::result& result) {
     dropping = false;
-    send(xdndFinished, result.ok ? 1 : 0, result.ok ? long(actionCopy) : long(None), 0, 0);
+    const bool used = result.ok && dropped && dropped(lastX, lastY, result.data, result.cut);
+    send(xdndFinished, used ? 1 : 0, used ? long(actionCopy) : long(None), 0, 0);
     forgetSource();
     if (ended) ended();
-    if (!result.ok) {
-        if (failed) failed("the dropped files did not come: " + result.why);
-        return;
-    }
-    if (dropped) dropped(lastX, lastY, result.data, result.cut);
+    if (!result.ok && failed) failed("the dropped files did not come: " + result.why);
 }
 
 void ofXDndTarget::checkTime(uint64_t now) { reader.checkTime(now); }

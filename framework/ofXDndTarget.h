@@ -26,8 +26,8 @@ public:
     /// It left, or was dropped.
     std::function<void()> ended;
     /// The text/uri-list dropped at (x, y); `cut` when only its first part
-    /// was taken.
-    std::function<void(int x, int y, const std::string& uriList, bool cut)> dropped;
+    /// was taken. True when it was used.
+    std::function<bool(int x, int y, const std::string& uriList, bool cut)> dropped;
     std::function<void(const std::string& why)> failed;
 
     /// Marks `window` (the top-level window) as a drop target; `helper` is

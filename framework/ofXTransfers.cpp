@@ -104,7 +104,7 @@ void ofXStartTransfers(Display* d, Window window, ofBaseApp* app) {
     };
     dropTarget.dropped = [](int x, int y, const std::string& uriList, bool cut) {
         noteInput();
-        application->filesDropped(x, y, ofParseUriList(uriList, maxDroppedUris, !cut));
+        return application->filesDropped(x, y, ofParseUriList(uriList, maxDroppedUris, !cut));
     };
     dropTarget.failed = [](const std::string& why) {
         noteInput();

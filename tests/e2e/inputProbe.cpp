@@ -42,9 +42,10 @@ class inputProbe : public ofBaseApp {
         return x < 640;
     }
     void dragEnded() override { ofPrintLine("dragEnded"); }
-    void filesDropped(int x, int y, const std::vector<std::string>& uris) override {
+    bool filesDropped(int x, int y, const std::vector<std::string>& uris) override {
         ofPrintLine("filesDropped " + ofToString(x) + " " + ofToString(y) + " " + ofToString(int(uris.size())) + " " +
                     (uris.empty() ? "" : uris.front()));
+        return !uris.empty();
     }
     void dropFailed(const std::string& why) override { ofPrintLine("dropFailed " + why); }
     void clipboardReceived(const std::string& type, const std::string& data) override {
