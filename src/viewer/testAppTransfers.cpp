@@ -71,7 +71,9 @@ void testApp::drawDropOutline() {
     ofNoFill();
     ofSetHexColor(outlineColour);
     ofSetLineWidth(outlineWidth);
-    ofRect(box.x + 1, box.y + 1, box.width - 2, box.height - 2);
+    // Inside the box: a line is centred on its path.
+    const float in = outlineWidth / 2;
+    ofRect(box.x + in, box.y + in, box.width - outlineWidth, box.height - outlineWidth);
     ofPopStyle();
 }
 
@@ -102,7 +104,7 @@ bool testApp::filesDropped(int x, int y, const std::vector<std::string>& uris) {
         showFile(base, dropped.files[0]);
         showFile(blend, dropped.files[1]);
         if (dropped.files.size() > 2)
-            status.show("Only the first two of the " + std::to_string(dropped.files.size()) + " files dropped are shown");
+            status.show("Only the first two of the files dropped are shown");
     } else if (dropped.files.size() == 1) {
         showFile(spot == dropSpot::blend ? blend : base, dropped.files[0]);
     }
