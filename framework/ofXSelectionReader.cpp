@@ -118,6 +118,13 @@ void ofXSelectionReader::answered(const XSelectionEvent& event, uint64_t now) {
         stepDeadline = now + bounds.stepMillis;
         return;
     }
+    // Data of another type than asked for (some holders give what they hold
+    // whatever is asked) is no answer: the next kind.
+    if (value.type != outcome.target) {
+        XDeleteProperty(display, requestor, property);
+        askNext(now);
+        return;
+    }
     outcome.data = std::move(value.bytes);
     if (value.cut) {
         XDeleteProperty(display, requestor, property);
@@ -131,6 +138,10 @@ void ofXSelectionReader::stepArrived(uint64_t now) {
     const size_t room = bounds.maxBytes - std::min(bounds.maxBytes, outcome.data.size());
     ofXProperty value = ofXReadProperty(display, requestor, property, room, true);
     if (!value.read) return;  // deleted again, or a stale notice
+    if (value.type != outcome.target) {
+        XDeleteProperty(display, requestor, property);
+        return finish(false, "it came as another kind than asked for");
+    }
     if (value.cut) XDeleteProperty(display, requestor, property);
     XFlush(display);
     if (value.bytes.empty() && !value.cut) return finish(true, "");  // the empty step ends it

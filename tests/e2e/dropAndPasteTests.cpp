@@ -6,6 +6,8 @@
 // holders after which the viewer still takes a drop.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -151,4 +153,117 @@ TEST_F(DropAndPaste, AnHttpUriIsRefusedWithAMessage) {
         << app->stderrText();
     grab("refused", [&] { return shows(inFolder[0], inFolder[1]); });
     EXPECT_TRUE(shows(inFolder[0], inFolder[1])) << report("after the refusal");
+}
+
+namespace {
+
+// A picture whose PNG is larger than one step of a transfer (so it goes in
+// INCR steps): colours that do not repeat.
+Rgba noise(int x, int y) {
+    uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y) * 2246822519u;
+    v ^= v >> 13;
+    v *= 3266489917u;
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), 255};
+}
+constexpr int noiseW = 600, noiseH = 600;  // 1 MB of pixels; it fits the picture area
+
+// Whether someone holds the CLIPBOARD on `displayName`.
+bool clipboardHeld(const std::string& displayName) {
+    Display* d = XOpenDisplay(displayName.c_str());
+    if (!d) return false;
+    const bool held = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False)) != None;
+    XCloseDisplay(d);
+    return held;
+}
+
+}  // namespace
+
+TEST_F(DropAndPaste, CtrlCPutsThePngOfTheExportOnTheClipboard) {
+    ASSERT_TRUE(writePictureFile(other + "/noise.png", noiseW, noiseH, noise));
+    ASSERT_GT(fs::file_size(other + "/noise.png"), size_t(1) << 20) << "too small to need INCR";
+    ASSERT_EQ(dropAt(pictureX, pictureY, uriOf("noise.png") + uriOf("d.png")), 1);
+    grab("noise", [&] { return near(blendThumb(), elsewhere[1].colour, 6); });
+    key("bracketright");  // the next mode after Normal, so that both pictures count
+    key("ctrl+c");
+    ASSERT_TRUE(stderrHas("Copied the blend (600 x 600) to the clipboard", 60000)) << app->stderrText();
+    const std::string pasted = workDir + "/pasted.png";
+    SpawnOptions onDisplay;
+    onDisplay.environment = {"DISPLAY=" + display.displayName()};
+    ChildProcess xclip({"/bin/sh", "-c", "exec xclip -selection clipboard -t image/png -o > '" + pasted + "'"},
+                       onDisplay);
+    ASSERT_TRUE(xclip.wait(30000));
+    EXPECT_EQ(xclip.exitCode(), 0);
+
+    key("e");
+    std::string file;
+    for (int waited = 0; waited < 60000 && file.empty(); waited += 100) {
+        for (const std::string& line : app->stdoutLines())
+            if (line.rfind("Exported ", 0) == 0) file = line.substr(9);
+        pauseMs(100);
+    }
+    ASSERT_FALSE(file.empty()) << testing::PrintToString(app->stdoutLines());
+    const RgbaPicture exported = readPictureFile(file);
+    const RgbaPicture copied = readPictureFile(pasted);
+    ASSERT_EQ(copied.width, noiseW);
+    ASSERT_EQ(copied.height, noiseH);
+    EXPECT_TRUE(copied.pixels == exported.pixels) << "the copy is not the export's picture";
+    EXPECT_EQ(readFile(pasted), readFile(file));
+}
+
+TEST_F(DropAndPaste, APngOnTheClipboardIsPastedAsTheBaseAndAFileAsTheBlend) {
+    ASSERT_TRUE(writePictureFile(other + "/noise.png", noiseW, noiseH, noise));
+    SpawnOptions onDisplay;
+    onDisplay.environment = {"DISPLAY=" + display.displayName()};
+    {
+        ChildProcess xclip({"xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", other + "/noise.png"},
+                           onDisplay);
+        for (int waited = 0; waited < 10000 && !clipboardHeld(display.displayName()); waited += 50) pauseMs(50);
+        key("ctrl+v");
+        const Picture pastedNoise{"noise.png", noiseW, noiseH, {}};
+        grab("pasted", [&] { return baseIs(pastedNoise) && !near(baseThumb(), inFolder[0].colour, 30); });
+        EXPECT_TRUE(baseIs(pastedNoise)) << report("a PNG pasted");
+        EXPECT_TRUE(near(blendThumb(), inFolder[1].colour, 6)) << report("a PNG pasted");
+        EXPECT_TRUE(stderrHas("Pasted the clipboard's picture as the base")) << app->stderrText();
+    }
+    {
+        std::ofstream(other + "/list.txt") << "# copied\r\n" << uriOf("d.png");
+        ChildProcess xclip({"xclip", "-quiet", "-selection", "clipboard", "-t", "text/uri-list", "-i", other + "/list.txt"},
+                           onDisplay);
+        pauseMs(300);
+        for (int waited = 0; waited < 10000 && !clipboardHeld(display.displayName()); waited += 50) pauseMs(50);
+        key("ctrl+shift+v");
+        grab("pasted file", [&] { return near(blendThumb(), elsewhere[1].colour, 6); });
+        EXPECT_TRUE(near(blendThumb(), elsewhere[1].colour, 6)) << report("a file pasted as the blend");
+    }
+}
+
+// After each, the viewer is told, still runs, and takes the next drop.
+TEST_F(DropAndPaste, HostileSourcesAndHoldersNeitherHangNorEndTheViewer) {
+    {
+        XdndSource silent(display.displayName(), window);
+        silent.enter();
+        ASSERT_EQ(silent.moveTo(pictureX, pictureY), 1);
+        EXPECT_EQ(silent.drop("", XdndSource::Serve::never, 30000), 0);
+        EXPECT_TRUE(stderrHas("Nothing dropped: the dropped files did not come")) << app->stderrText();
+    }
+    {
+        std::string list = uriOf("c.png");
+        for (int i = 0; i < 99999; ++i) list += "file:///nowhere/picture-" + std::to_string(i) + ".png\r\n";
+        ASSERT_EQ(dropAt(pictureX, pictureY, list), 1);
+        grab("flood", [&] { return near(baseThumb(), elsewhere[0].colour, 6); });
+        EXPECT_TRUE(near(baseThumb(), elsewhere[0].colour, 6)) << report("100,000 files dropped");
+        EXPECT_TRUE(stderrHas("Only the first two of the files dropped are shown")) << app->stderrText();
+    }
+    {
+        ClipboardHolder dying(display.displayName(), "image/png", std::string(1 << 20, 'x'), 3);
+        ASSERT_TRUE(dying.holding());
+        key("ctrl+v");
+        EXPECT_TRUE(stderrHas("Nothing pasted from the clipboard: its holder stopped sending it", 30000))
+            << app->stderrText();
+        EXPECT_TRUE(dying.died());
+    }
+    EXPECT_TRUE(app->running());
+    ASSERT_EQ(dropAt(pictureX, pictureY, uriOf("d.png")), 1);
+    grab("after all", [&] { return near(baseThumb(), elsewhere[1].colour, 6); });
+    EXPECT_TRUE(near(baseThumb(), elsewhere[1].colour, 6)) << report("the drop after them");
 }
