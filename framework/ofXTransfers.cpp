@@ -20,12 +20,14 @@
 
 namespace {
 
-// What a paste may bring: a picture file larger than any the viewer would
-// load, given its time as long as it keeps coming.
-constexpr size_t maxPasteBytes = size_t(512) << 20;
 // The URIs of a drop handed on: more than anyone drops on purpose.
 constexpr size_t maxDroppedUris = 1000;
-constexpr uint64_t pasteAnswerMillis = 5000, pasteStepMillis = 5000, pasteTotalMillis = 120000;
+// What a paste may bring: a picture file larger than any the viewer would
+// load, given its time as long as it keeps coming. The first answer may take
+// a while: a holder may make its picture only when asked (as we do when a
+// copy is pasted before it is made).
+constexpr size_t maxPasteBytes = size_t(512) << 20;
+constexpr uint64_t pasteAnswerMillis = 30000, pasteStepMillis = 5000, pasteTotalMillis = 120000;
 
 Display* display = nullptr;
 Window helper = None;
