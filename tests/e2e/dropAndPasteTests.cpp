@@ -43,6 +43,8 @@ constexpr Rgba outline{0x33, 0xCC, 0xFF, 255};
 class DropAndPaste : public ViewerTest {
 protected:
     std::string other = workDir + "/elsewhere";
+    /// The viewer's XDG_RUNTIME_DIR, where its private folder goes.
+    std::string runtime = workDir + "/run";
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(copyData(false));
@@ -50,8 +52,16 @@ protected:
         fs::create_directory(other);
         for (const Picture& p : elsewhere)
             ASSERT_TRUE(writePictureFile(other + "/" + p.name, p.w, p.h, [&](int, int) { return p.colour; }));
-        ASSERT_NO_FATAL_FAILURE(launch());
+        fs::create_directory(runtime);
+        ASSERT_NO_FATAL_FAILURE(launch("", "", LaunchOptions{true, {}, {}, {"XDG_RUNTIME_DIR=" + runtime}}));
         ASSERT_NO_FATAL_FAILURE(hideOverlay());
+    }
+
+    // Quits; the private folder (copies, pasted pictures) went with it.
+    void quitLeavingNothing() {
+        ASSERT_FALSE(fs::is_empty(runtime)) << "no private folder was made";
+        ASSERT_NO_FATAL_FAILURE(quit());
+        EXPECT_TRUE(fs::is_empty(runtime)) << "left behind in " << runtime;
     }
 
     std::string uriOf(const std::string& name) { return XdndSource::fileUri(other + "/" + name) + "\r\n"; }
@@ -208,6 +218,7 @@ TEST_F(DropAndPaste, CtrlCPutsThePngOfTheExportOnTheClipboard) {
     ASSERT_EQ(copied.height, noiseH);
     EXPECT_TRUE(copied.pixels == exported.pixels) << "the copy is not the export's picture";
     EXPECT_EQ(readFile(pasted), readFile(file));
+    quitLeavingNothing();
 }
 
 TEST_F(DropAndPaste, APngOnTheClipboardIsPastedAsTheBaseAndAFileAsTheBlend) {
@@ -235,6 +246,7 @@ TEST_F(DropAndPaste, APngOnTheClipboardIsPastedAsTheBaseAndAFileAsTheBlend) {
         grab("pasted file", [&] { return near(blendThumb(), elsewhere[1].colour, 6); });
         EXPECT_TRUE(near(blendThumb(), elsewhere[1].colour, 6)) << report("a file pasted as the blend");
     }
+    quitLeavingNothing();
 }
 
 // After each, the viewer is told, still runs, and takes the next drop.
