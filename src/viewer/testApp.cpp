@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "guiStateColor.h"
 #include "ofMainLoop.h"
 #include "ofAppRunner.h"
+#include "ofReport.h"
 #include "ofUtils.h"
 #include "startMessage.h"
 #include "viewerKeys.h"
@@ -53,15 +55,14 @@ void testApp::setup() {
     const char* home = places.installed ? std::getenv("HOME") : nullptr;
     overlay.lines = overlay.readmeLines = startMessageFor(overlay.lines, places, home ? home : "");
     overlay.dimBackground = true;
+    status.receiveReports();
     buildPanel();
     shader.load(shaderBase);
-    if (!shader.loaded)
-        status.show("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
+    if (!shader.loaded) tellUser("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
     follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"}, places.imagesFolder);
     exporter.renderer = pictureExport::rendererBeside();
     if (!places.root.empty()) exporter.shadersFolder = places.root + "/data/shaders";
     exporter.exportsFolder = places.exportsFolder;
-    exporter.tell = [this](const std::string& text, bool failure) { status.show(text, failure); };
 }
 
 // The panel's elements copy the global default colours when they are made,
@@ -114,25 +115,26 @@ void testApp::onPanelEvent(guiCallbackData& data) {
 }
 
 void testApp::loadPicture(ofImage& image, const std::string& path, std::string& shownPath) {
-    if (image.load(path)) {
+    const ofPictureResult loaded = image.loadPicture(path);
+    if (loaded) {
         shownPath = path;
         if (&image == &baseImage) view.fit();
         return;
     }
     // The slot's previous picture stays. An empty folder has nothing to
-    // load: nothing to tell either.
+    // load: nothing to tell either. The window names the file shortened,
+    // standard error whole.
     if (path.empty()) return;
     const std::string name = fileNameOf(path);
-    const std::string reason = image.getLoadError();
-    status.show("Could not load " + statusStrip::shortenMiddle(name, shownNameLength) + ": " + reason, true,
-                "Could not load " + path + ": " + reason);
+    ofReport(ofReportKind::message, OF_LOG_ERROR, "Could not load " + path + ": " + loaded.text(),
+             "Could not load " + statusStrip::shortenMiddle(name, shownNameLength) + ": " + loaded.text());
 }
 
 void testApp::reportSettings(const std::string& path, bool saving, bool worked) {
-    if (saving && worked) status.show("Settings saved to " + path);
-    else if (saving) status.show("Could not save the settings to " + path, true);
-    else if (worked) status.show("Settings restored from " + path);
-    else status.show("Could not restore the settings: " + path + " cannot be read", true);
+    if (saving && worked) tellUser("Settings saved to " + path);
+    else if (saving) tellUser("Could not save the settings to " + path, true);
+    else if (worked) tellUser("Settings restored from " + path);
+    else tellUser("Could not restore the settings: " + path + " cannot be read", true);
 }
 
 std::string testApp::pathFromValue(const guiCallbackData& data) {
@@ -228,8 +230,11 @@ void testApp::rebuildShader() {
         return;
     }
     // The whole log on standard error; its first lines for the window.
-    std::fputs(shader.buildLog.c_str(), stderr);
-    std::fflush(stderr);
+    for (size_t start = 0; start < shader.buildLog.size();) {
+        const size_t end = std::min(shader.buildLog.find('\n', start), shader.buildLog.size());
+        ofReport(ofReportKind::problem, OF_LOG_ERROR, shader.buildLog.substr(start, end - start));
+        start = end + 1;
+    }
     std::string firstLines = "Shader not rebuilt, the previous one stays:";
     size_t start = 0;
     for (size_t line = 0; line < messageLines && start < shader.buildLog.size(); ++line) {
@@ -258,7 +263,9 @@ void testApp::relistSlot(dirFileList& list, guiTypeFileLister* lister, ofImage& 
     }
 }
 
-void testApp::tellUser(const std::string& text, bool failure) { status.show(text, failure); }
+void testApp::tellUser(const std::string& text, bool failure) {
+    ofReport(ofReportKind::message, failure ? OF_LOG_ERROR : OF_LOG_NOTICE, text, text);
+}
 
 // A frame at rest shows what the last drawn one showed. Frames are drawn
 // while something may be changing (after an input event, or a change of the
