@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "ofClipboard.h"
-#include "ofLog.h"
+#include "ofReport.h"
 #include "ofRegularFile.h"
 
 namespace {
@@ -42,7 +42,8 @@ void pictureCopy::start() {
     command.insert(command.end(), {current.base, current.blend, outPath});
     const std::string problem = run.start(command);
     if (!problem.empty()) return failed(problem);
-    if (tell) tell("Copying the blend (" + size + ") to the clipboard...", false);
+    const std::string line = "Copying the blend (" + size + ") to the clipboard...";
+    ofReport(ofReportKind::message, OF_LOG_NOTICE, line, line);
 }
 
 void pictureCopy::poll() {
@@ -63,8 +64,7 @@ void pictureCopy::finished() {
     ofProvideClipboard(std::move(png));
     claimed = false;
     const std::string line = "Copied the blend (" + size + ") to the clipboard";
-    ofLog(OF_LOG_NOTICE, line);
-    if (tell) tell(line, false);
+    ofReport(ofReportKind::message, OF_LOG_NOTICE, line, line);
 }
 
 void pictureCopy::failed(const std::string& why) {
@@ -73,6 +73,5 @@ void pictureCopy::failed(const std::string& why) {
     if (claimed) ofReleaseClipboard();
     claimed = false;
     const std::string line = "Copy failed: " + why;
-    ofLog(OF_LOG_ERROR, line);
-    if (tell) tell(line, true);
+    ofReport(ofReportKind::message, OF_LOG_ERROR, line, line);
 }

@@ -3,8 +3,8 @@
 // at once; the picture is made by quorvane-render in the background, as an
 // export is, into the viewer's private folder, and handed to the clipboard
 // when it is written, so that a program that pastes meanwhile waits for it.
+// Its messages are reports for the user that the status strip shows.
 #pragma once
-#include <functional>
 #include <string>
 
 #include "exportCommand.h"
@@ -16,8 +16,6 @@ public:
     std::string renderer;       ///< the program to run (absolute)
     std::string shadersFolder;  ///< the viewer's shaders, passed on (absolute)
     scratchFolder* scratch = nullptr;
-    /// Where each message goes (the window's message strip).
-    std::function<void(const std::string& message, bool failure)> tell;
 
     /// Copies `picture` (`width` x `height`, for the message); a copy still
     /// being made is outdone by this one.

@@ -88,7 +88,7 @@ void pictureExport::start(const exportPicture& picture) {
 
     const std::string problemStarting = run.start(command);
     if (!problemStarting.empty()) return failed(problemStarting);
-    ofLog(OF_LOG_NOTICE, "exporting to " + outPath);
+    ofReport(ofReportKind::message, OF_LOG_NOTICE, "exporting to " + outPath);
 }
 
 void pictureExport::finished() {
@@ -109,11 +109,7 @@ void pictureExport::finished() {
 
 void pictureExport::failed(const std::string& why) {
     const std::string line = "Export failed: " + why;
-    ofLog(OF_LOG_ERROR, line);
-    if (tell) tell(line, true);
+    ofReport(ofReportKind::log, OF_LOG_ERROR, line, line);
 }
 
-void pictureExport::say(const std::string& line) {
-    ofPrintLine(line);
-    if (tell) tell(line, false);
-}
+void pictureExport::say(const std::string& line) { ofReport(ofReportKind::output, OF_LOG_NOTICE, line, line); }

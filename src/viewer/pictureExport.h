@@ -6,10 +6,10 @@
 //
 // One export runs at a time; further requests wait in order. Its end is
 // noticed by poll(), called from the application's update(), never waited
-// for.
+// for. Its messages are reports on standard output that the window's status
+// strip shows too.
 #pragma once
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +24,6 @@ public:
     std::string renderer;       ///< the program to run (absolute)
     std::string shadersFolder;  ///< the viewer's shaders, passed on (absolute)
     std::string exportsFolder;  ///< where files go; made (with its parents) when missing
-    /// Where each of the export's messages goes besides standard output (the
-    /// window's message strip); nothing when unset.
-    std::function<void(const std::string& message, bool failure)> tell;
 
     /// Starts an export of `picture` now, or after the ones already asked
     /// for; refused, with a message, when too many wait.

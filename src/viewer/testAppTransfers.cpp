@@ -10,6 +10,7 @@
 
 #include "droppedFiles.h"
 #include "ofClipboard.h"
+#include "ofReport.h"
 #include "ofUriList.h"
 #include "testApp.h"
 
@@ -93,10 +94,11 @@ bool testApp::filesDropped(int x, int y, const std::vector<std::string>& uris) {
     invalidateFrame();
     const dropSpot spot = dropSpotAt(float(x), float(y));
     const droppedFiles dropped = readDroppedUris(uris);
-    if (!dropped.refused.empty())
-        status.show("Not opened: only files of this computer can be dropped, not " +
-                        statusStrip::shortenMiddle(dropped.refused, shownLength),
-                    true, "Not opened: only files of this computer can be dropped, not " + dropped.refused);
+    if (!dropped.refused.empty()) {
+        const std::string refusal = "Not opened: only files of this computer can be dropped, not ";
+        ofReport(ofReportKind::message, OF_LOG_ERROR, refusal + dropped.refused,
+                 refusal + statusStrip::shortenMiddle(dropped.refused, shownLength));
+    }
     if (!dropped.folder.empty()) {
         showFolder(dropped.folder);
     } else if (dropped.files.size() >= 2) {
@@ -104,7 +106,7 @@ bool testApp::filesDropped(int x, int y, const std::vector<std::string>& uris) {
         showFile(base, dropped.files[0]);
         showFile(blend, dropped.files[1]);
         if (dropped.files.size() > 2)
-            status.show("Only the first two of the files dropped are shown");
+            tellUser("Only the first two of the files dropped are shown");
     } else if (dropped.files.size() == 1) {
         showFile(spot == dropSpot::blend ? blend : base, dropped.files[0]);
     }
@@ -113,7 +115,7 @@ bool testApp::filesDropped(int x, int y, const std::vector<std::string>& uris) {
 
 void testApp::dropFailed(const std::string& why) {
     invalidateFrame();
-    status.show("Nothing dropped: " + why, true);
+    tellUser("Nothing dropped: " + why, true);
 }
 
 void testApp::showFile(pictureSlot& slot, const std::string& path) { slot.show(path, places.imagesFolder); }
@@ -130,8 +132,8 @@ void testApp::showFolder(const std::string& folder) {
         slot->lister->lastClickRow = -1;
         slot->lister->scrollPosition = 0;
     }
-    status.show("Showing the pictures of " + statusStrip::shortenMiddle(folder, shownLength), false,
-                "Showing the pictures of " + folder);
+    ofReport(ofReportKind::message, OF_LOG_NOTICE, "Showing the pictures of " + folder,
+             "Showing the pictures of " + statusStrip::shortenMiddle(folder, shownLength));
 }
 
 void testApp::copyShown() {
@@ -140,7 +142,7 @@ void testApp::copyShown() {
 
 void testApp::paste(pictureSlot& slot) {
     pasteSlot = &slot;
-    if (!ofRequestClipboard({"image/png", "text/uri-list"})) status.show("Nothing pasted: there is no clipboard", true);
+    if (!ofRequestClipboard({"image/png", "text/uri-list"})) tellUser("Nothing pasted: there is no clipboard", true);
 }
 
 void testApp::clipboardReceived(const std::string& type, const std::string& data) {
@@ -153,7 +155,7 @@ void testApp::clipboardReceived(const std::string& type, const std::string& data
         const droppedFiles named = readDroppedUris(ofParseUriList(data, maxPastedUris));
         if (!named.folder.empty()) return showFolder(named.folder);
         if (named.files.empty()) {
-            status.show("Nothing pasted: the clipboard names no file of this computer", true);
+            tellUser("Nothing pasted: the clipboard names no file of this computer", true);
             return;
         }
         showFile(slot, named.files.front());
@@ -162,7 +164,7 @@ void testApp::clipboardReceived(const std::string& type, const std::string& data
     std::string error;
     const std::string file = scratch.write("clipboard", ".png", data, error);
     if (file.empty()) {
-        status.show("Nothing pasted: " + error, true);
+        tellUser("Nothing pasted: " + error, true);
         return;
     }
     // The file stays while it is shown: an export reads it again.
@@ -170,7 +172,7 @@ void testApp::clipboardReceived(const std::string& type, const std::string& data
     if (slot.show(file, places.imagesFolder)) {
         if (!previous.empty()) unlink(previous.c_str());
         previous = file;
-        status.show(std::string("Pasted the clipboard's picture as the ") + slotName);
+        tellUser(std::string("Pasted the clipboard's picture as the ") + slotName);
     } else {
         unlink(file.c_str());
     }
@@ -179,5 +181,5 @@ void testApp::clipboardReceived(const std::string& type, const std::string& data
 void testApp::clipboardFailed(const std::string& why) {
     invalidateFrame();
     pasteSlot = nullptr;
-    status.show("Nothing pasted from " + why, true);
+    tellUser("Nothing pasted from " + why, true);
 }
