@@ -14,8 +14,6 @@
 //     batch/vipsLoop and batch/convertLoop (a shell loop of either), and
 //     floor/batch (decoding the 50 bases and the blend and encoding 50
 //     outputs, in process, one after the other).
-//   render/drawReadBack: the draw pass and the read-back of the 24-megapixel
-//     picture alone, in process.
 //
 // After the runs a table gives the ratios the renderer is held to: the time
 // of each other tool over ours (above 1: ours is faster), and the PNG's size
@@ -49,13 +47,6 @@
 
 namespace {
 
-// Multiply with every other control at its start value.
-blendParams multiplyAtStart() {
-    blendParams params;
-    params.blendMode = 3;
-    return params;
-}
-
 constexpr int bigWidth = 6000, bigHeight = 4000;
 constexpr int smallWidth = 1920, smallHeight = 1080, batchSize = 50;
 constexpr int jpegQuality = 90;
@@ -63,7 +54,6 @@ constexpr int jpegQuality = 90;
 std::string folder, tool, bigBase, bigBlend, smallBlend;
 std::vector<std::string> smallBases;
 shaderProgram* shader = nullptr;
-renderedPicture expected[2];  // the 24-megapixel output once, for the floor's encode: red first, blue first
 
 // Seconds per run and output bytes of each benchmark that ran, for the table.
 std::map<std::string, double> seconds;
@@ -177,24 +167,8 @@ void BM_FloorSingle(benchmark::State& state, ofImageFileType type) {
     timeRuns(state, out, [&] {
         ofDecodedImage base, blend;
         return ofDecodeImage(bigBase, maxSide, base) && ofDecodeImage(bigBlend, maxSide, blend) &&
-               ofSaveImage(out, expected[ofImageFileTypeTakesBlueFirst(type)].rows(), options, error);
+               ofSaveImage(out, base.pixels, base.width, base.height, base.channels, options, error);
     }, "decoding or encoding failed");
-}
-
-void BM_RenderDrawReadBack(benchmark::State& state) {
-    ofImage base, blend;
-    if (!base.load(bigBase) || !blend.load(bigBlend)) {
-        state.SkipWithError("ofImage::load failed");
-        return;
-    }
-    const blendParams multiply = multiplyAtStart();
-    std::string error;
-    timeRuns(state, "", [&] {
-        renderedPicture picture;
-        const bool ok = renderBlend(*shader, base, blend, multiply, false, false, picture, error);
-        benchmark::DoNotOptimize(picture.bytes.data());
-        return ok;
-    }, "renderBlend failed");
 }
 
 // --- 50 pictures of 2 megapixels ---------------------------------------------
@@ -358,17 +332,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     shader = &program;
-    {
-        ofImage base, blend;
-        const blendParams multiply = multiplyAtStart();
-        if (!base.load(bigBase) || !blend.load(bigBlend) ||
-            !renderBlend(program, base, blend, multiply, false, false, expected[0], error) ||
-            !renderBlend(program, base, blend, multiply, false, true, expected[1], error)) {
-            std::fprintf(stderr, "renderBench: the first render failed: %s\n", error.c_str());
-            return 1;
-        }
-    }
-
     // Ours three times; the other tools, which take many seconds a run, once.
     auto add = [](const std::string& name, int iterations, std::function<void(benchmark::State&)> body) {
         benchmark::RegisterBenchmark(name.c_str(), [name, body](benchmark::State& state) {
@@ -384,7 +347,6 @@ int main(int argc, char** argv) {
         add("single/vips/" + type, 3, [=](benchmark::State& s) { BM_SingleVips(s, ending); });
         add("floor/single/" + type, 3, [=](benchmark::State& s) { BM_FloorSingle(s, fileType); });
     }
-    add("render/drawReadBack", 3, BM_RenderDrawReadBack);
     add("batch/oneRun", 3, BM_BatchOneRun);
     add("batch/separateRuns", 1, BM_BatchSeparateRuns);
     add("batch/vipsLoop", 1, BM_BatchVipsLoop);

@@ -33,10 +33,6 @@ void checkReadable(const namedFile& file) {
     if (!why.empty()) renderFail(file.shown + " " + why);
 }
 
-void loadPicture(ofImage& image, const namedFile& file) {
-    if (!image.load(file.path)) renderFail(file.shown + ": " + image.getLoadError());
-}
-
 // "" when the shaders built, else why not.
 std::string loadShaders(shaderProgram& shader, const std::string& folder) {
     std::vector<std::string> lines;
@@ -54,32 +50,24 @@ class backgroundDecode {
 public:
     explicit backgroundDecode(const namedFile& file)
         : file(file), thread([this] {
-              // The card's limit is not known before the context is made;
-              // the upload refuses what it cannot hold.
+              // Tiles of any picture reach the card; the decoder's own limit
+              // on the sides and the memory budget stand.
               ofImageDecoder decoder;  // a decoder process of this thread's own
               decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture);
-              if (!decoded) decodeFailure = decoder.failure();
+              if (!decoded) failure = decoder.failure();
           }) {}
     ~backgroundDecode() { join(); }
-    void join() {
+    /// Waits for the decode; false when it failed, with why in failure.
+    bool join() {
         if (thread.joinable()) thread.join();
-    }
-    /// Waits for the decode and uploads it into `image`; false when either
-    /// failed, with why in failure.
-    bool upload(ofImage& image) {
-        join();
-        const bool ok = decoded && image.load(picture);
-        if (!ok) failure = decoded ? image.getLoadError() : decodeFailure;
-        picture.reset();
-        return ok;
+        return decoded;
     }
     std::string failure;
     const namedFile file;
+    ofDecodedPicture picture;
 
 private:
-    ofDecodedPicture picture;
     bool decoded = false;
-    std::string decodeFailure;
     std::thread thread;
 };
 
@@ -111,42 +99,44 @@ int main(int argc, char** argv) {
     ofImage blend;
     shaderProgram shader;
     if (o.batch()) {
-        if (!ofSetupHeadless(1, 1, error)) renderFail("no OpenGL: " + error);
-        loadPicture(blend, o.blend);
-        const std::string shaderProblem = loadShaders(shader, o.shaders);
-        if (!shaderProblem.empty()) renderFail(shaderProblem);
-        makeFolder(o.outDir);
-        return renderBatch(o, shader, blend);
-    }
-
-    // One picture: both inputs decode on threads of their own while the
-    // context is made and the shaders build, then they are uploaded here.
-    ofImage base;
-    std::string shaderProblem;
-    bool baseLoaded = false, blendLoaded = false;
-    std::string baseFailure, blendFailure;
-    {
-        backgroundDecode baseDecode(o.bases[0]), blendDecode(o.blend);
+        backgroundDecode blendDecode(o.blend);
         if (!ofSetupHeadless(1, 1, error)) {
-            baseDecode.join();
             blendDecode.join();
             renderFail("no OpenGL: " + error);
         }
-        shaderProblem = loadShaders(shader, o.shaders);
-        baseLoaded = baseDecode.upload(base);
-        baseFailure = baseDecode.failure;
-        // The drawing surface (a texture the base's size, allocated and
-        // cleared) is made while the blend still decodes; the draw finds it.
-        if (baseLoaded && !o.gallery) ofResizeHeadless(int(base.getWidth()), int(base.getHeight()), error);
-        blendLoaded = blendDecode.upload(blend);
-        blendFailure = blendDecode.failure;
+        if (!blendDecode.join()) renderFail(o.blend.shown + ": " + blendDecode.failure);
+        // A gallery scales the blend from one whole texture.
+        if (o.gallery && !blend.load(blendDecode.picture)) renderFail(o.blend.shown + ": " + blend.getLoadError());
+        const std::string shaderProblem = loadShaders(shader, o.shaders);
+        if (!shaderProblem.empty()) renderFail(shaderProblem);
+        makeFolder(o.outDir);
+        return renderBatch(o, shader, blendDecode.picture.rows(), blend);
     }
-    if (!baseLoaded) renderFail(o.bases[0].shown + ": " + baseFailure);
-    if (!blendLoaded) renderFail(o.blend.shown + ": " + blendFailure);
+
+    // One picture: both inputs decode on threads of their own while the
+    // context is made and the shaders build.
+    backgroundDecode baseDecode(o.bases[0]), blendDecode(o.blend);
+    if (!ofSetupHeadless(1, 1, error)) {
+        baseDecode.join();
+        blendDecode.join();
+        renderFail("no OpenGL: " + error);
+    }
+    const std::string shaderProblem = loadShaders(shader, o.shaders);
+    if (!baseDecode.join()) renderFail(o.bases[0].shown + ": " + baseDecode.failure);
+    if (!blendDecode.join()) renderFail(o.blend.shown + ": " + blendDecode.failure);
     if (!shaderProblem.empty()) renderFail(shaderProblem);
-    renderedPicture picture;
-    if (!renderRequested(o, shader, base, blend, picture, error)) renderFail("cannot draw the picture: " + error);
-    if (!ofSaveImage(o.out.path, picture.rows(), o.save, error))
-        renderFail("cannot write " + o.out.shown + ": " + error);
+    renderOutcome outcome;
+    if (o.gallery) {
+        ofImage base;
+        if (!base.load(baseDecode.picture)) renderFail(o.bases[0].shown + ": " + base.getLoadError());
+        if (!blend.load(blendDecode.picture)) renderFail(o.blend.shown + ": " + blend.getLoadError());
+        outcome = writeGallery(o, shader, base, blend, o.out.path, error);
+    } else {
+        const ofPixelRows& rows = baseDecode.picture.rows();
+        wholeInput base(rows), blendInput(blendDecode.picture.rows());
+        outcome = writeBlend(o, shader, base, rows.width, rows.height, blendInput, bandLayout(), o.out.path, error);
+    }
+    if (outcome == renderOutcome::drawFailed) renderFail("cannot draw the picture: " + error);
+    if (outcome != renderOutcome::written) renderFail("cannot write " + o.out.shown + ": " + error);
     return 0;
 }
