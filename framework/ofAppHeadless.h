@@ -5,9 +5,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
-
-#include "ofPixelRows.h"
 
 /// Makes a context current with a width x height RGBA framebuffer bound as
 /// the drawing surface, and loads the extension entry points. False, with
