@@ -196,7 +196,7 @@ void largeLevelsMade(benchmark::State& state) {
     if (!l) return state.SkipWithError("no window, or the large picture did not load");
     for (auto _ : state) {
         ofTextureLevels levels;
-        if (!levels.level(l->base.getTextureReference(), 3)) return state.SkipWithError("levels not made");
+        if (!levels.level(*l->base.getLevel(0), 3)) return state.SkipWithError("levels not made");
         glFinish();
     }
 }

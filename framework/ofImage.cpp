@@ -1,10 +1,12 @@
 // Image loading: the picture source decodes the file to 8-bit grey, RGB or
 // RGBA rows and hands them over where they lie (for the decoder process, in
 // the shared memory it decoded into: no copy of the picture in between);
-// they are uploaded as one texture. Nothing is replaced until both steps
-// have succeeded.
+// they are uploaded as one texture, or in tiles past the card's side limit.
+// Nothing is replaced until both steps have succeeded.
 #include "ofImage.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "ofLog.h"
@@ -19,7 +21,7 @@ ofPictureResult ofImage::loadPicture(const std::string& path) {
     // renderer that costs as much as the upload itself.
     // A picture decoded row by row is uploaded in strips as its rows come,
     // so that once the last is decoded only the last strip is left.
-    ofTexture next;
+    ofTextureTiles next;
     int uploadedRows = 0;  // from the top, each strip uploaded in turn
     ofPictureResult adopted(ofRefusalKind::damaged, "no pixels were decoded");
     ofPictureDelivery delivery;
@@ -30,23 +32,24 @@ ofPictureResult ofImage::loadPicture(const std::string& path) {
     delivery.decoded = [&](const ofPixelRows& rows) {
         adopted = adopt(rows, next, uploadedRows > 0 && uploadedRows == rows.height);
     };
-    const ofPictureResult decoded = source->load(ofToDataPath(path), ofTexture::maxTextureSize(), delivery);
+    // No side is too long for the card: a longer one goes up in tiles.
+    const ofPictureResult decoded = source->load(ofToDataPath(path), std::numeric_limits<int>::max(), delivery);
     return decoded ? adopted : decoded;
 }
 
 ofPictureResult ofImage::loadRows(const ofPixelRows& rows) {
-    ofTexture next;
+    ofTextureTiles next;
     return adopt(rows, next, false);
 }
 
-ofPictureResult ofImage::adopt(const ofPixelRows& rows, ofTexture& next, bool uploaded) {
+ofPictureResult ofImage::adopt(const ofPixelRows& rows, ofTextureTiles& next, bool uploaded) {
     if (!rows.top) return {ofRefusalKind::damaged, "no pixels were decoded"};
     if (!uploaded && !next.loadRows(rows)) {  // not readied, or not as the header promised
         next.clear();
         if (!next.allocate(rows)) return uploadRefused(rows);
     }
-    texture = std::move(next);
-    levels.clear();
+    tiles = std::move(next);
+    forgetMade();
     width = rows.width;
     height = rows.height;
     channels = rows.channels;
@@ -54,23 +57,56 @@ ofPictureResult ofImage::adopt(const ofPixelRows& rows, ofTexture& next, bool up
 }
 
 ofPictureResult ofImage::uploadRefused(const ofPixelRows& rows) {
-    const int limit = ofTexture::maxTextureSize();
-    if (rows.width > limit || rows.height > limit)
-        return ofPictureResult::tooLargeForCard(uint64_t(rows.width), uint64_t(rows.height), uint64_t(limit));
     return {ofRefusalKind::tooLargeForCard, "the graphics card could not take its " + std::to_string(rows.width) +
                                                 " x " + std::to_string(rows.height) + " pixels"};
 }
 
+void ofImage::forgetMade() {
+    levels.clear();
+    parts.clear();
+}
+
 ofTexture& ofImage::getTextureReference() {
-    if (!texture.bAllocated()) ofLog(OF_LOG_WARNING, "ofImage - getTextureReference - texture is not allocated");
-    return texture;
+    if (!tiles.bAllocated()) ofLog(OF_LOG_WARNING, "ofImage - getTextureReference - texture is not allocated");
+    return tiles.first();
 }
 
-ofTexture* ofImage::getReducedTexture(int k) {
-    if (!texture.bAllocated()) return nullptr;
-    return k <= 0 ? &texture : levels.level(texture, k);
+ofTextureTiles* ofImage::getLevel(int k) {
+    if (!tiles.bAllocated()) return nullptr;
+    return k <= 0 ? &tiles : levels.level(tiles, k);
 }
 
-void ofImage::draw(float x, float y) { texture.draw(x, y); }
+namespace {
 
-void ofImage::draw(float x, float y, float w, float h) { texture.draw(x, y, w, h); }
+// [first, first + count) of a side `size` long as a clamped texture holds
+// what the picture shows there: where it begins past the edge, the last
+// pixel alone.
+void clampedSpan(int first, int count, int size, int& from, int& to) {
+    from = std::max(0, std::min(first, size - 1));
+    to = std::max(from + 1, std::min(first + count, size));
+}
+
+}  // namespace
+
+ofTexture* ofImage::getPart(int k, int x, int y, int w, int h) {
+    ofTextureTiles* level = getLevel(k);
+    if (!level || w <= 0 || h <= 0) return nullptr;
+    if (level->single() && x == 0 && y == 0) return &level->first();
+    std::unique_ptr<ofTexture>& part = parts[{k, x, y, w, h}];
+    if (part) return part.get();
+    int x0, x1, y0, y1;
+    clampedSpan(x, w, int(level->getWidth()), x0, x1);
+    clampedSpan(y, h, int(level->getHeight()), y0, y1);
+    auto made = std::make_unique<ofTexture>();
+    if (!made->allocate(x1 - x0, y1 - y0, 4) ||
+        !ofTextureTiles::drawInto(*made, *level, float(x0), float(y0), float(x1 - x0), float(y1 - y0))) {
+        parts.erase({k, x, y, w, h});
+        return nullptr;
+    }
+    part = std::move(made);
+    return part.get();
+}
+
+void ofImage::draw(float x, float y) { tiles.draw(x, y); }
+
+void ofImage::draw(float x, float y, float w, float h) { tiles.draw(x, y, w, h); }

@@ -5,9 +5,13 @@
 // the viewer's and the renderer's is their sandboxed decoder process. The
 // rows it hands over are uploaded in strips as they come, and the texture
 // is made while the pixels decode. Any failure leaves the image exactly as
-// it was.
+// it was. A picture with a side past the card's limit is held in tiles
+// (ofTextureTiles) and drawn by them.
 #pragma once
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 
 #include "ofBaseDraws.h"
 #include "ofPictureResult.h"
@@ -20,7 +24,7 @@ public:
     /// Loads `path` (data path rule applied) through the program's picture
     /// source. True on success; on any failure (an empty path, a missing,
     /// unreadable, damaged or truncated file, a folder, no image of an
-    /// accepted format, a side longer than the card takes, no source
+    /// accepted format, more pixels than the card takes, no source
     /// installed) false, silently, and the previous picture stays.
     bool load(const std::string& path) { return bool(loadPicture(path)); }
     /// The same load, with why it was refused.
@@ -39,22 +43,37 @@ public:
     /// 1 (grey), 3 (RGB) or 4 (RGBA); 0 while unloaded.
     int getChannels() const { return channels; }
 
-    /// The texture; logs a warning when nothing was ever loaded.
+    /// The texture (of a picture in tiles, its top-left tile); logs a
+    /// warning when nothing was ever loaded.
     ofTexture& getTextureReference();
+    /// Whether the picture is held in more than one texture.
+    bool isTiled() const { return tiles.bAllocated() && !tiles.single(); }
     /// The picture at 1 / 2^k of its size, for drawing it small (see
-    /// ofTextureLevels); the texture itself for 0; null while unloaded or
-    /// when the level cannot be made.
-    ofTexture* getReducedTexture(int k);
+    /// ofTextureLevels); the picture's own textures for 0; null while
+    /// unloaded or when the level cannot be made.
+    ofTextureTiles* getLevel(int k);
+    /// Level k's pixels from (x, y) on, w x h of them at most, as one
+    /// texture whose texel (0, 0) is that pixel (where (x, y) lies past the
+    /// level's edge, its last column or row alone: a texture clamped at its
+    /// edges then reads what the picture would): what a blend shader reads
+    /// over a tile of a base picture at that place. The level's own texture
+    /// when it is one and (x, y) its corner; else a copy, made once and
+    /// kept until the picture changes; null when it cannot be made.
+    ofTexture* getPart(int k, int x, int y, int w, int h);
 
 private:
     /// Makes `next` the image's texture, holding `rows`: uploaded now,
     /// unless `uploaded` says every row is in it already.
-    ofPictureResult adopt(const ofPixelRows& rows, ofTexture& next, bool uploaded);
+    ofPictureResult adopt(const ofPixelRows& rows, ofTextureTiles& next, bool uploaded);
 
     /// The refusal of a texture that could not take `rows`.
     static ofPictureResult uploadRefused(const ofPixelRows& rows);
 
-    ofTexture texture;
-    ofTextureLevels levels;  ///< of `texture`; cleared whenever it changes
+    /// Drops what was made from the picture (when it changes).
+    void forgetMade();
+
+    ofTextureTiles tiles;
+    ofTextureLevels levels;  ///< of `tiles`; cleared whenever it changes
+    std::map<std::tuple<int, int, int, int, int>, std::unique_ptr<ofTexture>> parts;  ///< by getPart's arguments
     int width = 0, height = 0, channels = 0;
 };

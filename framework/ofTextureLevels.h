@@ -1,22 +1,24 @@
-// Reduced copies of a texture for drawing it smaller than its size: level k
-// is the picture at 1 / 2^k of its size (each side halved k times, rounded
-// down, at least 1), every level made by the GPU from the one before with a
-// 2 x 2 average. Drawn from the level nearest above the size on screen, a
-// shrunk photo keeps its detail without aliasing. Rectangle textures have no
-// mipmaps of their own, and the blend shader samples both pictures by the
-// same texel position, so the two pictures are reduced alike, level by level.
+// Reduced copies of a picture's textures for drawing it smaller than its
+// size: level k is the picture at 1 / 2^k of its size (each side halved k
+// times, rounded down, at least 1), every level made by the GPU from the one
+// before with a 2 x 2 average. Drawn from the level nearest above the size
+// on screen, a shrunk photo keeps its detail without aliasing. Rectangle
+// textures have no mipmaps of their own, and the blend shader samples both
+// pictures by the same texel position, so the two pictures are reduced
+// alike, level by level. A level still past the card's side limit is in
+// tiles, as the picture is.
 #pragma once
 #include <memory>
 #include <vector>
 
-#include "ofTexture.h"
+#include "ofTextureTiles.h"
 
 class ofTextureLevels {
 public:
     /// Level k of `source` (0 is `source` itself; levels past 1 x 1 stay
     /// 1 x 1), made on first use and kept; null when `source` holds nothing
     /// or the driver cannot make it.
-    ofTexture* level(ofTexture& source, int k);
+    ofTextureTiles* level(ofTextureTiles& source, int k);
     /// The levels made so far (0 for none).
     int levelsMade() const { return int(levels.size()); }
     /// Frees every level (when `source` changes).
@@ -29,6 +31,6 @@ public:
 
 private:
     /// A half-size RGBA copy of `from`; null when the driver refuses.
-    static std::unique_ptr<ofTexture> halve(ofTexture& from);
-    std::vector<std::unique_ptr<ofTexture>> levels;  ///< levels 1, 2, ...
+    static std::unique_ptr<ofTextureTiles> halve(ofTextureTiles& from);
+    std::vector<std::unique_ptr<ofTextureTiles>> levels;  ///< levels 1, 2, ...
 };

@@ -8,7 +8,8 @@ quorvane_test(imageWritingUnitTests unit SOURCES unit/imageWritingTests.cpp LIBS
 quorvane_test(fileHelperUnitTests unit SOURCES unit/fileHelperTests.cpp)
 quorvane_test(frameworkGlTests gl PICTURES SOURCES gl/imageTests.cpp gl/textTests.cpp gl/flatPassTests.cpp)
 # The reduced levels of a texture, and the blend pass drawn from them.
-quorvane_test(textureLevelsGlTests gl PICTURES SOURCES gl/textureLevelsTests.cpp LIBS shading)
+# Pictures past the card's side limit, in tiles, drawn whole, zoomed and blended.
+quorvane_test(textureLevelsGlTests gl PICTURES SOURCES gl/textureLevelsTests.cpp gl/textureTilesTests.cpp LIBS shading)
 
 add_executable(inputProbe e2e/inputProbe.cpp)
 target_link_libraries(inputProbe PRIVATE frameworkGlut)

@@ -24,9 +24,18 @@ void beginPass(shaderProgram& shader, ofImage& blend, const blendParams& params)
     shader.bindTexture("texBlend", blend, 1);
 }
 
+// Either picture in tiles: drawn tile by tile, each base tile with the part
+// of the blend that lies over it.
+bool inTiles(const ofImage& base, const ofImage& blend) { return base.isTiled() || blend.isTiled(); }
+
 }  // namespace
 
 void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, float x, float y) {
+    if (inTiles(base, blend)) {
+        drawBlendPassPart(shader, base, blend, params, ofRectangle(x, y, base.getWidth(), base.getHeight()),
+                          ofRectangle(0, 0, base.getWidth(), base.getHeight()));
+        return;
+    }
     beginPass(shader, blend, params);
     base.draw(x, y);
     shader.deactivate();
@@ -34,6 +43,11 @@ void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const b
 
 void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, float x, float y,
                    float width, float height) {
+    if (inTiles(base, blend)) {
+        drawBlendPassPart(shader, base, blend, params, ofRectangle(x, y, width, height),
+                          ofRectangle(0, 0, base.getWidth(), base.getHeight()));
+        return;
+    }
     beginPass(shader, blend, params);
     base.draw(x, y, width, height);
     shader.deactivate();
@@ -50,23 +64,36 @@ void drawBlendPassPart(shaderProgram& shader, ofImage& base, ofImage& blend, con
                        const ofRectangle& screen, const ofRectangle& source) {
     if (!(source.width > 0) || !(source.height > 0)) return;
     const float scale = std::min(screen.width / source.width, screen.height / source.height);
+    const bool blendLoaded = blend.getWidth() > 0;
     // Both pictures from the same level: the shader reads the blend at the
     // base's texel position.
     for (int level = ofTextureLevels::levelFor(scale); level >= 0; --level) {
-        ofTexture* baseLevel = base.getReducedTexture(level);
+        ofTextureTiles* baseLevel = base.getLevel(level);
         if (!baseLevel) {
             if (level == 0) return;  // nothing loaded
             continue;
         }
-        ofTexture* blendLevel = level > 0 ? blend.getReducedTexture(level) : nullptr;
-        if (level > 0 && blend.getWidth() > 0 && !blendLevel) continue;
-        setUniforms(shader, params);
-        // An unloaded blend is asked for its texture as in the plain pass.
-        if (blendLevel) shader.bindTexture("texBlend", *blendLevel, 1);
-        else shader.bindTexture("texBlend", blend, 1);
+        ofTextureTiles* blendLevel = blendLoaded ? blend.getLevel(level) : nullptr;
+        if (blendLoaded && !blendLevel) continue;
         const float f = std::ldexp(1.0f, -level);
-        baseLevel->drawSubsection(screen.x, screen.y, screen.width, screen.height, source.x * f, source.y * f,
-                                  source.width * f, source.height * f);
+        setUniforms(shader, params);
+        if (baseLevel->single() && (!blendLevel || blendLevel->single())) {
+            // An unloaded blend is asked for its texture as in the plain pass.
+            if (level > 0 && blendLevel) shader.bindTexture("texBlend", blendLevel->first(), 1);
+            else shader.bindTexture("texBlend", blend, 1);
+            baseLevel->first().drawSubsection(screen.x, screen.y, screen.width, screen.height, source.x * f,
+                                              source.y * f, source.width * f, source.height * f);
+        } else {
+            baseLevel->drawSubsection(screen.x, screen.y, screen.width, screen.height, source.x * f, source.y * f,
+                                      source.width * f, source.height * f, [&](ofTextureTile& t) {
+                                          ofTexture* part =
+                                              blendLoaded ? blend.getPart(level, t.x, t.y, int(t.texture.getWidth()),
+                                                                          int(t.texture.getHeight()))
+                                                          : nullptr;
+                                          if (part) shader.bindTexture("texBlend", *part, 1);
+                                          else shader.bindTexture("texBlend", blend, 1);
+                                      });
+        }
         shader.deactivate();
         return;
     }

@@ -631,6 +631,24 @@ TEST_F(RenderTool, GalleryHasFiveByFiveLabelledCellsAtTheDefaultCellSize) {
     EXPECT_EQ(gallery.height, (60 + labelBand) * 5);
 }
 
+// A panorama past the card's side limit makes a gallery too, each cell
+// the picture shrunk (here, the blend mixed out, its columns' bytes).
+TEST_F(RenderTool, GalleryOfAPanoramaPastTheCardsSideLimit) {
+    const std::string big = workDir + "/big.png", blend = workDir + "/blend.png", out = workDir + "/gallery.png";
+    const int w = 17000, h = 400;
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixels.insert(pixels.end(), {uint8_t(x), uint8_t(x >> 8), 90});
+    ASSERT_TRUE(writeImageFile(big, pixels, w, h, 3));
+    writeGradient(blend, 64, 64, 1);
+    const ToolRun run = runTool({"--gallery", "--cell-width", "850", "--mix", "0", big, blend, out}, workDir);
+    ASSERT_EQ(run.status, 0) << describe(run);
+    const RgbaPicture gallery = readPictureFile(out);
+    ASSERT_EQ(gallery.width, 850 * 5);
+    ASSERT_EQ(gallery.height, (20 + labelBand) * 5);
+    for (int x = 10; x < 850; x += 40) EXPECT_NEAR(gallery.at(x, 10).g, int((x + 0.5) * 20) >> 8, 1) << "column " << x;
+}
+
 TEST_F(RenderTool, EachGalleryCellIsTheSingleRenderOfItsMode) {
     // A base as wide as the cell is drawn at its own size in every cell, so
     // each cell must be exactly what a single render of that mode gives.

@@ -691,15 +691,12 @@ TEST_F(ImageGl, FailedLoadIsSilentAndKeepsThePreviousPicture) {
 
     // Complete files whose truncated copies are cut from them: a busy
     // picture, so that most of each file is pixel data, not header.
-    const Rgba sample[4] = {{200, 30, 60, 255}, {20, 180, 90, 255}, {50, 70, 230, 255}, {250, 240, 10, 255}};
     for (const char* name : {"whole.png", "whole.jpg", "whole.bmp", "whole.tga", "whole.ppm", "whole.webp"})
         ASSERT_TRUE(saveBitmap(busyPicture(), dir + "/" + name)) << name;
     ASSERT_TRUE(saveBitmap(FreeImage_ColorQuantize(freeImageBitmap(busyPicture()).dib, FIQ_WUQUANT), dir + "/whole.gif"));
     ASSERT_TRUE(saveBitmap(busyPicture(), dir + "/whole.tif", TIFF_PACKBITS));
     ASSERT_TRUE(saveBitmap(busyPicture(), dir + "/wholeRle.tga", TARGA_SAVE_RLE));
 
-    const int tooLong = ofTexture::maxTextureSize() + 1;
-    ASSERT_GT(tooLong, 1);
     struct Case {
         const char* name;
         std::function<bool(std::string& path)> make;  // sets the path to load; false on a set-up failure
@@ -759,10 +756,6 @@ TEST_F(ImageGl, FailedLoadIsSilentAndKeepsThePreviousPicture) {
         {"ICO named .png", saved("icon.ico", rgba32, "icon.png")},
         {"PSD", saved("layers.psd", rgba32, nullptr)},
         {"EXR", saved("light.exr", floatPicture, nullptr)},
-        {"wider than the largest texture",
-         [&](std::string& path) { return at("wide.png", path) && writeSolidPicture(path, tooLong, 1, sample[0]); }},
-        {"taller than the largest texture",
-         [&](std::string& path) { return at("tall.png", path) && writeSolidPicture(path, 1, tooLong, sample[0]); }},
     };
     for (const Case& c : cases) {
         std::string path;

@@ -30,16 +30,16 @@ std::vector<unsigned char> stripes(int w, int h) {
 class TextureLevelsGl : public PictureGlTest {};
 
 TEST_F(TextureLevelsGl, EachLevelHalvesTheSidesDownToOnePixelAndAveragesTwoByTwo) {
-    ofTexture source;
+    ofTextureTiles source;
     const std::vector<unsigned char> pixels = stripes(64, 40);
-    ASSERT_TRUE(source.allocate(pixels.data(), 64, 40, 3));
+    ASSERT_TRUE(source.allocate(ofPixelRows::packed(pixels.data(), 64, 40, 3)));
     ofTextureLevels levels;
     EXPECT_EQ(levels.level(source, 0), &source);
-    ofTexture* one = levels.level(source, 1);
+    ofTextureTiles* one = levels.level(source, 1);
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->getWidth(), 32);
     EXPECT_EQ(one->getHeight(), 20);
-    ofTexture* deep = levels.level(source, 8);
+    ofTextureTiles* deep = levels.level(source, 8);
     ASSERT_NE(deep, nullptr);
     EXPECT_EQ(deep->getWidth(), 1);
     EXPECT_EQ(deep->getHeight(), 1);
@@ -54,9 +54,9 @@ TEST_F(TextureLevelsGl, EachLevelHalvesTheSidesDownToOnePixelAndAveragesTwoByTwo
 }
 
 TEST_F(TextureLevelsGl, LeavesTheCallersTargetViewportAndProgramAsTheyWere) {
-    ofTexture source;
+    ofTextureTiles source;
     const std::vector<unsigned char> pixels = stripes(16, 16);
-    ASSERT_TRUE(source.allocate(pixels.data(), 16, 16, 3));
+    ASSERT_TRUE(source.allocate(ofPixelRows::packed(pixels.data(), 16, 16, 3)));
     beginTestFrame(127);
     GLint viewportBefore[4], framebufferBefore = -1;
     glGetIntegerv(GL_VIEWPORT, viewportBefore);
