@@ -166,16 +166,6 @@ bool pixelsAcceptable(const protocol::reply& pixels, const protocol::reply& prom
     return pixels.byteCount + ofTextureBytes(uint64_t(w), uint64_t(h), pixels.channels) <= maxBytes;
 }
 
-// New shared memory of `byteCount` bytes, sealed against growing and
-// shrinking (and against new seals); -1 when there is none.
-int sealedMemory(uint64_t byteCount) {
-    const int fd = memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return -1;
-    if (ftruncate(fd, off_t(byteCount)) == 0 && fcntl(fd, F_ADD_SEALS, protocol::requiredSeals) == 0) return fd;
-    close(fd);
-    return -1;
-}
-
 // The same layout, word for word: the end of rows repeats their start.
 bool sameLayout(const protocol::reply& a, const protocol::reply& b) {
     return a.width == b.width && a.height == b.height && a.channels == b.channels && a.blueFirst == b.blueFirst &&
@@ -194,37 +184,23 @@ bool replyWaiting(int socket) {
 // ---------------------------------------------------------------------------
 
 ofDecodedPicture::ofDecodedPicture(ofDecodedPicture&& other) noexcept
-    : mapping(other.mapping), mappedBytes(other.mappedBytes), pixelRows(other.pixelRows) {
-    other.mapping = nullptr;
-    other.mappedBytes = 0;
+    : memory(std::move(other.memory)), pixelRows(other.pixelRows) {
     other.pixelRows = ofPixelRows();
 }
 
 ofDecodedPicture& ofDecodedPicture::operator=(ofDecodedPicture&& other) noexcept {
     if (this != &other) {
-        reset();
-        std::swap(mapping, other.mapping);
-        std::swap(mappedBytes, other.mappedBytes);
-        std::swap(pixelRows, other.pixelRows);
+        memory = std::move(other.memory);
+        pixelRows = other.pixelRows;
+        other.pixelRows = ofPixelRows();
     }
     return *this;
 }
 
+// The memory goes back to the pool (wiped there, off this thread) once the
+// last holder lets go.
 void ofDecodedPicture::reset() {
-    // Letting go of a big picture's pages takes tens of milliseconds: done on
-    // a thread of its own, so that the load that uploaded them returns now.
-    constexpr size_t unmappedElsewhereFrom = size_t(16) << 20;
-    if (mapping && mappedBytes >= unmappedElsewhereFrom) {
-        try {
-            std::thread([mapping = mapping, bytes = mappedBytes] { munmap(mapping, bytes); }).detach();
-        } catch (const std::system_error&) {
-            munmap(mapping, mappedBytes);
-        }
-    } else if (mapping) {
-        munmap(mapping, mappedBytes);
-    }
-    mapping = nullptr;
-    mappedBytes = 0;
+    memory.reset();
     pixelRows = ofPixelRows();
 }
 
@@ -414,54 +390,39 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
 
     // The memory the pixels go into is made here, from the promise: the
     // decoder can neither make nor grow any.
-    const uint64_t memoryBytes = pictureMemoryBytes(header, maxBytes);
-    const int shared = sealedMemory(memoryBytes);
-    if (shared < 0) return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"}};
+    // (Memory of an earlier picture, wiped, when one as large is free.)
+    std::shared_ptr<ofPictureMemory> shared = ofTakePictureMemory(pictureMemoryBytes(header, maxBytes));
+    if (!shared) return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"}};
+    const uint64_t memoryBytes = shared->bytes;
     protocol::request askPixels = requestOf(protocol::askPixels);
     askPixels.memoryBytes = memoryBytes;
-    if (!protocol::sendMessage(socket, &askPixels, sizeof askPixels, shared)) {
-        close(shared);
-        return {outcome::decoderBroke, {}};
-    }
+    if (!protocol::sendMessage(socket, &askPixels, sizeof askPixels, shared->fd)) return {outcome::decoderBroke, {}};
     const auto deadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(loadEstimate(header, maxBytes)));
     if (whileDecoding) whileDecoding(header.width, header.height, header.channels);
     protocol::reply pixels;
     const received reply = receiveReply(socket, deadline, pixels, unexpected);
     if (reply != received::reply || unexpected >= 0) {
         if (unexpected >= 0) close(unexpected);
-        close(shared);
         return {outcome::decoderBroke, reply == received::end ? crashed : ofPictureResult()};
     }
-    if (pixels.kind == protocol::refused) {
-        close(shared);
-        return refusedFor(pixels);
-    }
+    if (pixels.kind == protocol::refused) return refusedFor(pixels);
     // Rows decoded one by one come as they are done: never turned, and laid
     // out as the header promised.
     const bool streamed = pixels.kind == protocol::rowsStarted;
     if (!pixelsAcceptable(pixels, header, memoryBytes, maxBytes) ||
         (streamed && (pixels.width != header.width || pixels.height != header.height ||
-                      pixels.channels != header.channels))) {
-        close(shared);
+                      pixels.channels != header.channels)))
         return {outcome::decoderBroke, {}};
-    }
-    // Streamed rows are mapped before the decoder has written them: their
-    // pages come as they are read, not all at once now.
-    void* mapping =
-        mmap(nullptr, size_t(pixels.byteCount), PROT_READ, MAP_SHARED | (streamed ? 0 : MAP_POPULATE), shared, 0);
-    close(shared);
-    if (mapping == MAP_FAILED) return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory to map its pixels"}};
 
     ofDecodedPicture picture;
-    picture.mapping = mapping;
-    picture.mappedBytes = size_t(pixels.byteCount);
     ofPixelRows& rows = picture.pixelRows;
     rows.width = pixels.width;
     rows.height = pixels.height;
     rows.channels = pixels.channels;
     rows.blueFirst = pixels.blueFirst != 0;
     rows.stride = long(pixels.rowStride);
-    rows.top = static_cast<const unsigned char*>(mapping) + pixels.topRowOffset;
+    rows.top = shared->mapping + pixels.topRowOffset;
+    picture.memory = std::move(shared);
     if (streamed) {
         const attempt rows = receiveRows(pixels, deadline, picture, rowsDecoded);
         if (rows.result != outcome::decoded) return rows;

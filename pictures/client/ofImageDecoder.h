@@ -2,8 +2,8 @@
 // this one: the file is opened here and handed over, the decoder answers
 // with the header, this side checks it against the texture-size limit and
 // the budget, and only then are the pixels decoded into shared memory made
-// here from the promise and sealed against growing and shrinking, mapped
-// here read-only.
+// here (or kept from an earlier picture, wiped: ofPictureMemory.h) and
+// sealed against growing and shrinking, mapped here.
 //
 // The decoder is old code reading outside input: it may crash, hang, run
 // out of memory, answer nonsense, or be taken over by the picture. Each of
@@ -26,13 +26,14 @@
 #include "ofDecoderProcess.h"
 #include "ofDecoderProtocol.h"
 #include "ofPictureBudget.h"
+#include "ofPictureMemory.h"
 #include "ofPictureResult.h"
 #include "ofPictureSource.h"
 #include "ofPixelRows.h"
 
-/// Decoded pixels, mapped read-only from the decoder's shared memory where
-/// the decoder put them (rows() tells where each row lies), colour bytes in
-/// the decoder's order. Frees the mapping when reset or destroyed.
+/// Decoded pixels, in the shared memory where the decoder put them (rows()
+/// tells where each row lies), colour bytes in the decoder's order. Lets
+/// the memory go back to the pool when reset or destroyed.
 class ofDecodedPicture {
 public:
     ofDecodedPicture() = default;
@@ -42,14 +43,16 @@ public:
     ofDecodedPicture(ofDecodedPicture&& other) noexcept;
     ofDecodedPicture& operator=(ofDecodedPicture&& other) noexcept;
 
-    bool empty() const { return mapping == nullptr; }
+    bool empty() const { return memory == nullptr; }
     const ofPixelRows& rows() const { return pixelRows; }
+    /// The memory the rows lie in: whoever holds it keeps them mapped (and
+    /// out of the pool) after this picture is reset.
+    const std::shared_ptr<ofPictureMemory>& holder() const { return memory; }
     void reset();
 
 private:
     friend class ofImageDecoder;
-    void* mapping = nullptr;
-    size_t mappedBytes = 0;
+    std::shared_ptr<ofPictureMemory> memory;
     ofPixelRows pixelRows;
 };
 

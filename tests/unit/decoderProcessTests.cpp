@@ -400,7 +400,9 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
     };
     ofImageDecoder decoder(HOSTILE_DECODER);
     ASSERT_TRUE(decoder.start());
-    const int before = openDescriptors();  // with the socket to the decoder
+    // With the socket to the decoder; the picture memory kept for the next
+    // picture holds a descriptor a block.
+    const int before = openDescriptors() - ofPictureMemoryBlocks();
     for (const Case& c : cases) {
         ASSERT_TRUE(decoder.start()) << c.lie;
         const int pid = decoder.processId();
@@ -436,7 +438,10 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
             EXPECT_NE(decoder.processId(), pid) << c.lie << ": a decoder that lied is not kept";
         }
     }
-    EXPECT_EQ(openDescriptors(), before) << "descriptors left open";
+    // Memory given back is wiped and kept or closed on a thread of its own.
+    for (int i = 0; i < 200 && openDescriptors() - ofPictureMemoryBlocks() != before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(openDescriptors() - ofPictureMemoryBlocks(), before) << "descriptors left open";
 }
 
 // --- Confinement ------------------------------------------------------------------
