@@ -15,6 +15,9 @@
 // by as many spinning processes as there are cores (started by the
 // benchmark, stopped after it); loadAverage is the machine's one-minute load
 // at the end.
+// pickVsDjpeg/JPEG/24MP: the pick and its first fitted frame against djpeg
+// decoding the same file alone, side by side in each iteration (targets:
+// the pick at most 1.1 times djpeg).
 // peak/*: the memory a pick takes, in a fresh process of its own (this
 // program started again), viewer and decoder process together: each one's
 // peak resident size during the load less its resident size before, the
@@ -211,6 +214,55 @@ void pickAgainstDecode(benchmark::State& state, std::string path, fileKind kind,
     state.counters["loadAverage"] = loadAverage();
 }
 
+// One run of `djpeg -outfile /dev/null path`, in seconds; negative when it
+// could not run.
+double djpegSeconds(const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        execlp("djpeg", "djpeg", "-outfile", "/dev/null", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return seconds(start);
+}
+
+// The pick against libjpeg's own program decoding the same file in the
+// same iteration: the load (decode in the decoder process and upload), and
+// the load with the first frame of the fitted view (its reduced level
+// made and drawn), each against djpeg alone.
+void pickAgainstDjpeg(benchmark::State& state, std::string path) {
+    ofImage image;
+    double djpegTotal = 0, loadTotal = 0, frameTotal = 0;
+    for (auto _ : state) {
+        const double djpeg = djpegSeconds(path);
+        const auto start = std::chrono::steady_clock::now();
+        const bool loaded = image.load(path);
+        glFinish();
+        const double load = seconds(start);
+        // 6000 wide in a 630-wide area: drawn from the eighth.
+        ofTextureTiles* fitted = loaded ? image.getLevel(3) : nullptr;
+        if (fitted) fitted->draw(650, 10, 630, 420);
+        glFinish();
+        const double frame = seconds(start);
+        if (djpeg < 0 || !fitted) {
+            state.SkipWithError("djpeg or the load failed");
+            break;
+        }
+        djpegTotal += djpeg;
+        loadTotal += load;
+        frameTotal += frame;
+        state.SetIterationTime(frame);
+    }
+    state.counters["djpegMs"] = benchmark::Counter(djpegTotal * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["loadMs"] = benchmark::Counter(loadTotal * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["loadVsDjpeg"] = djpegTotal > 0 ? loadTotal / djpegTotal : 0;
+    state.counters["frameVsDjpeg"] = djpegTotal > 0 ? frameTotal / djpegTotal : 0;
+    state.counters["loadAverage"] = loadAverage();
+}
+
 // kB of a /proc/<pid>/status line ("self" for this process).
 long statusKb(const char* field, const std::string& process = "self") {
     std::ifstream status("/proc/" + process + "/status");
@@ -310,6 +362,10 @@ int main(int argc, char** argv) {
             for (const bool busy : {false, true})
                 benchmark::RegisterBenchmark(("pick" + suffix + (busy ? "/busy" : "/quiet")).c_str(), pickAgainstDecode,
                                              path, kind, busy)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime();
+            if (kind.format == FIF_JPEG)
+                benchmark::RegisterBenchmark(("pickVsDjpeg" + suffix).c_str(), pickAgainstDjpeg, path)
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime();
             benchmark::RegisterBenchmark(("peak" + suffix).c_str(), pickPeak, path, written.front())

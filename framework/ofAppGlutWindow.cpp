@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ofGraphics.h"
+#include "ofImage.h"
 #include "ofMainLoop.h"
 #include "ofTime.h"
 #include "ofWindowState.h"
@@ -93,6 +94,7 @@ void display() {
     glutSwapBuffers();
     firstFrameDrawn = true;
     ofNoteFrameShown();
+    ofFreeReplacedPictures();
 }
 
 // How long to wait before the next turn: negative while none is due; once

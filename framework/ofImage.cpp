@@ -48,8 +48,8 @@ ofPictureResult ofImage::adopt(const ofPixelRows& rows, ofTextureTiles& next, bo
         next.clear();
         if (!next.allocate(rows)) return uploadRefused(rows);
     }
+    retire();
     tiles = std::move(next);
-    forgetMade();
     width = rows.width;
     height = rows.height;
     channels = rows.channels;
@@ -61,10 +61,46 @@ ofPictureResult ofImage::uploadRefused(const ofPixelRows& rows) {
                                                 " x " + std::to_string(rows.height) + " pixels"};
 }
 
-void ofImage::forgetMade() {
+namespace {
+
+// A picture replaced, with what was made from it, kept until the frame that
+// shows its successor is on the screen: freeing a big texture takes
+// milliseconds, which that frame need not wait for.
+struct retiredPicture {
+    ofTextureTiles tiles;
+    ofTextureLevels levels;
+    std::map<std::tuple<int, int, int, int, int>, std::unique_ptr<ofTexture>> parts;
+};
+
+// Never destroyed: at the program's end there may be no context left to
+// free textures in.
+std::vector<std::unique_ptr<retiredPicture>>& retiredPictures() {
+    static auto* list = new std::vector<std::unique_ptr<retiredPicture>>;
+    return *list;
+}
+
+// Without a main loop to free them (a test, the renderer) no more are kept
+// than the viewer's two pictures.
+constexpr size_t retiredKept = 2;
+
+}  // namespace
+
+void ofImage::retire() {
+    std::vector<std::unique_ptr<retiredPicture>>& list = retiredPictures();
+    while (list.size() >= retiredKept) list.erase(list.begin());
+    if (tiles.bAllocated()) {
+        auto old = std::make_unique<retiredPicture>();
+        old->tiles = std::move(tiles);
+        old->levels = std::move(levels);
+        old->parts = std::move(parts);
+        list.push_back(std::move(old));
+    }
+    tiles.clear();
     levels.clear();
     parts.clear();
 }
+
+void ofFreeReplacedPictures() { retiredPictures().clear(); }
 
 ofTexture& ofImage::getTextureReference() {
     if (!tiles.bAllocated()) ofLog(OF_LOG_WARNING, "ofImage - getTextureReference - texture is not allocated");

@@ -69,11 +69,16 @@ private:
     /// The refusal of a texture that could not take `rows`.
     static ofPictureResult uploadRefused(const ofPixelRows& rows);
 
-    /// Drops what was made from the picture (when it changes).
-    void forgetMade();
+    /// Hands the picture and what was made from it to the list freed after
+    /// the next frame is shown (ofFreeReplacedPictures).
+    void retire();
 
     ofTextureTiles tiles;
     ofTextureLevels levels;  ///< of `tiles`; cleared whenever it changes
     std::map<std::tuple<int, int, int, int, int>, std::unique_ptr<ofTexture>> parts;  ///< by getPart's arguments
     int width = 0, height = 0, channels = 0;
 };
+
+/// Frees the pictures that loads replaced: the main loop calls it once the
+/// frame that shows their successors is on the screen.
+void ofFreeReplacedPictures();
