@@ -235,6 +235,7 @@ double djpegSeconds(const std::string& path) {
 // made and drawn), each against djpeg alone.
 void pickAgainstDjpeg(benchmark::State& state, std::string path) {
     ofImage image;
+    image.showWholeWithin(630, 710);  // the viewer's picture area
     double djpegTotal = 0, loadTotal = 0, frameTotal = 0;
     for (auto _ : state) {
         const double djpeg = djpegSeconds(path);

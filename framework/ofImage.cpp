@@ -21,16 +21,28 @@ ofPictureResult ofImage::loadPicture(const std::string& path) {
     // renderer that costs as much as the upload itself.
     // A picture decoded row by row is uploaded in strips as its rows come,
     // so that once the last is decoded only the last strip is left.
+    // The reduced levels the whole picture is shown from are drawn from
+    // each strip as it goes up, so that they are ready with the last one.
     ofTextureTiles next;
+    ofTextureLevels nextLevels;
+    bool levelsComing = false;
     int uploadedRows = 0;  // from the top, each strip uploaded in turn
     ofPictureResult adopted(ofRefusalKind::damaged, "no pixels were decoded");
     ofPictureDelivery delivery;
-    delivery.sized = [&](int w, int h, int c) { next.allocate(w, h, c); };
+    delivery.sized = [&](int w, int h, int c) {
+        if (!next.allocate(w, h, c) || !(shownWidth > 0) || !(shownHeight > 0)) return;
+        const float fit = std::min({1.0f, shownWidth / float(w), shownHeight / float(h)});
+        levelsComing = nextLevels.beginRows(next, ofTextureLevels::levelFor(fit));
+    };
     delivery.rowsDone = [&](const ofPixelRows& rows, int firstRow, int endRow) {
-        if (uploadedRows == firstRow && next.loadRows(rows, firstRow, endRow)) uploadedRows = endRow;
+        if (uploadedRows != firstRow || !next.loadRows(rows, firstRow, endRow)) return;
+        uploadedRows = endRow;
+        if (levelsComing) levelsComing = nextLevels.addRows(next, endRow);
     };
     delivery.decoded = [&](const ofPixelRows& rows) {
-        adopted = adopt(rows, next, uploadedRows > 0 && uploadedRows == rows.height);
+        const bool uploaded = uploadedRows > 0 && uploadedRows == rows.height;
+        adopted = adopt(rows, next, uploaded);
+        if (adopted && uploaded && levelsComing) levels = std::move(nextLevels);
     };
     // No side is too long for the card: a longer one goes up in tiles.
     const ofPictureResult decoded = source->load(ofToDataPath(path), std::numeric_limits<int>::max(), delivery);

@@ -33,6 +33,14 @@ public:
     /// own); the same rule: refused, and the previous picture stays.
     ofPictureResult loadRows(const ofPixelRows& rows);
 
+    /// The size of the area the picture will be shown whole in: the reduced
+    /// levels that view draws from are made while a picture that decodes
+    /// row by row loads (0 x 0, the default: made at their first draw).
+    void showWholeWithin(float width, float height) {
+        shownWidth = width;
+        shownHeight = height;
+    }
+
     /// At native size, top-left corner at (x, y); nothing while unloaded.
     void draw(float x, float y) override;
     /// Stretched to w by h, top-left corner at (x, y).
@@ -52,6 +60,8 @@ public:
     /// ofTextureLevels); the picture's own textures for 0; null while
     /// unloaded or when the level cannot be made.
     ofTextureTiles* getLevel(int k);
+    /// How many reduced levels are made so far.
+    int levelsMade() const { return levels.levelsMade(); }
     /// Level k's pixels from (x, y) on, w x h of them at most, as one
     /// texture whose texel (0, 0) is that pixel (where (x, y) lies past the
     /// level's edge, its last column or row alone: a texture clamped at its
@@ -77,6 +87,7 @@ private:
     ofTextureLevels levels;  ///< of `tiles`; cleared whenever it changes
     std::map<std::tuple<int, int, int, int, int>, std::unique_ptr<ofTexture>> parts;  ///< by getPart's arguments
     int width = 0, height = 0, channels = 0;
+    float shownWidth = 0, shownHeight = 0;
 };
 
 /// Frees the pictures that loads replaced: the main loop calls it once the

@@ -49,3 +49,51 @@ std::unique_ptr<ofTextureTiles> ofTextureLevels::halve(ofTextureTiles& from) {
     }
     return next;
 }
+
+bool ofTextureLevels::beginRows(ofTextureTiles& source, int k) {
+    clear();
+    // Rows of a level read exactly the two rows above them only where
+    // texels are addressed as they are stored (rectangle textures).
+    if (!source.bAllocated() || k <= 0 || !ofTexture::usingRectangleTextures()) return false;
+    int w = int(source.getWidth()), h = int(source.getHeight());
+    for (int made = 0; made < std::min(k, deepestLevel); ++made) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        auto next = std::make_unique<ofTextureTiles>();
+        if (!next->allocate(w, h, 4)) {
+            clear();
+            return false;
+        }
+        levels.push_back(std::move(next));
+        rowsDone.push_back(0);
+    }
+    return true;
+}
+
+bool ofTextureLevels::addRows(ofTextureTiles& source, int rowsReady) {
+    ofTextureTiles* from = &source;
+    int fromReady = rowsReady;
+    for (size_t i = 0; i < rowsDone.size(); ++i) {
+        ofTextureTiles& level = *levels[i];
+        const int h = int(level.getHeight());
+        // Row r from rows 2r and 2r + 1 above; the last from what is left.
+        const int ready = fromReady >= int(from->getHeight()) ? h : std::min(h, fromReady / 2);
+        if (ready > rowsDone[i]) {
+            for (size_t t = 0; t < level.count(); ++t) {
+                ofTextureTile& tile = level.tile(t);
+                const int th = int(tile.texture.getHeight());
+                const int first = std::max(rowsDone[i], tile.y) - tile.y, end = std::min(ready, tile.y + th) - tile.y;
+                if (first >= end) continue;
+                if (!ofTextureTiles::drawInto(tile.texture, *from, float(2 * tile.x), float(2 * tile.y),
+                                              2 * tile.texture.getWidth(), 2 * float(th), first, end)) {
+                    clear();
+                    return false;
+                }
+            }
+            rowsDone[i] = ready;
+        }
+        from = &level;
+        fromReady = rowsDone[i];
+    }
+    return true;
+}

@@ -22,7 +22,19 @@ public:
     /// The levels made so far (0 for none).
     int levelsMade() const { return int(levels.size()); }
     /// Frees every level (when `source` changes).
-    void clear() { levels.clear(); }
+    void clear() {
+        levels.clear();
+        rowsDone.clear();
+    }
+
+    /// For a picture whose rows come from the top: makes levels 1 to `k` of
+    /// `source` (allocated, its rows not yet set) as its rows come, the same
+    /// texels as level() makes at once. False (and no levels) when the
+    /// driver cannot make them.
+    bool beginRows(ofTextureTiles& source, int k);
+    /// Draws into the levels what rows 0 to `rowsReady` - 1 of the source,
+    /// now uploaded, give them; false (and no levels) on a driver failure.
+    bool addRows(ofTextureTiles& source, int rowsReady);
 
     /// Which level to draw a picture from when it is shown at `scale` of
     /// its size: the smallest level still at least as large as the screen
@@ -33,4 +45,5 @@ private:
     /// A half-size RGBA copy of `from`; null when the driver refuses.
     static std::unique_ptr<ofTextureTiles> halve(ofTextureTiles& from);
     std::vector<std::unique_ptr<ofTextureTiles>> levels;  ///< levels 1, 2, ...
+    std::vector<int> rowsDone;  ///< while rows come: rows of each level drawn
 };

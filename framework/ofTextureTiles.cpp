@@ -149,10 +149,14 @@ void ofTextureTiles::drawSubsection(float x, float y, float w, float h, float sx
     }
 }
 
-bool ofTextureTiles::drawInto(ofTexture& target, ofTextureTiles& from, float sx, float sy, float sw, float sh) {
+bool ofTextureTiles::drawInto(ofTexture& target, ofTextureTiles& from, float sx, float sy, float sw, float sh,
+                              int firstRow, int endRow) {
     if (!glGenFramebuffers || !target.bAllocated()) return false;
     const ofTextureData& data = target.getTextureData();
     const int w = data.width, h = data.height;
+    if (endRow < 0) endRow = h;
+    if (firstRow < 0 || endRow > h || firstRow >= endRow) return false;
+    const bool whole = firstRow == 0 && endRow == h;
     for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {}  // earlier calls' errors
     savedDrawState saved;
     GLuint framebuffer = 0;
@@ -173,10 +177,16 @@ bool ofTextureTiles::drawInto(ofTexture& target, ofTextureTiles& from, float sx,
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glColor4f(1, 1, 1, 1);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
         // Row 0 of a texture is the picture's top; y up here keeps it there.
-        from.drawSubsection(0, 0, float(w), float(h), sx, sy, sw, sh);
+        if (whole) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            from.drawSubsection(0, 0, float(w), float(h), sx, sy, sw, sh);
+        } else {
+            const float down = sh / float(h);
+            from.drawSubsection(0, float(firstRow), float(w), float(endRow - firstRow), sx, sy + float(firstRow) * down,
+                                sw, float(endRow - firstRow) * down);
+        }
         ok = glGetError() == GL_NO_ERROR;
     }
     glDeleteFramebuffers(1, &framebuffer);

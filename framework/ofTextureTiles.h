@@ -57,8 +57,11 @@ public:
 
     /// Draws the part (sx, sy, sw, sh) of `from` over the whole of `target`
     /// (allocated RGBA), plainly, through a framebuffer object; the caller's
-    /// drawing state is put back. False when the driver refuses.
-    static bool drawInto(ofTexture& target, ofTextureTiles& from, float sx, float sy, float sw, float sh);
+    /// drawing state is put back. False when the driver refuses. With
+    /// `firstRow` and `endRow`, only those rows of `target` are drawn (as
+    /// the whole draw would draw them), the others left as they are.
+    static bool drawInto(ofTexture& target, ofTextureTiles& from, float sx, float sy, float sw, float sh,
+                         int firstRow = 0, int endRow = -1);
 
 private:
     std::vector<ofTextureTile> tiles;

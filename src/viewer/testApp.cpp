@@ -54,6 +54,8 @@ void testApp::setup() {
     overlay.lines = overlay.readmeLines = startMessageFor(overlay.lines, places, home ? home : "");
     overlay.dimBackground = true;
     status.receiveReports();
+    for (pictureSlot* slot : {&base, &blend})
+        slot->image.showWholeWithin(pictureArea().width, pictureArea().height);
     buildPanel();
     shader.load(shaderBase);
     if (!shader.loaded) tellUser("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
@@ -160,6 +162,7 @@ void testApp::update() {
     pullParameters();
     panel.update();
     view.setArea(pictureArea());
+    for (pictureSlot* slot : {&base, &blend}) slot->image.showWholeWithin(view.area().width, view.area().height);
     view.setPicture(base.image.getWidth(), base.image.getHeight());
     exporter.poll();
     copier.poll();

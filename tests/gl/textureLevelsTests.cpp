@@ -100,3 +100,38 @@ TEST_F(TextureLevelsGl, TheBlendPassDrawsAShrunkPictureFromItsLevelsWithoutAlias
     for (const Rgba& p : readPixels(650, 10, 40, 20)) ASSERT_NEAR(p.r, 127, 3);
     EXPECT_EQ(readPixel(691, 15), (Rgba{0, 0, 0, 255})) << "nothing beyond the screen rectangle";
 }
+
+// Shown whole within an area, a picture that decodes row by row gets the
+// levels that view draws from as its strips go up, texel for texel those
+// made at once from the whole picture.
+TEST_F(TextureLevelsGl, LevelsMadeStripByStripAreThoseMadeAtOnce) {
+    const int w = 1201, h = 1499;
+    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 3);
+    uint32_t noise = 7;
+    for (unsigned char& p : pixels) p = uint8_t((noise = noise * 1103515245u + 12345u) >> 24);
+    const std::string dir = makeTempDir();
+    ASSERT_TRUE(writeImageFile(dir + "/n.png", pixels, w, h, 3));
+    ofImage early, late;
+    early.showWholeWithin(140, 180);  // under 1/8 of it: levels 1 to 3
+    ASSERT_TRUE(early.load(dir + "/n.png"));
+    EXPECT_EQ(early.levelsMade(), 3) << "made while loading";
+    ASSERT_TRUE(late.load(dir + "/n.png"));
+    EXPECT_EQ(late.levelsMade(), 0);
+    for (int k = 1; k <= 3; ++k) {
+        ofTextureTiles* a = early.getLevel(k);
+        ofTextureTiles* b = late.getLevel(k);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->getWidth(), b->getWidth());
+        ASSERT_EQ(a->getHeight(), b->getHeight());
+        const int lw = int(a->getWidth()), lh = std::min(int(a->getHeight()), 700);
+        beginTestFrame(0);
+        a->draw(0, 0);
+        const std::vector<Rgba> strips = readPixels(0, 0, lw, lh);
+        beginTestFrame(0);
+        b->draw(0, 0);
+        const std::vector<Rgba> whole = readPixels(0, 0, lw, lh);
+        int differing = 0;
+        for (size_t i = 0; i < strips.size(); ++i) differing += !(strips[i] == whole[i]);
+        EXPECT_EQ(differing, 0) << "level " << k;
+    }
+}
