@@ -35,13 +35,7 @@ std::vector<std::string> blendArguments(const blendParams& params) {
     std::vector<std::string> words;
     for (const blendControl& row : blendControls) {
         words.push_back(row.option);
-        if (row.number) {
-            words.push_back(exactNumber(params.*row.number));
-        } else {
-            const int mode = params.*row.choice;
-            words.push_back(mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)]
-                                                                                : std::to_string(mode));
-        }
+        words.push_back(row.number ? exactNumber(params.*row.number) : blendModeName(params.*row.choice));
     }
     return words;
 }

@@ -114,9 +114,7 @@ void pictureExport::start(const exportPicture& picture) {
     if (exportsFolder.empty()) return failed("there is no folder to export into (no home folder is known)");
     const std::string problem = makeFolder(exportsFolder);
     if (!problem.empty()) return failed(problem);
-    const int mode = picture.params.blendMode;
-    const std::string modeName =
-        mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : std::to_string(mode);
+    const std::string modeName = blendModeName(picture.params.blendMode);
     outPath = freeExportPath(exportsFolder, fileStem(picture.base), modeName);
     if (outPath.empty()) return failed("every name for " + fileStem(picture.base) + "-" + modeName + " is taken");
 

@@ -171,10 +171,7 @@ std::string testApp::infoText() {
         return statusStrip::shortenMiddle(slot.fileName(), 28) + " " + ofToString(int(slot.image.getWidth())) +
                " x " + ofToString(int(slot.image.getHeight()));
     };
-    const int mode = params.blendMode;
-    const std::string modeName =
-        mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : ofToString(mode);
-    return "Base " + picture(base) + "  Blend " + picture(blend) + "  " + modeName + "  " +
+    return "Base " + picture(base) + "  Blend " + picture(blend) + "  " + blendModeName(params.blendMode) + "  " +
            ofToString(int(std::lround(view.scale() * 100))) + " %";
 }
 
