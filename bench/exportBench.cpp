@@ -10,8 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +22,7 @@
 #include "ofImageSave.h"
 #include "ofMain.h"
 #include "testApp.h"
+#include "viewerTurn.h"
 
 namespace {
 
@@ -60,11 +59,6 @@ double loadAverage() {
         std::fclose(in);
     }
     return load;
-}
-
-void finishFrame() {
-    ofSwapBuffers();
-    glFinish();
 }
 
 void BM_FramesWhileExporting24Mp(benchmark::State& state) {
@@ -126,10 +120,7 @@ void BM_FramesWhileExporting24Mp(benchmark::State& state) {
                 break;
             }
             if (at > 120) break;
-            app.update();
-            ofBeginFrame(ofGetWidth(), ofGetHeight());
-            app.draw();
-            finishFrame();
+            viewerTurn(app);
             const Clock::time_point done = Clock::now();
             const double interval = std::chrono::duration<double, std::milli>(done - previous).count();
             previous = done;

@@ -120,4 +120,9 @@ public:
 
     /// True when (x, y) lies in rect, all four edges included.
     static bool insideRect(const ofRectangle& rect, float x, float y);
+
+protected:
+    /// Raises elementEvent with a record of name, xmlName and `eventValues`
+    /// (each element type's notify says which).
+    void raiseEvent(std::vector<guiCallbackValue> eventValues);
 };
