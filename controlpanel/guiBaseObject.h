@@ -3,6 +3,12 @@
 // values, builds the label line above the hit area, runs the press protocol
 // that carries the mouse from the container through a tab to an element, and
 // raises the element's event. Element types override single operations.
+//
+// The virtual operations below are the element interface, 42 of them in this
+// order, and all are kept whether or not this program calls them (no class
+// gives saveSettingsAs a body, and only the container gives the other
+// settings operations theirs), so that an element type written against the
+// interface finds every one where it expects it.
 #pragma once
 #include <string>
 #include <vector>

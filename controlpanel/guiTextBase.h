@@ -1,5 +1,11 @@
 // guiTextBase: one element's text (its label), measured and drawn with the
-// framework's bitmap font: 13 pixels a line, 7.995 pixels a character.
+// framework's bitmap font. The panel lays its text out by fixed metrics of
+// its own, 13 pixels a line and 7.995 pixels a character (13 x 0.615), not
+// by the glyphs' cells: every label band, row height and button width of the
+// panel follows from these two numbers.
+//
+// The font pointer, setFont and hasFont are kept as part of the element
+// interface for a TrueType font, though nothing in this program hands one over.
 #pragma once
 #include <string>
 
@@ -10,7 +16,7 @@ public:
     ofTrueTypeFont* font = nullptr;  ///< not owned
     std::string text;
     int newlineCount = 0;            ///< line feeds in text
-    int bitmapLineHeight = 13;
+    int bitmapLineHeight = 13;       ///< the panel's line pitch
     bool usingFont = false;
 
     /// Takes a loaded TrueType font for measuring and drawing. The framework
