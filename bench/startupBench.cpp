@@ -78,8 +78,7 @@ void runFrames(testApp& app, const char* resultFile) {
         if (at > 6.3) break;
         // Input as the window delivers it: before the turn's update.
         if (!keyPressed && at >= 1.0) {
-            app.keyDown(' ');
-            app.keyUp(' ');
+            pressKey(app, ' ');
             keyPressed = true;
         }
         if (!opened && at >= 3.0) {

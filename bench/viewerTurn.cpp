@@ -11,6 +11,11 @@ void finishFrame() {
     glFinish();
 }
 
+void pressKey(testApp& app, int key) {
+    app.keyDown(key);
+    app.keyUp(key);
+}
+
 void viewerTurn(testApp& app, bool finished) {
     app.update();
     ofBeginFrame(ofGetWidth(), ofGetHeight());

@@ -8,6 +8,9 @@ class testApp;
 /// read afterwards counts the drawing.
 void finishFrame();
 
+/// A key pressed and let go, as the window delivers them before a turn.
+void pressKey(testApp& app, int key);
+
 /// update, the frame begun at the window's size, draw and the swap; with
 /// `finished` the swap is finishFrame's.
 void viewerTurn(testApp& app, bool finished = true);
