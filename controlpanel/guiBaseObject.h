@@ -63,6 +63,8 @@ public:
     /// Back to the normal state and colours; releases every child.
     virtual void mouseRelease();
     /// Settings operations: nothing here; the container gives them bodies.
+    /// Saving under another name is kept as part of the interface, though
+    /// no class here gives it a body and nothing calls it.
     virtual void saveSettingsAs(const std::string& fileName);
     virtual void restoreSettings();
     virtual void saveSettings();
