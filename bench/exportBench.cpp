@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "machineLoad.h"
+#include "ofImageDecoder.h"
 #include "ofImageSave.h"
 #include "ofMain.h"
 #include "testApp.h"
@@ -66,6 +67,7 @@ void BM_FramesWhileExporting24Mp(benchmark::State& state) {
         state.SkipWithError("the data folder could not be made");
         return;
     }
+    ofSetPictureSource(&ofSharedImageDecoder());
     ofSharedImageDecoder().start();
     if (!ofSetupOpenGL(1280, 720)) {
         state.SkipWithError("no window");

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "machineLoad.h"
+#include "ofImageDecoder.h"
 #include "ofMain.h"
 #include "testApp.h"
 
@@ -60,6 +61,7 @@ struct scene {
 scene* theScene() {
     static scene* made = [] {
         if (chdir(QUORVANE_SOURCE_DIR) != 0 || !ofSetupOpenGL(windowWidth, windowHeight)) return (scene*)nullptr;
+        ofSetPictureSource(&ofSharedImageDecoder());
         auto s = new scene();
         s->app.setup();
         s->app.update();
