@@ -133,8 +133,6 @@ struct ofPictureDecode::state {
     const ofPictureReader* ownReader = nullptr;
     ofDecodeLimits limits;
     ofPicturePromise promise;
-
-    ofReaderInput source() { return {file->io(), file->handle(), uint64_t(file->size())}; }
 };
 
 ofPictureDecode::ofPictureDecode() : s(new state) {}
@@ -219,9 +217,9 @@ ofPictureResult ofPictureDecode::readHeader(int fd, const std::string& name, int
         const ofPictureResult checked = s->accepted->prepare(file, s->limits, promise);
         if (!checked) return byName ? notAPicture() : checked;
     }
-    s->ownReader = ofPictureReaderFor(s->format, s->source());
+    s->ownReader = ofPictureReaderFor(s->format, s->file->source());
     if (s->ownReader) {
-        if (!s->ownReader->readHeader(s->source(), promise))
+        if (!s->ownReader->readHeader(s->file->source(), promise))
             return byName ? notAPicture() : ofPictureResult::damaged("its header cannot be read");
         promise.loadBytes += file.heldBytes();
     } else if (promise.width == 0 && !promiseFromHeader(file, s->format, *s->accepted, promise)) {
@@ -230,7 +228,7 @@ ofPictureResult ofPictureDecode::readHeader(int fd, const std::string& name, int
     const uint64_t w = uint64_t(promise.width), h = uint64_t(promise.height);
     if (const ofPictureResult fit = s->limits.sidesFit(w, h); !fit) return fit;
     if (const ofPictureResult fit = s->limits.bytesFit(w, h, promise.loadBytes); !fit) return fit;
-    if (s->format == FIF_PNG && !s->ownReader) promise.rowsInOrder = ofPngDecodesRowByRow(s->source());
+    if (s->format == FIF_PNG && !s->ownReader) promise.rowsInOrder = ofPngDecodesRowByRow(s->file->source());
     s->promise = promise;
     return {};
 }
@@ -247,7 +245,7 @@ ofPictureResult ofPictureDecode::decodeRows(unsigned char* top, size_t stride, c
     target.height = s->promise.height;
     target.channels = s->promise.channels;
     target.blueFirst = ofDecodedBitmap::blueFirst();
-    const ofReaderInput source = {file->io(), file->handle(), uint64_t(file->size())};
+    const ofReaderInput source = file->source();
     if (!file->rewind()) return ofPictureResult::damaged("the file cannot be read again");
     const bool jpeg = s->format == FIF_JPEG;
     if (jpeg ? ofDecodeJpegRows(source, target, rowsDone) : ofDecodePngRows(source, target, rowsDone)) return {};
@@ -258,7 +256,7 @@ ofPictureResult ofPictureDecode::decodeRows(unsigned char* top, size_t stride, c
 
 ofPictureResult ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
     if (!s->file || s->promise.width == 0) return ofHeaderNotReadFirst();
-    const ofReaderInput source = s->source();
+    const ofReaderInput source = s->file->source();
     std::unique_ptr<ofTrackedFile> file = std::move(s->file);  // closed, and its copies freed, once decoded
     const ofAcceptedFormat& accepted = *s->accepted;
     if (!file->rewind()) return ofPictureResult::damaged("the file cannot be read again");
