@@ -25,6 +25,7 @@
 
 #include "ofDecoderProtocol.h"
 #include "ofExecutable.h"
+#include "ofPathNames.h"
 #include "ofPictureFile.h"
 
 namespace {
@@ -52,15 +53,6 @@ ofPictureResult unopened(const std::string& path) {
     if (!S_ISREG(named.st_mode)) return {ofRefusalKind::cannotBeRead, "not a regular file"};
     if (kernelFileAt(path)) return {ofRefusalKind::cannotBeRead, "a file of the kernel's (/proc, /sys), not a picture"};
     return ofPictureResult::cannotBeRead(std::strerror(error));
-}
-
-// ---------------------------------------------------------------------------
-// Finding the decoder program
-// ---------------------------------------------------------------------------
-
-bool isProgram(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -254,13 +246,13 @@ std::string ofImageDecoder::installedProgram() {
     const std::string folder = ofExecutableFolder();
     if (folder.empty()) return "";
     for (const std::string& candidate : {folder + "/quorvane-decoder", folder + "/../lib/quorvane/quorvane-decoder"})
-        if (isProgram(candidate)) return candidate;
+        if (ofIsProgram(candidate)) return candidate;
 #ifdef QUORVANE_BINARY_DIR
     // A program of the build (the viewer, or a test) uses the build's
     // decoder; an installed one never looks there.
     const std::string build = ofRealPath(QUORVANE_BINARY_DIR);
     if (!build.empty() && (folder == build || folder.compare(0, build.size() + 1, build + "/") == 0) &&
-        isProgram(build + "/quorvane-decoder"))
+        ofIsProgram(build + "/quorvane-decoder"))
         return build + "/quorvane-decoder";
 #endif
     return "";
@@ -394,7 +386,7 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
     protocol::request ask = requestOf(protocol::askHeader);
     ask.maxSide = maxSide;
     ask.maxBytes = maxBytes;
-    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string name = ofFileNameOf(path);
     std::memcpy(ask.name, name.data(), std::min(name.size(), sizeof ask.name - 1));
     const bool sent = protocol::sendMessage(socket, &ask, sizeof ask, file);
     close(file);
