@@ -31,8 +31,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -307,35 +305,11 @@ ofPictureResult ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
 
 void ofPrepareDecoding() { quietDecoders(); }
 
-bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, uint64_t maxBytes,
-                    const ofWhileDecoding& whileDecoding) {
+bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, uint64_t maxBytes) {
     ofPictureDecode decode;
     if (!decode.readHeader(ofOpenPictureFile(path), path, maxSide, maxBytes)) return false;
     ofDecodedBitmap decoded;
-    bool ok = false;
-    auto decodePixels = [&] { ok = bool(decode.decodePixels(decoded)); };
-    if (whileDecoding) {
-        // The decoder touches nothing the calling thread uses meanwhile
-        // (the decode and its bitmap are its own until the join), and
-        // FreeImage is called from one thread at a time.
-        std::thread decoder;
-        try {
-            decoder = std::thread(decodePixels);
-        } catch (const std::system_error&) {
-            decodePixels();
-        }
-        struct joiner {
-            std::thread& thread;
-            ~joiner() {
-                if (thread.joinable()) thread.join();
-            }
-        } joinAtLast{decoder};
-        const ofPicturePromise& promise = decode.promise();
-        whileDecoding(promise.width, promise.height, promise.channels);
-    } else {
-        decodePixels();
-    }
-    if (!ok) return false;
+    if (!decode.decodePixels(decoded)) return false;
     out = std::move(decoded);
     return true;
 }

@@ -87,13 +87,8 @@ void ofPrepareDecoding();
 /// `maxSide` pixels and whose load holds at most `maxBytes` (see
 /// ofMaxDecodedBytes). The viewer and the renderer never call this: they
 /// decode in the decoder process (ofImageDecoder.h); tests and tools do.
-///
-/// With `whileDecoding`, the pixels are decoded on a helper thread while
-/// `whileDecoding`(width, height, channels) runs on the calling thread with
-/// what the header promises (the picture may still turn out otherwise, or
-/// fail). The call returns only once both are done.
 bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out,
-                    uint64_t maxBytes = ofMaxDecodedBytes, const ofWhileDecoding& whileDecoding = {});
+                    uint64_t maxBytes = ofMaxDecodedBytes);
 
 /// The same decode, copied into top-down, red-first, tightly packed rows.
 bool ofDecodeImage(const std::string& path, int maxSide, ofDecodedImage& out,

@@ -1,7 +1,7 @@
 // Decoded pixels turned into RGBA rows.
 #include "decodedPixels.h"
 
-#include "ofImageFormats.h"
+#include "ofPictureFile.h"
 
 RgbaPixels rgbaOf(const ofPixelRows& rows) {
     RgbaPixels out;
@@ -28,4 +28,12 @@ RgbaPixels decodedHere(const std::string& path, int* channels) {
     if (!ofDecodeImage(path, 16384, image)) return {};
     if (channels) *channels = image.channels;
     return rgbaOf(ofPixelRows::packed(image.pixels.data(), image.width, image.height, image.channels));
+}
+
+bool decodeAfterHeader(const std::string& path, int maxSide, ofDecodedBitmap& out, uint64_t maxBytes,
+                       const std::function<void(int, int, int)>& promised) {
+    ofPictureDecode decode;
+    if (!decode.readHeader(ofOpenPictureFile(path), path, maxSide, maxBytes)) return false;
+    promised(decode.promise().width, decode.promise().height, decode.promise().channels);
+    return bool(decode.decodePixels(out));
 }

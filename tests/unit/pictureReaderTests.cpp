@@ -334,7 +334,7 @@ TEST_F(PictureReaders, HeadersOfTheNewFormsAreChargedToTheBudget) {
         EXPECT_TRUE(ofDecodeBitmap(path, 16384, bitmap, c.bytesNeeded)) << c.name;
         ofDecodedBitmap refused;
         bool readied = false;
-        EXPECT_FALSE(ofDecodeBitmap(path, 16384, refused, c.bytesNeeded - 1, [&](int, int, int) { readied = true; }))
+        EXPECT_FALSE(decodeAfterHeader(path, 16384, refused, c.bytesNeeded - 1, [&](int, int, int) { readied = true; }))
             << c.name;
         EXPECT_FALSE(readied) << c.name << ": readied a texture for a picture over the budget";
     }
