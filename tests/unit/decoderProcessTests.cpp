@@ -347,6 +347,27 @@ TEST_F(DecoderProcess, ADecoderKilledFromOutsideIsReplacedAndTheNextLoadWorks) {
     }
 }
 
+// A decoder ends by itself after a few seconds without a picture (the one
+// started for the next picture among them), and is reaped as it ends: no
+// zombie waits for the next load to notice it.
+TEST_F(DecoderProcess, ADecoderThatEndsIdleIsReapedAtOnce) {
+    const std::string good = goodPicture();
+    ofImageDecoder decoder;
+    ofDecodedPicture picture;
+    ASSERT_TRUE(decoder.decode(good, 16384, ofMaxDecodedBytes, picture));
+    const int next = decoder.processId();  // started while the picture decoded
+    ASSERT_GT(next, 0);
+    // Its idle time is 4 s; a busy machine may take longer to run it out.
+    bool reaped = false;
+    for (int i = 0; i < 2000 && !reaped; ++i) {
+        reaped = procFile(next, "stat").empty();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(reaped) << "decoder " << next << " is still there: " << procFile(next, "stat");
+    // And the next load starts a fresh one.
+    EXPECT_TRUE(decoder.decode(good, 16384, ofMaxDecodedBytes, picture));
+}
+
 // A decoder that died while idle, its end not yet noticed: the load that
 // meets it is sent to a fresh one.
 TEST_F(DecoderProcess, ALoadThatFindsItsDecoderGoneIsSentToAFreshOne) {
