@@ -3,7 +3,7 @@
 // Some FreeImage readers are not safe on damaged files (heap corruption in
 // ICO, a crash in PSD, aborts and long hangs in EXR), and the viewer opens
 // whatever lies in its images folder. So only formats whose readers survived
-// a mutation run (tools/imageFuzz, which runs this same decoder) are decoded;
+// a mutation run (fuzz/imageFuzz, which runs this same decoder) are decoded;
 // any other file fails to load exactly like a file that is no image. Even
 // those readers are old code, so the viewer runs this decode only inside the
 // sandboxed decoder process (ofImageDecoder.h, decoderMain.cpp).
