@@ -1,0 +1,79 @@
+// pictureSlot: the list, the lister, the picture and its path of one slot.
+#include "pictureSlot.h"
+
+#include "ofReport.h"
+#include "statusStrip.h"
+
+namespace {
+
+/// Names in messages are shortened to this.
+constexpr size_t shownNameLength = 40;
+
+// The last part of a path: the file's name.
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int pictureSlot::fill(const std::string& folder, int startIndex, const std::string& startFile) {
+    const int count = list.listFolder(folder);
+    int row = startIndex;
+    if (!startFile.empty()) {
+        row = -1;
+        const std::string name = fileNameOf(startFile);
+        if (startFile == folder + name)
+            for (int i = 0; i < count && row < 0; ++i)
+                if (list.entryName(i) == name) row = i;
+        if (row < 0) {
+            load(startFile);
+            return -1;
+        }
+    }
+    list.selectIndex(row);
+    load(list.selectedPath());
+    return row;
+}
+
+void pictureSlot::attach(guiTypeFileLister* listerOfList, int row) {
+    lister = listerOfList;
+    if (lister) lister->selectedRow = row;
+}
+
+bool pictureSlot::load(const std::string& path) {
+    const ofPictureResult loaded = image.loadPicture(path);
+    if (loaded) {
+        shownPath = path;
+        if (refitted) refitted->fit();
+        return true;
+    }
+    // An empty folder has nothing to load: nothing to tell either. The
+    // window names the file shortened, standard error whole.
+    if (path.empty()) return false;
+    ofReport(ofReportKind::message, OF_LOG_ERROR, "Could not load " + path + ": " + loaded.text(),
+             "Could not load " + statusStrip::shortenMiddle(fileNameOf(path), shownNameLength) + ": " + loaded.text());
+    return false;
+}
+
+bool pictureSlot::relist(const dirFileList& listing, const fileFollower::work& due) {
+    const std::string shown = list.selectedName();
+    const bool changed = list.relistFrom(listing);
+    if (lister && changed) {
+        lister->selectedRow = list.getSelectedIndex();
+        lister->lastClickRow = -1;
+    }
+    if (shown.empty() || list.selectedName() != shown) return changed;
+    if (!due.everyPicture && !due.changedPictures.count(shown)) return changed;
+    load(list.selectedPath());
+    return true;
+}
+
+void pictureSlot::step(int rows) {
+    if (!lister || !lister->fileList) return;
+    const int row = lister->selectedRow + rows;
+    if (row < 0 || row >= lister->fileList->entryCount()) return;
+    lister->pickRow(row);
+}
+
+std::string pictureSlot::fileName() const { return fileNameOf(shownPath); }
