@@ -40,14 +40,6 @@ std::vector<std::string> blendArguments(const blendParams& params) {
     return words;
 }
 
-std::string fileStem(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return name;
-}
-
 std::string freeExportPath(const std::string& folder, const std::string& stem, const std::string& mode) {
     for (int number = 1; number <= 1000; ++number) {
         const std::string path =
