@@ -74,6 +74,10 @@ public:
     /// time more rows are done, between the waits for the next (to upload
     /// them meanwhile); it has seen every row once decode has loaded, and
     /// may have seen some of a picture that fails after all.
+    /// While `rowsDecoded` runs: the memory its rows lie in. A share of it
+    /// keeps them mapped for a reader on another thread, whatever becomes
+    /// of the decode (null at any other time).
+    const std::shared_ptr<ofPictureMemory>& decodingMemory() const { return rowsMemory; }
     ofPictureResult decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
                            const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {});
 
@@ -133,6 +137,7 @@ private:
     /// Starts the decoder of the next picture, unless it runs.
     void startNext();
 
+    std::shared_ptr<ofPictureMemory> rowsMemory;  ///< see decodingMemory()
     std::string program;
     std::unique_ptr<ofDecoderProcess> process;  ///< the one that gets the next request
     std::unique_ptr<ofDecoderProcess> next;     ///< started while `process` decodes

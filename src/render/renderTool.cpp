@@ -22,6 +22,7 @@
 #include "ofPictureSource.h"
 #include "renderBatch.h"
 #include "renderInputs.h"
+#include "streamedDecode.h"
 #include "renderOptions.h"
 #include "shaderProgram.h"
 
@@ -41,33 +42,6 @@ std::string loadShaders(shaderProgram& shader, const std::string& folder) {
     return "the shaders in " + folder + " did not build" + (why.empty() ? "" : ": " + why);
 }
 
-// A picture decoding on a thread of its own, started at once.
-class backgroundDecode {
-public:
-    explicit backgroundDecode(const namedFile& file)
-        : file(file), thread([this] {
-              // Tiles of any picture reach the card; the decoder's own limit
-              // on the sides and the memory budget stand.
-              ofImageDecoder decoder;  // a decoder process of this thread's own
-              decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture);
-          }) {}
-    ~backgroundDecode() { join(); }
-    void join() {
-        if (thread.joinable()) thread.join();
-    }
-    /// Waits for the decode: loaded, or why not.
-    const ofPictureResult& result() {
-        join();
-        return decoded;
-    }
-    const namedFile file;
-    ofDecodedPicture picture;
-
-private:
-    ofPictureResult decoded;
-    std::thread thread;
-};
-
 // The output folder with its parents, as mkdir -p makes them.
 void makeFolder(const namedFile& folder) {
     const std::string problem = ofMakeFoldersProblem(folder.path, folder.shown);
@@ -76,7 +50,7 @@ void makeFolder(const namedFile& folder) {
 
 // A decoded picture uploaded whole into `image` (a gallery scales from
 // whole textures); the run ends when the card refuses it.
-void loadWhole(ofImage& image, const backgroundDecode& decoded) {
+void loadWhole(ofImage& image, const streamedDecode& decoded) {
     const ofPictureResult loaded = image.loadRows(decoded.picture.rows());
     if (!loaded) renderFail(decoded.file.shown + ": " + loaded.text());
 }
@@ -106,7 +80,7 @@ int main(int argc, char** argv) {
     ofImage blend;
     shaderProgram shader;
     if (o.batch()) {
-        backgroundDecode blendDecode(o.blend);
+        streamedDecode blendDecode(o.blend);
         if (!ofSetupHeadless(1, 1, error)) {
             blendDecode.join();
             renderFail("no OpenGL: " + error);
@@ -123,27 +97,32 @@ int main(int argc, char** argv) {
 
     // One picture: both inputs decode on threads of their own while the
     // context is made and the shaders build.
-    backgroundDecode baseDecode(o.bases[0]), blendDecode(o.blend);
+    streamedDecode baseDecode(o.bases[0]), blendDecode(o.blend);
     if (!ofSetupHeadless(1, 1, error)) {
         baseDecode.join();
         blendDecode.join();
         renderFail("no OpenGL: " + error);
     }
     const std::string shaderProblem = loadShaders(shader, o.shaders);
+    // The bands draw as the rows of both come; a picture that fails
+    // meanwhile ends the render, and is named below as if it had failed
+    // before it (the output of a failed render is never kept).
+    renderOutcome outcome = renderOutcome::inputFailed;
+    int width = 0, height = 0, blendWidth = 0, blendHeight = 0;
+    if (!o.gallery && shaderProblem.empty() && baseDecode.size(width, height) &&
+        blendDecode.size(blendWidth, blendHeight)) {
+        blendDecode.setWholeBy(height);
+        outcome = writeBlend(o, shader, baseDecode, width, height, blendDecode, bandLayout(), o.out.path, error);
+    }
     const ofPictureResult baseDecoded = baseDecode.result(), blendDecoded = blendDecode.result();
     if (!baseDecoded) renderFail(o.bases[0].shown + ": " + baseDecoded.text());
     if (!blendDecoded) renderFail(o.blend.shown + ": " + blendDecoded.text());
     if (!shaderProblem.empty()) renderFail(shaderProblem);
-    renderOutcome outcome;
     if (o.gallery) {
         ofImage base;
         loadWhole(base, baseDecode);
         loadWhole(blend, blendDecode);
         outcome = writeGallery(o, shader, base, blend, o.out.path, error);
-    } else {
-        const ofPixelRows& rows = baseDecode.picture.rows();
-        wholeInput base(rows), blendInput(blendDecode.picture.rows());
-        outcome = writeBlend(o, shader, base, rows.width, rows.height, blendInput, bandLayout(), o.out.path, error);
     }
     if (outcome == renderOutcome::drawFailed) renderFail("cannot draw the picture: " + error);
     if (outcome != renderOutcome::written) renderFail("cannot write " + o.out.shown + ": " + error);

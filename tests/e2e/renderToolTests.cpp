@@ -357,6 +357,36 @@ TEST_F(RenderTool, PicturesPastTheCardsSideLimitRenderAsTheyDecode) {
     }
 }
 
+// The bands draw as rows come: a picture cut short in its pixels (a PNG
+// decoded row by row, whose first rows come before its end is found), as
+// the base, as the blend, and as a blend taller than the base that fails
+// below the base's last row, fails the render with its reason, and leaves
+// no output.
+TEST_F(RenderTool, APictureThatFailsWhileItsRowsAreDrawnLeavesNoOutput) {
+    const std::string whole = workDir + "/whole.png", cut = workDir + "/cut.png", small = workDir + "/small.png";
+    std::vector<uint8_t> noisy;
+    uint32_t noise = 5;
+    for (int i = 0; i < 1500 * 2400 * 3; ++i) noisy.push_back(uint8_t((noise = noise * 1103515245u + 12345u) >> 24));
+    ASSERT_TRUE(writeImageFile(whole, noisy, 1500, 2400, 3));
+    const std::string bytes = readFile(whole);
+    ASSERT_TRUE(writeFile(cut, bytes.substr(0, bytes.size() * 7 / 10)));
+    writeGradient(small, 64, 64, 1);
+    const std::string big = workDir + "/big.png";
+    writeGradient(big, 1500, 2400, 0);
+    struct Case {
+        const char* name;
+        std::string base, blend;
+    };
+    for (const Case& c : {Case{"base", cut, big}, Case{"blend", big, cut}, Case{"blend below the base", small, cut}}) {
+        SCOPED_TRACE(c.name);
+        const std::string out = workDir + "/out.png";
+        const ToolRun run = runTool({c.base, c.blend, out}, workDir);
+        EXPECT_EQ(run.status, 1) << describe(run);
+        EXPECT_NE(run.err.find("cut.png: damaged"), std::string::npos) << run.err;
+        EXPECT_FALSE(exists(out));
+    }
+}
+
 TEST_F(RenderTool, FailsWithOneLineAndLeavesNoOutputBehind) {
     std::vector<std::string> allNames(std::begin(modeNames), std::end(modeNames));
     const FailureCase cases[] = {
