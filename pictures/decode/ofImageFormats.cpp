@@ -271,6 +271,8 @@ bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
                                 : FreeImage_LoadFromHandle(s->format, file->io(), file->handle(), accepted.loadFlags));
     if (file->readNothing || (file->readShort && !accepted.readsAhead))
         return refuse(ofDamagedReason("the file ends early, at byte " + std::to_string(file->size())));
+    if (!decoded && s->ownReader && s->ownReader->problem && !s->ownReader->problem().empty())
+        return refuse(ofDamagedReason(s->ownReader->problem()));
     if (!decoded || !FreeImage_HasPixels(decoded.get()) || !readCleanly(*file, accepted))
         return refuse(ofDamagedReason(libraryWord("its pixels cannot be decoded")));
     if (!ofFitsSide(decoded.get(), s->limits.maxSide) || !keepsPromise(decoded.get(), s->promise))
