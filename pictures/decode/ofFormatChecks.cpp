@@ -285,8 +285,14 @@ ofAcceptedFormat jpegFormat() {
     return jpeg;
 }
 
+ofAcceptedFormat pngFormat() {
+    ofAcceptedFormat png = checkedFirst(FIF_PNG, preparePng);
+    png.loadFlags = PNG_IGNOREGAMMA;  // the colour chunks are applied by us, in their order (ofPngColour.h)
+    return png;
+}
+
 const ofAcceptedFormat acceptedFormats[] = {
-    checkedFirst(FIF_PNG, preparePng),
+    pngFormat(),
     jpegFormat(),
     readAsIs(FIF_BMP),
     readAsIs(FIF_GIF),  // read by ofGifReader

@@ -8,6 +8,7 @@
 #include "ofBitmapOwner.h"
 #include "ofFormatChecks.h"
 #include "ofJpegRows.h"
+#include "ofPngColour.h"
 #include "ofPngRows.h"
 #include "ofPictureFile.h"
 #include "ofPictureRefusal.h"
@@ -286,23 +287,28 @@ bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
     if (!s->limits.bytesFit(FreeImage_GetWidth(decoded.get()), FreeImage_GetHeight(decoded.get()), bytes))
         return refuse(s->limits.refusal);
     // The colour profile is the decoded bitmap's (the conversion may drop
-    // it); FreeImage's PNG reader keeps none, so a PNG's is read here.
+    // it); FreeImage's PNG reader keeps none and is told to apply no gamma,
+    // so a PNG's colour chunks are read here.
     const FIICCPROFILE* profile = FreeImage_GetICCProfile(decoded.get());
     std::vector<unsigned char> profileBytes;
     if (profile && profile->data && profile->size > 0) {
         const unsigned char* bytes = static_cast<const unsigned char*>(profile->data);
         profileBytes.assign(bytes, bytes + profile->size);
-    } else if (s->format == FIF_PNG) {
-        ofReadPngProfile(source, profileBytes);
     }
+    const ofPngColour pngColour = s->format == FIF_PNG ? ofReadPngColour(source) : ofPngColour();
     file.reset();
     ofBitmapPtr standard = ofToStandardLayout(std::move(decoded), plan);
     if (!standard || int(FreeImage_GetBPP(standard.get())) != plan.channels * 8)
         return refuse("its pixels could not be converted (out of memory)");
-    const ofSrgbConversion toSrgb(profileBytes.data(), profileBytes.size(), plan.channels, ofDecodedBitmap::blueFirst());
-    if (toSrgb.active())
-        toSrgb.convert(FreeImage_GetBits(standard.get()), long(FreeImage_GetPitch(standard.get())),
-                       int(FreeImage_GetWidth(standard.get())), int(FreeImage_GetHeight(standard.get())));
+    unsigned char* bits = FreeImage_GetBits(standard.get());
+    const long pitch = long(FreeImage_GetPitch(standard.get()));
+    const int width = int(FreeImage_GetWidth(standard.get())), height = int(FreeImage_GetHeight(standard.get()));
+    if (s->format == FIF_PNG) {
+        ofApplyPngColour(pngColour, bits, pitch, width, height, plan.channels, ofDecodedBitmap::blueFirst());
+    } else {
+        const ofSrgbConversion toSrgb(profileBytes.data(), profileBytes.size(), plan.channels, ofDecodedBitmap::blueFirst());
+        if (toSrgb.active()) toSrgb.convert(bits, pitch, width, height);
+    }
     out.reset();
     out.dib = standard.release();
     out.channelCount = plan.channels;
