@@ -41,10 +41,34 @@ bool ofDecodeLimits::damaged(const std::string& what) const {
     return false;
 }
 
+namespace {
+
+// An icon's whole header: FreeImage takes any file that starts 00 00 01 00
+// for one, a TGA among them. The directory of its pictures must lie in the
+// file, and each picture too.
+bool wholeIconHeader(ofTrackedFile& file) {
+    unsigned char head[6];
+    if (!file.readAt(0, head, sizeof head)) return false;
+    const uint32_t count = ofLittleEndian16(head + 4);
+    const uint64_t directoryEnd = 6 + uint64_t(count) * 16, size = uint64_t(std::max(0L, file.size()));
+    if (count == 0 || directoryEnd > size) return false;
+    std::vector<unsigned char> directory(size_t(count) * 16);
+    if (!file.readAt(6, directory.data(), directory.size())) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned char* entry = &directory[size_t(i) * 16];
+        const uint64_t bytes = ofLittleEndian32(entry + 8), offset = ofLittleEndian32(entry + 12);
+        if (bytes == 0 || offset < directoryEnd || offset > size || bytes > size - offset) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 FREE_IMAGE_FORMAT ofDetectFormat(ofTrackedFile& file, const std::string& name, bool* byName) {
     if (byName) *byName = false;
     if (!file.rewind()) return FIF_UNKNOWN;
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(file.io(), file.handle(), 0);
+    if (format == FIF_ICO && !wholeIconHeader(file)) format = FIF_UNKNOWN;
     if (format != FIF_UNKNOWN) return format;
     if (byName) *byName = true;
     return FreeImage_GetFIFFromFilename(name.c_str());
@@ -68,6 +92,10 @@ bool prepareTga(ofTrackedFile& file, const ofDecodeLimits& limits, ofPictureProm
     const int imageType = header[2];
     const bool plain = imageType >= 1 && imageType <= 3, runLength = imageType >= 9 && imageType <= 11;
     if (!plain && !runLength) return true;  // no pixels, or a kind the reader refuses anyway
+    if (header[1] > 1) return false;         // no colour map type of the format's
+    limits.formatShown = true;
+    const bool colourMapped = imageType == 1 || imageType == 9;
+    if (colourMapped && header[1] != 1) return limits.damaged("it is colour-mapped but has no colour map");
     const unsigned width = ofLittleEndian16(header + 12), height = ofLittleEndian16(header + 14);
     if (!limits.neitherSideOver(width, height)) return false;
     const size_t pixelBytes = (header[16] + 7u) / 8u;

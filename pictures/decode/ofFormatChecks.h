@@ -35,6 +35,11 @@ struct ofDecodeLimits {
     int maxSide = 0;
     uint64_t maxBytes = 0;
     mutable std::string refusal;
+    /// Set by a check once the header has shown the file to be of its
+    /// format (for formats without a signature): a file taken for one by its
+    /// name whose check then fails is a damaged file of that format, not a
+    /// file of another kind.
+    mutable bool formatShown = false;
 
     bool fits(uint64_t width, uint64_t height) const {
         return width > 0 && height > 0 && width <= uint64_t(maxSide) && height <= uint64_t(maxSide);

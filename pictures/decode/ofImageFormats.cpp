@@ -215,16 +215,17 @@ bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, u
     // so that FreeImage's header read is not needed, or not to be trusted.
     ofPicturePromise promise;
     if (s->accepted->prepare && !s->accepted->prepare(file, s->limits, promise)) {
-        if (byName) return notAPicture();
+        if (byName && !s->limits.formatShown) return notAPicture();
         return refuse(s->limits.refusal.empty() ? ofDamagedReason("its header cannot be read") : s->limits.refusal);
     }
     s->ownReader = ofPictureReaderFor(s->format, s->source());
     if (s->ownReader) {
         if (!s->ownReader->readHeader(s->source(), promise))
-            return byName ? notAPicture() : refuse(ofDamagedReason("its header cannot be read"));
+            return byName && !s->limits.formatShown ? notAPicture() : refuse(ofDamagedReason("its header cannot be read"));
         promise.loadBytes += file.heldBytes();
     } else if (promise.width == 0 && !promiseFromHeader(file, s->format, *s->accepted, promise)) {
-        return byName ? notAPicture() : refuse(ofDamagedReason(libraryWord("its header cannot be read")));
+        return byName && !s->limits.formatShown ? notAPicture()
+                                                : refuse(ofDamagedReason(libraryWord("its header cannot be read")));
     }
     const uint64_t w = uint64_t(promise.width), h = uint64_t(promise.height);
     if (!s->limits.sidesFit(w, h) || !s->limits.bytesFit(w, h, promise.loadBytes)) return refuse(s->limits.refusal);

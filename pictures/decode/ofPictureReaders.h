@@ -1,7 +1,7 @@
 // Readers of our own for the few forms of picture file that FreeImage
 // refuses or reads unlike every other viewer: BMP with a version 3, 4 or 5
 // header or with a 32-bit BI_RGB one, GIF (its first frame, and codes of
-// more than 8 bits), grey-and-alpha TGA, and still WebP (whose reader
+// more than 8 bits), grey-and-alpha and colour-mapped TGA, and still WebP (whose reader
 // in FreeImage starts threads the decoder process may not start). Each is two steps, so that a caller can refuse a
 // picture from its header alone: the header step reads no pixel data and
 // allocates nothing of the picture's size; the decode step gives a FreeImage
@@ -64,6 +64,7 @@ const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofPict
 extern const ofPictureReader ofBmpInfoReader;      // ofBmpInfoReader.cpp
 extern const ofPictureReader ofGifReader;          // ofGifReader.cpp
 extern const ofPictureReader ofTgaGreyAlphaReader;  // ofTgaGreyAlphaReader.cpp
+extern const ofPictureReader ofTgaColourMapReader;  // ofTgaColourMapReader.cpp
 extern const ofPictureReader ofWebpReader;          // ofWebpReader.cpp
 
 // ---------------------------------------------------------------------------
