@@ -65,6 +65,17 @@ std::string libraryWord(const std::string& otherwise) {
     return firstMessage.empty() ? otherwise : "the decoder says \"" + firstMessage + "\"";
 }
 
+// Why FreeImage did not read a file: a TIFF whose samples its reader does
+// not take (it says so) is not supported, with what its samples are;
+// anything else is damage, in the library's words or `otherwise`.
+std::string libraryRefusal(FREE_IMAGE_FORMAT format, const ofPictureSource& source, const std::string& otherwise) {
+    if (format == FIF_TIFF && firstMessage.rfind("Unable to handle this format", 0) == 0) {
+        const std::string what = ofTiffSamplesDescription(source);
+        if (!what.empty()) return ofNotSupportedReason(what);
+    }
+    return ofDamagedReason(libraryWord(otherwise));
+}
+
 // libtiff writes its warnings and errors to standard error unless told not
 // to, even for sound files (FreeImage asks it for tags it does not know).
 // FreeImage brings libtiff into the process; its setters are found there so
@@ -225,7 +236,7 @@ bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, u
         promise.loadBytes += file.heldBytes();
     } else if (promise.width == 0 && !promiseFromHeader(file, s->format, *s->accepted, promise)) {
         return byName && !s->limits.formatShown ? notAPicture()
-                                                : refuse(ofDamagedReason(libraryWord("its header cannot be read")));
+                                                : refuse(libraryRefusal(s->format, s->source(), "its header cannot be read"));
     }
     const uint64_t w = uint64_t(promise.width), h = uint64_t(promise.height);
     if (!s->limits.sidesFit(w, h) || !s->limits.bytesFit(w, h, promise.loadBytes)) return refuse(s->limits.refusal);
@@ -276,7 +287,7 @@ bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
     if (!decoded && s->ownReader && s->ownReader->problem && !s->ownReader->problem().empty())
         return refuse(ofDamagedReason(s->ownReader->problem()));
     if (!decoded || !FreeImage_HasPixels(decoded.get()) || !readCleanly(*file, accepted))
-        return refuse(ofDamagedReason(libraryWord("its pixels cannot be decoded")));
+        return refuse(libraryRefusal(s->format, source, "its pixels cannot be decoded"));
     if (!ofFitsSide(decoded.get(), s->limits.maxSide) || !keepsPromise(decoded.get(), s->promise))
         return refuse(ofDamagedReason("its pixels are not of the size its header gives"));
 

@@ -15,7 +15,7 @@ bool ofPictureSource::readAt(uint64_t offset, void* buffer, size_t count) const 
 
 const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofPictureSource& source) {
     static const ofPictureReader* const readers[] = {&ofBmpInfoReader, &ofGifReader, &ofTgaGreyAlphaReader, &ofTgaColourMapReader,
-                                                      &ofWebpReader};
+                                                      &ofWebpReader, &ofTiffFloatReader};
     for (const ofPictureReader* reader : readers)
         if (reader->format == format && reader->takes(source)) return reader;
     return nullptr;

@@ -1,7 +1,8 @@
 // Readers of our own for the few forms of picture file that FreeImage
 // refuses or reads unlike every other viewer: BMP with a version 3, 4 or 5
 // header or with a 32-bit BI_RGB one, GIF (its first frame, and codes of
-// more than 8 bits), grey-and-alpha and colour-mapped TGA, and still WebP (whose reader
+// more than 8 bits), grey-and-alpha and colour-mapped TGA, TIFF of
+// 64-bit floating-point samples, and still WebP (whose reader
 // in FreeImage starts threads the decoder process may not start). Each is two steps, so that a caller can refuse a
 // picture from its header alone: the header step reads no pixel data and
 // allocates nothing of the picture's size; the decode step gives a FreeImage
@@ -66,6 +67,11 @@ extern const ofPictureReader ofGifReader;          // ofGifReader.cpp
 extern const ofPictureReader ofTgaGreyAlphaReader;  // ofTgaGreyAlphaReader.cpp
 extern const ofPictureReader ofTgaColourMapReader;  // ofTgaColourMapReader.cpp
 extern const ofPictureReader ofWebpReader;          // ofWebpReader.cpp
+extern const ofPictureReader ofTiffFloatReader;     // ofTiffFloatReader.cpp
+
+/// What the samples of the TIFF in `source` are ("a TIFF of 16-bit signed
+/// integer samples, 3 a pixel, RGB"), for a refusal; "" when it cannot tell.
+std::string ofTiffSamplesDescription(const ofPictureSource& source);
 
 // ---------------------------------------------------------------------------
 // Small helpers the readers share

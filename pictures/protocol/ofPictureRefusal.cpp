@@ -60,13 +60,21 @@ std::string ofNotAPictureReason(const unsigned char* start, size_t count) {
 
 std::string ofDamagedReason(const std::string& what) { return "damaged: " + what; }
 
+std::string ofNotSupportedReason(const std::string& what) { return "not supported: " + what; }
+
 std::string ofTooLargeForMemoryReason(uint64_t width, uint64_t height, uint64_t bytes, uint64_t limit) {
     return "too large for memory: " + size(width, height) + " need " + megabytes(bytes) + " at once, the limit is " +
            megabytes(limit);
 }
 
+namespace {
+const char* const tooLargeForCard = "too large for the graphics card: ";
+}
+
+bool ofIsTooLargeForCardReason(const std::string& reason) { return reason.rfind(tooLargeForCard, 0) == 0; }
+
 std::string ofTooLargeForCardReason(uint64_t width, uint64_t height, uint64_t limit) {
-    return "too large for the graphics card: " + size(width, height) + ", wider or taller than its limit of " +
+    return tooLargeForCard + size(width, height) + ", wider or taller than its limit of " +
            std::to_string(limit) + " a side";
 }
 

@@ -25,12 +25,19 @@ std::string ofWhatFileLooksLike(const unsigned char* start, size_t count);
 /// "damaged: " and what is wrong.
 std::string ofDamagedReason(const std::string& what);
 
+/// "not supported: " and what the picture is: a picture of a format the
+/// viewer reads, sound as far as can be told, in a form its decoders do not
+/// take (a TIFF of complex samples).
+std::string ofNotSupportedReason(const std::string& what);
+
 /// "too large for memory: W x H pixels need N MB at once, the limit is M MB".
 std::string ofTooLargeForMemoryReason(uint64_t width, uint64_t height, uint64_t bytes, uint64_t limit);
 
 /// "too large for the graphics card: W x H pixels, wider or taller than its
 /// limit of N a side".
 std::string ofTooLargeForCardReason(uint64_t width, uint64_t height, uint64_t limit);
+/// Whether `reason` is one of ofTooLargeForCardReason's.
+bool ofIsTooLargeForCardReason(const std::string& reason);
 
 /// The reason in `text` (at most `count` bytes, up to a NUL) as it may be
 /// shown: printable ASCII only, anything else a '?', at most 200 characters.

@@ -21,6 +21,8 @@
 #include "ofImageDecoder.h"
 #include "ofImageSave.h"
 #include "ofLog.h"
+#include "ofPictureRefusal.h"
+#include "ofTexture.h"
 #include "renderBatch.h"
 #include "renderInputs.h"
 #include "renderOptions.h"
@@ -65,11 +67,19 @@ public:
         if (thread.joinable()) thread.join();
     }
     /// Waits for the decode and uploads it into `image`; false when either
-    /// failed, with why in failure.
+    /// failed, with why in failure. The decode did not know the card's
+    /// limit: a picture it refused as too large for the card is asked for
+    /// again (its header only) with that limit, which the reason then quotes.
     bool upload(ofImage& image) {
         join();
         const bool ok = decoded && image.load(picture);
         if (!ok) failure = decoded ? image.getLoadError() : decodeFailure;
+        if (!decoded && ofIsTooLargeForCardReason(decodeFailure)) {
+            ofImageDecoder decoder;
+            ofDecodedPicture unused;
+            if (!decoder.decode(file.path, ofTexture::maxTextureSize(), ofMaxDecodedBytes, unused))
+                failure = decoder.failure();
+        }
         picture.reset();
         return ok;
     }
