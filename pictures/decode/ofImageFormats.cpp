@@ -65,12 +65,12 @@ std::string libraryWord(const std::string& otherwise) {
     return firstMessage.empty() ? otherwise : "the decoder says \"" + firstMessage + "\"";
 }
 
-// Why FreeImage did not read a file: a TIFF whose samples its reader does
-// not take (it says so) is not supported, with what its samples are;
-// anything else is damage, in the library's words or `otherwise`.
+// Why FreeImage did not read a file: a TIFF of samples its reader does not
+// take is not supported, with what its samples are; anything else is
+// damage, in the library's words or `otherwise`.
 std::string libraryRefusal(FREE_IMAGE_FORMAT format, const ofPictureSource& source, const std::string& otherwise) {
-    if (format == FIF_TIFF && firstMessage.rfind("Unable to handle this format", 0) == 0) {
-        const std::string what = ofTiffSamplesDescription(source);
+    if (format == FIF_TIFF) {
+        const std::string what = ofTiffUnsupportedSamples(source, true);
         if (!what.empty()) return ofNotSupportedReason(what);
     }
     return ofDamagedReason(libraryWord(otherwise));
@@ -228,6 +228,10 @@ bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, u
     if (s->accepted->prepare && !s->accepted->prepare(file, s->limits, promise)) {
         if (byName && !s->limits.formatShown) return notAPicture();
         return refuse(s->limits.refusal.empty() ? ofDamagedReason("its header cannot be read") : s->limits.refusal);
+    }
+    if (s->format == FIF_TIFF) {
+        const std::string wrong = ofTiffUnsupportedSamples(s->source(), false);
+        if (!wrong.empty()) return refuse(ofNotSupportedReason(wrong));
     }
     s->ownReader = ofPictureReaderFor(s->format, s->source());
     if (s->ownReader) {

@@ -70,8 +70,10 @@ extern const ofPictureReader ofWebpReader;          // ofWebpReader.cpp
 extern const ofPictureReader ofTiffFloatReader;     // ofTiffFloatReader.cpp
 
 /// What the samples of the TIFF in `source` are ("a TIFF of 16-bit signed
-/// integer samples, 3 a pixel, RGB"), for a refusal; "" when it cannot tell.
-std::string ofTiffSamplesDescription(const ofPictureSource& source);
+/// integer samples, 3 a pixel, RGB") when they are of a form not shown: one
+/// FreeImage reads wrongly, or, once its reader failed (`readerFailed`),
+/// any but plain unsigned samples of up to 16 bits; "" otherwise.
+std::string ofTiffUnsupportedSamples(const ofPictureSource& source, bool readerFailed);
 
 // ---------------------------------------------------------------------------
 // Small helpers the readers share

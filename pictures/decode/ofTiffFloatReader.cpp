@@ -2,7 +2,8 @@
 // pixel, in one plane or one a sample, in strips), taken to run from 0 to 1:
 // FreeImage reads 32-bit floats but refuses 64-bit ones. Each sample is
 // clamped to 0 to 1 and rounded to 8 bits. Read through libtiff, which
-// FreeImage brings into the process anyway.
+// FreeImage brings into the process anyway; and what a TIFF's samples are,
+// for the refusal of forms that are not shown.
 #include <tiffio.h>
 
 #include <cmath>
@@ -134,7 +135,7 @@ FIBITMAP* decodeTiff(const ofPictureSource& source) {
 
 }  // namespace
 
-std::string ofTiffSamplesDescription(const ofPictureSource& source) {
+std::string ofTiffUnsupportedSamples(const ofPictureSource& source, bool readerFailed) {
     tiffInput in{&source, 0};
     tiffPtr tif = openTiff(in);
     if (!tif) return "";
@@ -143,19 +144,26 @@ std::string ofTiffSamplesDescription(const ofPictureSource& source) {
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-    const char* kind = format == SAMPLEFORMAT_IEEEFP       ? "floating-point"
-                       : format == SAMPLEFORMAT_INT        ? "signed integer"
-                       : format == SAMPLEFORMAT_COMPLEXINT ? "complex integer"
+    const bool floats = format == SAMPLEFORMAT_IEEEFP;
+    // FreeImage takes half floats for integers and 64-bit floats with alpha
+    // for grey: shown so they would be wrong. Any other form but plain
+    // unsigned samples that its reader refuses is one it does not take.
+    const bool readWrongly = floats && ((bits != 32 && bits != 64) || (bits == 64 && samples != 1 && samples != 3));
+    const bool plain = (format == SAMPLEFORMAT_UINT || format == SAMPLEFORMAT_VOID) && bits <= 16;
+    if (!readWrongly && (!readerFailed || plain)) return "";
+    const char* kind = floats                                 ? "floating-point"
+                       : format == SAMPLEFORMAT_INT           ? "signed integer"
+                       : format == SAMPLEFORMAT_COMPLEXINT    ? "complex integer"
                        : format == SAMPLEFORMAT_COMPLEXIEEEFP ? "complex floating-point"
-                                                             : "unsigned integer";
-    const char* colours = photometric == PHOTOMETRIC_MINISWHITE ? "grey (white is zero)"
+                                                              : "unsigned integer";
+    const char* colours = photometric == PHOTOMETRIC_MINISWHITE   ? "grey (white is zero)"
                           : photometric == PHOTOMETRIC_MINISBLACK ? "grey"
                           : photometric == PHOTOMETRIC_RGB        ? "RGB"
                           : photometric == PHOTOMETRIC_PALETTE    ? "palette"
                           : photometric == PHOTOMETRIC_SEPARATED  ? "CMYK"
                           : photometric == PHOTOMETRIC_YCBCR      ? "YCbCr"
                           : photometric == PHOTOMETRIC_CIELAB     ? "CIE Lab"
-                                                                  : "other";
+                                                                  : "of another kind";
     return std::string("a TIFF of ") + std::to_string(bits) + "-bit " + kind + " samples, " +
            std::to_string(samples) + " a pixel, " + colours;
 }

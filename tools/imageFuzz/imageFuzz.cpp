@@ -285,7 +285,7 @@ bytes gifOnScreen(int screenW, int screenH, int left, int top, int w, int h, boo
     for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 5), 255});
     std::vector<GifImage> images;
     for (int image = 0; image < 2; ++image) {
-        GifImage g{left + image, top, w, h, {}, interlaced, delay, disposal, {}};
+        GifImage g{left + image, top, w, h, {}, interlaced, delay, disposal, {}, 8, {}};
         for (int i = 0; i < w * h; ++i) g.indices.push_back(uint8_t((i * 7 + image) % 40));
         images.push_back(g);
     }
