@@ -97,7 +97,14 @@ bool readImageHeader(gifCursor& in, imageHeader& out) {
     out.width = ofLittleEndian16(head + 4);
     out.height = ofLittleEndian16(head + 6);
     out.interlaced = (head[8] & 0x40) != 0;
-    return readTable(in, head[8], out.local);
+    if (readTable(in, head[8], out.local)) return true;
+    // An image of no size draws nothing: a file that ends in the colour
+    // table it announces ends after it, as after an image without data.
+    if (out.width > 0 && out.height > 0) return false;
+    out.local.count = 0;
+    in.at = in.source.size;
+    in.ranOut = false;
+    return true;
 }
 
 struct graphicControl {

@@ -215,6 +215,10 @@ TEST_F(PictureReaders, AGifsFirstFrameIsComposedOfItsBlocksUpToTheFirstDelay) {
     std::string noSizeNoData = gifFile(3, 1, global, -1, {});
     noSizeNoData.pop_back();
     noSizeNoData += std::string(",\0\0\0\0\0\0\0\0\0;", 11);
+    // One of no size that announces a table of its own the file ends before.
+    std::string noSizeNoTable = gifFile(3, 1, global, -1, {});
+    noSizeNoTable.pop_back();
+    noSizeNoTable += std::string(",\0\0\0\0\0\0\0\0\x80;", 11);
     GifImage wideCodes = block(0, 4, {1, 2, 3, 4});
     wideCodes.minimumCodeSize = 11;
     struct gifCase {
@@ -246,6 +250,7 @@ TEST_F(PictureReaders, AGifsFirstFrameIsComposedOfItsBlocksUpToTheFirstDelay) {
         {"a zero-size image leaves the screen transparent", gifFile(3, 1, global, -1, {block(1, 0, {})}), {T, T, T}},
         {"an image without data leaves the screen transparent", noData, {T, T}},
         {"a zero-size image without data leaves the screen transparent", noSizeNoData, {T, T, T}},
+        {"a zero-size image whose own table the file lacks", noSizeNoTable, {T, T, T}},
         {"a looping animation shows its first block only",
          gifFile(4, 1, global, -1, {block(0, 2, {1, 2}), block(2, 2, {3, 4})}, true), {R, G, T, T}},
         {"a looping animation's first block shows even with a delay after it",

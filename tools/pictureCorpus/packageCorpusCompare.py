@@ -9,12 +9,14 @@ decoders make of them, and counts the verdicts.
 "make" takes every picture file (by its ending) of the named installed
 packages, all of them but PNG, of which at most 140 a package are drawn at
 random (always the same ones), and copies them into DIR under names that
-keep the package and the path. The corpus is never committed.
+keep the package and the path; a test suite's own reference picture of a
+file (NAME.ref.png, or the first frame its NAME.conf names) goes into
+DIR.references. The corpus is never committed.
 
 "compare" renders each file of DIR with `RENDERER --mode Normal --mix 0
 --keep-alpha FILE FILE OUT.png` (the viewer's own shaders from the source
 tree), at most N at once (default 6), and decodes it with the references:
-PIL (its EXIF turn applied, an embedded colour profile converted to sRGB by
+the package's own reference picture where it has one, PIL (its EXIF turn applied, an embedded colour profile converted to sRGB by
 Little CMS through ImageCms, a PNG's gAMA alone applied for a 2.2 display as
 browsers do), and, for pictures without a profile, ImageMagick (the first
 frame, coalesced onto its screen), djpeg for JPEG not turned by EXIF and
@@ -46,9 +48,32 @@ TIMEOUT = 60
 # The corpus
 # ---------------------------------------------------------------------------
 
+def own_reference(path):
+    """A package's own reference picture for `path`: a test suite's
+    NAME.ref.png beside it, or the first frame a NAME.conf beside it names
+    (as a PNG of the .rgba it gives)."""
+    if os.path.isfile(path + ".ref.png"):
+        return path + ".ref.png"
+    conf = os.path.splitext(path)[0] + ".conf"
+    if not os.path.isfile(conf):
+        return None
+    section = None
+    with open(conf, errors="replace") as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("["):
+                section = line
+            elif section == "[frame0]" and line.startswith("pixels ="):
+                png = os.path.join(os.path.dirname(path), line.split("=", 1)[1].strip()[:-len(".rgba")] + ".png")
+                return png if os.path.isfile(png) else None
+    return None
+
+
 def make_corpus(folder, packages):
     random.seed(34)
     os.makedirs(folder, exist_ok=True)
+    references = folder.rstrip("/") + ".references"
+    os.makedirs(references, exist_ok=True)
     seen = set()
     count = 0
     for package in packages:
@@ -64,6 +89,10 @@ def make_corpus(folder, packages):
             name = (package + "__" + path.strip("/").replace("/", "_"))[-200:]
             with open(real, "rb") as source, open(os.path.join(folder, name), "wb") as target:
                 target.write(source.read())
+            reference = own_reference(path)
+            if reference:
+                with open(reference, "rb") as source, open(os.path.join(references, name + ".png"), "wb") as target:
+                    target.write(source.read())
             count += 1
     print("%d pictures from %d packages in %s" % (count, len(packages), folder))
 
@@ -135,6 +164,9 @@ def raw_rgba(command):
 def references(path):
     """(name, RGBA image) of every reference that reads the file."""
     found = []
+    own = os.path.join(os.path.dirname(path).rstrip("/") + ".references", os.path.basename(path) + ".png")
+    if os.path.isfile(own):
+        found.append(("the package's reference", Image.open(own).convert("RGBA")))
     profile = False
     try:
         image, profile = pil_reference(path)
