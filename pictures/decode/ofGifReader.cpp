@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "ofBitmapOwner.h"
+#include "ofGifCodes.h"
 #include "ofPictureReaders.h"
 
 namespace {
@@ -39,33 +40,13 @@ constexpr unsigned char controlLabel = 0xF9, applicationLabel = 0xFF;
 // The file's blocks
 // ---------------------------------------------------------------------------
 
-// Reading on from an offset; every read checked against the file's end.
-struct gifCursor {
-    const ofPictureSource& source;
-    uint64_t at = 0;
-    bool ranOut = false;  ///< a read found the end of the file
-
-    bool read(void* buffer, size_t count) {
-        if (!source.readAt(at, buffer, count)) return !(ranOut = true);
-        at += count;
-        return true;
-    }
-    bool byte(unsigned char& out) { return read(&out, 1); }
-    /// Past a run of sub-blocks, its empty terminator included.
-    bool skipSubBlocks() {
-        for (unsigned char length = 1; length != 0; at += length)
-            if (!byte(length)) return false;
-        return true;
-    }
-};
-
 struct colourTable {
     unsigned char rgb[256 * 3] = {};
     unsigned count = 0;  ///< 0: none
 };
 
 // A table of 2^(n+1) entries where `flags` has its top bit set.
-bool readTable(gifCursor& in, unsigned char flags, colourTable& table) {
+bool readTable(ofGifCursor& in, unsigned char flags, colourTable& table) {
     table.count = (flags & 0x80) ? 2u << (flags & 7) : 0;
     return in.read(table.rgb, table.count * 3);
 }
@@ -75,7 +56,7 @@ struct screenHeader {
     colourTable global;
 };
 
-bool readScreen(gifCursor& in, screenHeader& out) {
+bool readScreen(ofGifCursor& in, screenHeader& out) {
     unsigned char head[13];
     if (!in.read(head, sizeof head) || std::memcmp(head, "GIF8", 4) != 0) return false;
     out.width = ofLittleEndian16(head + 6);
@@ -89,7 +70,7 @@ struct imageHeader {
     colourTable local;
 };
 
-bool readImageHeader(gifCursor& in, imageHeader& out) {
+bool readImageHeader(ofGifCursor& in, imageHeader& out) {
     unsigned char head[9];
     if (!in.read(head, sizeof head)) return false;
     out.left = ofLittleEndian16(head);
@@ -115,7 +96,7 @@ struct graphicControl {
 
 // An extension, read past; a graphic control block's values and whether a
 // loop extension names an animation are kept.
-bool readExtension(gifCursor& in, graphicControl& control, bool& loops) {
+bool readExtension(ofGifCursor& in, graphicControl& control, bool& loops) {
     unsigned char label = 0, length = 0;
     if (!in.byte(label) || !in.byte(length)) return false;
     unsigned char first[255];
@@ -133,7 +114,7 @@ bool readExtension(gifCursor& in, graphicControl& control, bool& loops) {
 
 // An image's data when the image has nothing to draw: none at all (the next
 // record follows its descriptor at once), or a code size and sub-blocks.
-bool skipImageData(gifCursor& in) {
+bool skipImageData(ofGifCursor& in) {
     unsigned char codeSize = 0;
     if (!in.byte(codeSize)) {  // the file ends here: no data, and no trailer
         in.ranOut = false;
@@ -148,7 +129,7 @@ bool skipImageData(gifCursor& in) {
 
 // Whether the file holds a loop extension, its blocks read as far as they go.
 bool hasLoopExtension(const ofPictureSource& source) {
-    gifCursor in{source};
+    ofGifCursor in{source};
     screenHeader screen;
     if (!readScreen(in, screen)) return false;
     graphicControl control;
@@ -166,7 +147,7 @@ bool hasLoopExtension(const ofPictureSource& source) {
 // The picture's size: the logical screen, or, for a screen of no size, the
 // extent of the first image (the one case where the images give the size).
 bool readSize(const ofPictureSource& source, uint32_t& width, uint32_t& height) {
-    gifCursor in{source};
+    ofGifCursor in{source};
     screenHeader screen;
     if (!readScreen(in, screen)) return false;
     width = screen.width;
@@ -184,133 +165,6 @@ bool readSize(const ofPictureSource& source, uint32_t& width, uint32_t& height) 
     }
     return false;
 }
-
-// ---------------------------------------------------------------------------
-// LZW codes
-// ---------------------------------------------------------------------------
-
-// The codes of one image's data, turned into palette indices one at a time:
-// variable-width codes from 1 + the minimum code size up to 12 bits, least
-// significant bit first, across the sub-blocks.
-class lzwCodes {
-public:
-    lzwCodes(gifCursor& in, unsigned minimumSize) : in(in), clear(1u << minimumSize), minimumSize(minimumSize) {
-        restart();
-    }
-
-    enum class step { index, end, broken, ranOut };
-
-    /// The next index into `out`; `end` when the codes end (their end code,
-    /// or the sub-blocks'), `broken` for a code not yet in the table.
-    step next(unsigned& out) {
-        if (pending > 0) {
-            out = stack[--pending];
-            return step::index;
-        }
-        for (;;) {
-            unsigned code = 0;
-            const step got = readCode(code);
-            if (got != step::index) return got;
-            if (code == clear) {
-                restart();
-                continue;
-            }
-            if (code == clear + 1) return step::end;
-            return expand(code, out);
-        }
-    }
-
-    /// Where the last code read began, as a byte of the file.
-    uint64_t codeAt() const { return lastCodeAt; }
-
-private:
-    void restart() {
-        width = minimumSize + 1;
-        available = clear + 2;
-        previous = -1;
-    }
-
-    // The code's string onto the stack (last index first), its first index
-    // into `out`, and the table grown by the previous string and that index.
-    step expand(unsigned code, unsigned& out) {
-        if (code > available || (code == available && previous < 0)) return step::broken;
-        unsigned walk = code;
-        if (code == available) {  // the previous string and its own first index
-            stack[pending++] = firstOf(unsigned(previous));
-            walk = unsigned(previous);
-        }
-        while (walk >= clear) {
-            stack[pending++] = suffix[walk];
-            walk = prefix[walk];
-        }
-        stack[pending++] = uint16_t(walk);
-        if (previous >= 0 && available < tableSize) {
-            prefix[available] = uint16_t(previous);
-            suffix[available] = uint16_t(walk);
-            first[available] = firstOf(unsigned(previous));
-            ++available;
-            if (available == (1u << width) && width < 12) ++width;
-        }
-        previous = int(code);
-        out = stack[--pending];
-        return step::index;
-    }
-
-    uint16_t firstOf(unsigned code) const { return uint16_t(code < clear ? code : first[code]); }
-
-    step readCode(unsigned& code) {
-        startsInNextByte = bits == 0;
-        if (!startsInNextByte) lastCodeAt = lastByteAt;
-        while (bits < width) {
-            if (blockLeft == 0) {
-                unsigned char length = 0;
-                if (ended || !in.byte(length)) return in.ranOut ? step::ranOut : step::end;
-                if (length == 0) {
-                    ended = true;
-                    return step::end;
-                }
-                blockLeft = length;
-            }
-            unsigned char byte = 0;
-            if (!in.byte(byte)) return step::ranOut;
-            lastByteAt = in.at - 1;
-            if (startsInNextByte) lastCodeAt = lastByteAt;
-            startsInNextByte = false;
-            buffer |= uint32_t(byte) << bits;
-            bits += 8;
-            --blockLeft;
-        }
-        code = buffer & ((1u << width) - 1);
-        buffer >>= width;
-        bits -= width;
-        return step::index;
-    }
-
-public:
-    /// Past the rest of the data, to its terminator (data after the image's
-    /// last pixel is not read as pixels).
-    bool finish() {
-        if (ended) return true;
-        in.at += blockLeft;
-        blockLeft = 0;
-        ended = true;
-        return in.skipSubBlocks();
-    }
-
-private:
-    static constexpr unsigned tableSize = 4096;
-    gifCursor& in;
-    const unsigned clear, minimumSize;
-    unsigned width = 0, available = 0;
-    int previous = -1;
-    uint16_t prefix[tableSize] = {}, suffix[tableSize] = {}, first[tableSize] = {};
-    uint16_t stack[tableSize + 1] = {};
-    unsigned pending = 0;
-    uint32_t buffer = 0;
-    unsigned bits = 0, blockLeft = 0;
-    bool ended = false, startsInNextByte = false;
-    uint64_t lastCodeAt = 0, lastByteAt = 0;
-};
 
 // ---------------------------------------------------------------------------
 // The screen
@@ -388,13 +242,13 @@ bool broken(const std::string& why) {
 }
 
 // The image's pixels (interlaced ones in their four passes) onto the screen.
-bool drawImage(gifCursor& in, const screen& s, const imageHeader& image, const colourTable& table, int transparent) {
+bool drawImage(ofGifCursor& in, const screen& s, const imageHeader& image, const colourTable& table, int transparent) {
     unsigned char codeSize = 0;
     if (!in.byte(codeSize)) return broken("the file ends early, at byte " + std::to_string(in.source.size));
     if (codeSize < 1 || codeSize > 11)
         return broken("an image's LZW minimum code size is " + std::to_string(codeSize) + ", at byte " +
                       std::to_string(in.at - 1));
-    std::unique_ptr<lzwCodes> codes(new (std::nothrow) lzwCodes(in, codeSize));
+    std::unique_ptr<ofGifCodes> codes(new (std::nothrow) ofGifCodes(in, codeSize));
     std::vector<uint16_t> row;
     try {
         row.resize(image.width);
@@ -406,12 +260,12 @@ bool drawImage(gifCursor& in, const screen& s, const imageHeader& image, const c
     uint32_t pass = 0, r = 0, x = 0;
     for (uint32_t done = 0; done < image.height;) {
         unsigned index = 0;
-        const lzwCodes::step got = codes->next(index);
-        if (got == lzwCodes::step::ranOut) return broken("the file ends early, at byte " + std::to_string(in.source.size));
-        if (got == lzwCodes::step::broken)
+        const ofGifCodes::step got = codes->next(index);
+        if (got == ofGifCodes::step::ranOut) return broken("the file ends early, at byte " + std::to_string(in.source.size));
+        if (got == ofGifCodes::step::broken)
             return broken("its image data breaks at byte " + std::to_string(codes->codeAt()) +
                           " (an LZW code not yet in the table)");
-        if (got == lzwCodes::step::end) {  // the rest of the image is not drawn
+        if (got == ofGifCodes::step::end) {  // the rest of the image is not drawn
             drawRow(s, image, table, transparent, image.top + r, row, x);
             break;
         }
@@ -428,7 +282,7 @@ bool drawImage(gifCursor& in, const screen& s, const imageHeader& image, const c
 }
 
 // The first frame onto the screen; false, with the problem kept, for damage.
-bool composeFrame(gifCursor& in, const screen& s, const colourTable& global, bool animation) {
+bool composeFrame(ofGifCursor& in, const screen& s, const colourTable& global, bool animation) {
     // Decoding the images' pixels is bounded by more than any picture of
     // blocks tiling its screen needs.
     const uint64_t mostPixels = 8 * uint64_t(s.width) * s.height + (uint64_t(1) << 24);
@@ -474,7 +328,7 @@ FIBITMAP* decodeGif(const ofPictureSource& source) {
     lastProblem.clear();
     uint32_t w = 0, h = 0;
     if (!readSize(source, w, h)) return nullptr;
-    gifCursor in{source};
+    ofGifCursor in{source};
     screenHeader header;
     if (!readScreen(in, header)) return nullptr;
     ofBitmapPtr canvas(FreeImage_Allocate(int(w), int(h), 32));
