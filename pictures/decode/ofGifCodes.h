@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ofPictureReaders.h"  // ofPictureSource
+#include "ofPictureReaders.h"  // ofReaderInput
 
 /// Reading on from an offset; every read checked against the file's end.
 struct ofGifCursor {
-    const ofPictureSource& source;
+    const ofReaderInput& source;
     uint64_t at = 0;
     bool ranOut = false;  ///< a read found the end of the file
 

@@ -128,7 +128,7 @@ bool skipImageData(ofGifCursor& in) {
 }
 
 // Whether the file holds a loop extension, its blocks read as far as they go.
-bool hasLoopExtension(const ofPictureSource& source) {
+bool hasLoopExtension(const ofReaderInput& source) {
     ofGifCursor in{source};
     screenHeader screen;
     if (!readScreen(in, screen)) return false;
@@ -146,7 +146,7 @@ bool hasLoopExtension(const ofPictureSource& source) {
 
 // The picture's size: the logical screen, or, for a screen of no size, the
 // extent of the first image (the one case where the images give the size).
-bool readSize(const ofPictureSource& source, uint32_t& width, uint32_t& height) {
+bool readSize(const ofReaderInput& source, uint32_t& width, uint32_t& height) {
     ofGifCursor in{source};
     screenHeader screen;
     if (!readScreen(in, screen)) return false;
@@ -170,7 +170,7 @@ bool readSize(const ofPictureSource& source, uint32_t& width, uint32_t& height) 
 // The screen
 // ---------------------------------------------------------------------------
 
-bool takesGif(const ofPictureSource& source) {
+bool takesGif(const ofReaderInput& source) {
     unsigned char signature[4];
     return source.readAt(0, signature, sizeof signature) && std::memcmp(signature, "GIF8", 4) == 0;
 }
@@ -179,7 +179,7 @@ bool takesGif(const ofPictureSource& source) {
 // texture.
 uint64_t screenBytes(uint64_t w, uint64_t h) { return 2 * ofBitmapBytes(w, h, 32) + ofTextureBytes(w, h, 4); }
 
-bool readGifHeader(const ofPictureSource& source, ofPictureHeader& out) {
+bool readGifHeader(const ofReaderInput& source, ofPictureHeader& out) {
     uint32_t w = 0, h = 0;
     if (!readSize(source, w, h)) return false;
     out.width = int(w);
@@ -324,7 +324,7 @@ bool composeFrame(ofGifCursor& in, const screen& s, const colourTable& global, b
     return true;
 }
 
-FIBITMAP* decodeGif(const ofPictureSource& source) {
+FIBITMAP* decodeGif(const ofReaderInput& source) {
     lastProblem.clear();
     uint32_t w = 0, h = 0;
     if (!readSize(source, w, h)) return nullptr;

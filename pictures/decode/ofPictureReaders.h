@@ -27,7 +27,7 @@
 #include "ofImageFormats.h"
 
 /// A picture file's bytes, read through the decoder's handle.
-struct ofPictureSource {
+struct ofReaderInput {
     FreeImageIO* io = nullptr;
     fi_handle handle = nullptr;
     uint64_t size = 0;  ///< bytes in the file
@@ -45,13 +45,13 @@ struct ofPictureReader {
     FREE_IMAGE_FORMAT format;  ///< the detected format of the files it may take
     /// True when the file is of the form this reader is for (a few bytes of
     /// its header are read to tell).
-    bool (*takes)(const ofPictureSource& source);
+    bool (*takes)(const ofReaderInput& source);
     /// The picture's size, layout and cost from its header alone; false for
     /// a header that is damaged or of a kind the reader does not know.
-    bool (*readHeader)(const ofPictureSource& source, ofPictureHeader& out);
+    bool (*readHeader)(const ofReaderInput& source, ofPictureHeader& out);
     /// The whole picture, or null when the file is damaged, incomplete, or
     /// not as its header said. The caller frees the bitmap.
-    FIBITMAP* (*decode)(const ofPictureSource& source);
+    FIBITMAP* (*decode)(const ofReaderInput& source);
     /// What was wrong with the file when decode last failed on this thread,
     /// in words a user reads ("" when it cannot tell); null for a reader
     /// that never tells.
@@ -59,7 +59,7 @@ struct ofPictureReader {
 };
 
 /// The reader of our own for this file, or null when FreeImage reads it.
-const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofPictureSource& source);
+const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofReaderInput& source);
 
 // The readers, each in a file of its own.
 extern const ofPictureReader ofBmpInfoReader;      // ofBmpInfoReader.cpp
@@ -73,7 +73,7 @@ extern const ofPictureReader ofTiffFloatReader;     // ofTiffFloatReader.cpp
 /// integer samples, 3 a pixel, RGB") when they are of a form not shown: one
 /// FreeImage reads wrongly, or, once its reader failed (`readerFailed`),
 /// any but plain unsigned samples of up to 16 bits; "" otherwise.
-std::string ofTiffUnsupportedSamples(const ofPictureSource& source, bool readerFailed);
+std::string ofTiffUnsupportedSamples(const ofReaderInput& source, bool readerFailed);
 
 // ---------------------------------------------------------------------------
 // Small helpers the readers share

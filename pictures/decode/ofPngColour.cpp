@@ -24,7 +24,7 @@ struct colourChunks {
 };
 
 // The chunks up to the first IDAT; the first of each kind counts.
-colourChunks readChunks(const ofPictureSource& source) {
+colourChunks readChunks(const ofReaderInput& source) {
     colourChunks found;
     uint64_t at = 8;  // past the signature
     for (int chunks = 0; chunks < 4096; ++chunks) {
@@ -98,7 +98,7 @@ void applyGamma(double gamma, unsigned char* top, long stride, int width, int he
 
 }  // namespace
 
-ofPngColour ofReadPngColour(const ofPictureSource& source) {
+ofPngColour ofReadPngColour(const ofReaderInput& source) {
     ofPngColour colour;
     const colourChunks chunks = readChunks(source);
     // Code points of colours we show: BT.709 primaries or Display P3's, with

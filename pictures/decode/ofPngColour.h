@@ -11,7 +11,7 @@
 #pragma once
 #include <vector>
 
-#include "ofPictureReaders.h"  // ofPictureSource
+#include "ofPictureReaders.h"  // ofReaderInput
 
 struct ofPngColour {
     enum class kind { asStored, profile, displayP3, gamma, chromaticities };
@@ -23,7 +23,7 @@ struct ofPngColour {
 
 /// The colour information of the PNG in `source`, from its chunks before
 /// the first IDAT; asStored when it has none, or none that changes a pixel.
-ofPngColour ofReadPngColour(const ofPictureSource& source);
+ofPngColour ofReadPngColour(const ofReaderInput& source);
 
 /// Applies `colour` to `height` rows of `width` pixels of `channels` (1, 3
 /// or 4, alpha last and kept) from `top`, `stride` bytes apart, in place.

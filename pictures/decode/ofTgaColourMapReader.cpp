@@ -26,7 +26,7 @@ struct tgaLayout {
     uint64_t mapStart = 0, dataStart = 0;
 };
 
-bool readLayout(const ofPictureSource& source, tgaLayout& out) {
+bool readLayout(const ofReaderInput& source, tgaLayout& out) {
     unsigned char header[headerBytes];
     if (!source.readAt(0, header, sizeof header) || header[1] != 1 || header[2] != 1) return false;
     tgaLayout layout;
@@ -49,12 +49,12 @@ bool readLayout(const ofPictureSource& source, tgaLayout& out) {
     return true;
 }
 
-bool takesTga(const ofPictureSource& source) {
+bool takesTga(const ofReaderInput& source) {
     unsigned char header[headerBytes];
     return source.readAt(0, header, sizeof header) && header[1] == 1 && header[2] == 1;
 }
 
-bool readTgaHeader(const ofPictureSource& source, ofPictureHeader& out) {
+bool readTgaHeader(const ofReaderInput& source, ofPictureHeader& out) {
     tgaLayout layout;
     if (!readLayout(source, layout)) return false;
     out.width = int(layout.width);
@@ -72,7 +72,7 @@ struct rgbaEntry {
 // The map's entries as RGBA: 15 and 16 bits as 5-5-5 (the top bit not read
 // as alpha, as the format's attribute bits seldom say), 24 bits opaque, 32
 // bits with their alpha byte.
-bool readMap(const ofPictureSource& source, const tgaLayout& layout, std::vector<rgbaEntry>& map) {
+bool readMap(const ofReaderInput& source, const tgaLayout& layout, std::vector<rgbaEntry>& map) {
     const unsigned entryBytes = (layout.entryBits + 7) / 8;
     std::vector<unsigned char> bytes(size_t(layout.entries) * entryBytes);
     if (!source.readAt(layout.mapStart, bytes.data(), bytes.size())) return false;
@@ -91,7 +91,7 @@ bool readMap(const ofPictureSource& source, const tgaLayout& layout, std::vector
     return true;
 }
 
-FIBITMAP* decodeTga(const ofPictureSource& source) {
+FIBITMAP* decodeTga(const ofReaderInput& source) {
     tgaLayout layout;
     if (!readLayout(source, layout)) return nullptr;
     std::vector<rgbaEntry> map;

@@ -18,7 +18,7 @@
 namespace {
 
 struct tiffInput {
-    const ofPictureSource* source;
+    const ofReaderInput* source;
     uint64_t at;
 };
 
@@ -74,14 +74,14 @@ bool readLayout(TIFF* tif, floatLayout& out) {
            out.height > 0;
 }
 
-bool takesTiff(const ofPictureSource& source) {
+bool takesTiff(const ofReaderInput& source) {
     tiffInput in{&source, 0};
     tiffPtr tif = openTiff(in);
     floatLayout layout;
     return tif && readLayout(tif.get(), layout);
 }
 
-bool readTiffHeader(const ofPictureSource& source, ofPictureHeader& out) {
+bool readTiffHeader(const ofReaderInput& source, ofPictureHeader& out) {
     tiffInput in{&source, 0};
     tiffPtr tif = openTiff(in);
     floatLayout layout;
@@ -99,7 +99,7 @@ BYTE unitToByte(double value) {
     return value >= 1.0 ? 255 : BYTE(std::lround(value * 255.0));
 }
 
-FIBITMAP* decodeTiff(const ofPictureSource& source) {
+FIBITMAP* decodeTiff(const ofReaderInput& source) {
     tiffInput in{&source, 0};
     tiffPtr tif = openTiff(in);
     floatLayout layout;
@@ -135,7 +135,7 @@ FIBITMAP* decodeTiff(const ofPictureSource& source) {
 
 }  // namespace
 
-std::string ofTiffUnsupportedSamples(const ofPictureSource& source, bool readerFailed) {
+std::string ofTiffUnsupportedSamples(const ofReaderInput& source, bool readerFailed) {
     tiffInput in{&source, 0};
     tiffPtr tif = openTiff(in);
     if (!tif) return "";

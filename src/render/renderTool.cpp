@@ -21,8 +21,7 @@
 #include "ofImageDecoder.h"
 #include "ofImageSave.h"
 #include "ofLog.h"
-#include "ofPictureRefusal.h"
-#include "ofTexture.h"
+#include "ofPictureSource.h"
 #include "renderBatch.h"
 #include "renderInputs.h"
 #include "renderOptions.h"
@@ -35,19 +34,12 @@ void checkReadable(const namedFile& file) {
     if (!why.empty()) renderFail(file.shown + " " + why);
 }
 
-void loadPicture(ofImage& image, const namedFile& file) {
-    if (!image.load(file.path)) renderFail(file.shown + ": " + image.getLoadError());
-}
-
-// "" when the shaders built, else why not.
+// "" when the shaders built, else why not: the first line of their log.
 std::string loadShaders(shaderProgram& shader, const std::string& folder) {
-    std::vector<std::string> lines;
-    ofSetLogSink([&](const std::string& line) { lines.push_back(line); });
     shader.load(folder + "/myShader");
-    ofSetLogSink(nullptr);
     if (shader.loaded) return "";
-    std::string why = lines.empty() ? "" : lines.front();
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    std::string why = shader.buildLog.substr(0, shader.buildLog.find('\n'));
+    while (!why.empty() && why.back() == ' ') why.pop_back();
     return "the shaders in " + folder + " did not build" + (why.empty() ? "" : ": " + why);
 }
 
@@ -56,40 +48,25 @@ class backgroundDecode {
 public:
     explicit backgroundDecode(const namedFile& file)
         : file(file), thread([this] {
-              // The card's limit is not known before the context is made;
-              // the upload refuses what it cannot hold.
+              // Tiles of any picture reach the card; the decoder's own limit
+              // on the sides and the memory budget stand.
               ofImageDecoder decoder;  // a decoder process of this thread's own
               decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture);
-              if (!decoded) decodeFailure = decoder.failure();
           }) {}
     ~backgroundDecode() { join(); }
     void join() {
         if (thread.joinable()) thread.join();
     }
-    /// Waits for the decode and uploads it into `image`; false when either
-    /// failed, with why in failure. The decode did not know the card's
-    /// limit: a picture it refused as too large for the card is asked for
-    /// again (its header only) with that limit, which the reason then quotes.
-    bool upload(ofImage& image) {
+    /// Waits for the decode: loaded, or why not.
+    const ofPictureResult& result() {
         join();
-        const bool ok = decoded && image.load(picture);
-        if (!ok) failure = decoded ? image.getLoadError() : decodeFailure;
-        if (!decoded && ofIsTooLargeForCardReason(decodeFailure)) {
-            ofImageDecoder decoder;
-            ofDecodedPicture unused;
-            if (!decoder.decode(file.path, ofTexture::maxTextureSize(), ofMaxDecodedBytes, unused))
-                failure = decoder.failure();
-        }
-        picture.reset();
-        return ok;
+        return decoded;
     }
-    std::string failure;
     const namedFile file;
+    ofDecodedPicture picture;
 
 private:
-    ofDecodedPicture picture;
-    bool decoded = false;
-    std::string decodeFailure;
+    ofPictureResult decoded;
     std::thread thread;
 };
 
@@ -102,10 +79,23 @@ void makeFolder(const namedFile& folder) {
     if (problem != 0) renderFail("cannot make the folder " + folder.shown + ": " + std::strerror(problem));
 }
 
+// A decoded picture uploaded whole into `image` (a gallery scales from
+// whole textures); the run ends when the card refuses it.
+void loadWhole(ofImage& image, const backgroundDecode& decoded) {
+    const ofPictureResult loaded = image.loadRows(decoded.picture.rows());
+    if (!loaded) renderFail(decoded.file.shown + ": " + loaded.text());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     renderOptions o = parseRenderOptions(argc, argv);
+    // Its standard output carries only the answers to --help and --version:
+    // the framework's lines (a shader's log among them) go nowhere, and what
+    // the user must know comes in the renderer's own lines on standard error.
+    ofSetLogSink([](const std::string&) {});
+    // Pictures named on the GL thread decode in the program's own decoder.
+    ofSetPictureSource(&ofSharedImageDecoder());
     if (o.shaders.empty()) {
         const std::string root = findDataRoot().folder;
         if (root.empty()) renderFail("no data folder with the viewer's shaders was found; name one with --shaders DIR");
@@ -121,42 +111,46 @@ int main(int argc, char** argv) {
     ofImage blend;
     shaderProgram shader;
     if (o.batch()) {
-        if (!ofSetupHeadless(1, 1, error)) renderFail("no OpenGL: " + error);
-        loadPicture(blend, o.blend);
-        const std::string shaderProblem = loadShaders(shader, o.shaders);
-        if (!shaderProblem.empty()) renderFail(shaderProblem);
-        makeFolder(o.outDir);
-        return renderBatch(o, shader, blend);
-    }
-
-    // One picture: both inputs decode on threads of their own while the
-    // context is made and the shaders build, then they are uploaded here.
-    ofImage base;
-    std::string shaderProblem;
-    bool baseLoaded = false, blendLoaded = false;
-    std::string baseFailure, blendFailure;
-    {
-        backgroundDecode baseDecode(o.bases[0]), blendDecode(o.blend);
+        backgroundDecode blendDecode(o.blend);
         if (!ofSetupHeadless(1, 1, error)) {
-            baseDecode.join();
             blendDecode.join();
             renderFail("no OpenGL: " + error);
         }
-        shaderProblem = loadShaders(shader, o.shaders);
-        baseLoaded = baseDecode.upload(base);
-        baseFailure = baseDecode.failure;
-        // The drawing surface (a texture the base's size, allocated and
-        // cleared) is made while the blend still decodes; the draw finds it.
-        if (baseLoaded && !o.gallery) ofResizeHeadless(int(base.getWidth()), int(base.getHeight()), error);
-        blendLoaded = blendDecode.upload(blend);
-        blendFailure = blendDecode.failure;
+        const ofPictureResult blendDecoded = blendDecode.result();
+        if (!blendDecoded) renderFail(o.blend.shown + ": " + blendDecoded.text());
+        // A gallery scales the blend from one whole texture.
+        if (o.gallery) loadWhole(blend, blendDecode);
+        const std::string shaderProblem = loadShaders(shader, o.shaders);
+        if (!shaderProblem.empty()) renderFail(shaderProblem);
+        makeFolder(o.outDir);
+        return renderBatch(o, shader, blendDecode.picture.rows(), blend);
     }
-    if (!baseLoaded) renderFail(o.bases[0].shown + ": " + baseFailure);
-    if (!blendLoaded) renderFail(o.blend.shown + ": " + blendFailure);
+
+    // One picture: both inputs decode on threads of their own while the
+    // context is made and the shaders build.
+    backgroundDecode baseDecode(o.bases[0]), blendDecode(o.blend);
+    if (!ofSetupHeadless(1, 1, error)) {
+        baseDecode.join();
+        blendDecode.join();
+        renderFail("no OpenGL: " + error);
+    }
+    const std::string shaderProblem = loadShaders(shader, o.shaders);
+    const ofPictureResult baseDecoded = baseDecode.result(), blendDecoded = blendDecode.result();
+    if (!baseDecoded) renderFail(o.bases[0].shown + ": " + baseDecoded.text());
+    if (!blendDecoded) renderFail(o.blend.shown + ": " + blendDecoded.text());
     if (!shaderProblem.empty()) renderFail(shaderProblem);
-    renderedPicture picture;
-    if (!renderRequested(o, shader, base, blend, picture, error)) renderFail("cannot draw the picture: " + error);
-    if (!ofSaveImage(o.out.path, picture.rows(), o.save, error))
-        renderFail("cannot write " + o.out.shown + ": " + error);
+    renderOutcome outcome;
+    if (o.gallery) {
+        ofImage base;
+        loadWhole(base, baseDecode);
+        loadWhole(blend, blendDecode);
+        outcome = writeGallery(o, shader, base, blend, o.out.path, error);
+    } else {
+        const ofPixelRows& rows = baseDecode.picture.rows();
+        wholeInput base(rows), blendInput(blendDecode.picture.rows());
+        outcome = writeBlend(o, shader, base, rows.width, rows.height, blendInput, bandLayout(), o.out.path, error);
+    }
+    if (outcome == renderOutcome::drawFailed) renderFail("cannot draw the picture: " + error);
+    if (outcome != renderOutcome::written) renderFail("cannot write " + o.out.shown + ": " + error);
     return 0;
 }

@@ -274,10 +274,10 @@ protected:
     }
 };
 
-// A picture wider than any card takes is refused with the card's own side
-// limit, alone as in a batch (the single run decodes before it has the
-// card, but quotes the card's limit all the same).
-TEST_F(RenderBatch, APictureOverTheCardsLimitIsRefusedWithThatLimitAloneAndInABatch) {
+// A picture wider than the renderer takes is refused with the same words,
+// the same side limit quoted, alone as in a batch (the single run decodes
+// before it has a context, a batch's bases after).
+TEST_F(RenderBatch, APictureOverTheSideLimitIsRefusedInTheSameWordsAloneAndInABatch) {
     writeBase("p1.png", 16, 9, 0);
     // A PNG whose header claims 70000 x 1 pixels, its checksum made to fit.
     std::string wide = readFile(in + "/p1.png").substr(0, 33);
@@ -296,7 +296,7 @@ TEST_F(RenderBatch, APictureOverTheCardsLimitIsRefusedWithThatLimitAloneAndInABa
     const ToolRun alone = runTool(args, folder.root);
     const ToolRun inBatch = batch({"--out-dir", "out"}, {"in/wide.png"});
     EXPECT_EQ(alone.status, 1) << describe(alone);
-    EXPECT_NE(reason(alone).find("too large for the graphics card: 70000 x 1 pixels"), std::string::npos) << alone.err;
+    EXPECT_NE(reason(alone).find("70000 x 1 pixels, wider or taller than its limit of "), std::string::npos) << alone.err;
     EXPECT_EQ(reason(alone), reason(inBatch)) << alone.err << inBatch.err;
 }
 
