@@ -349,6 +349,8 @@ TEST(ReferenceDecode, APngsColourChunksCountInTheirOrder) {
         {"cICP of Display P3 over gAMA: converted to sRGB", {cicpP3, gammaOne},
          rowOf(throughP3Matrix(pixels, srgbToLinear, linearToSrgb)), 2},
         {"cICP of HDR colours, not shown as such: the iCCP after it", {cicpHdr, iccp, gammaOne}, byProfile, 1},
+        {"cICP of Display P3 alone (no chunk that keeps it from the rows read one by one)", {cicpP3},
+         rowOf(throughP3Matrix(pixels, srgbToLinear, linearToSrgb)), 2},
     };
     ofImageDecoder decoder;
     for (const colourCase& c : cases) {
