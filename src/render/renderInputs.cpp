@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ofAtomicFile.h"
 #include "ofPictureFile.h"
 
 std::string unreadablePicture(const std::string& path) {
@@ -23,6 +24,11 @@ std::string unreadablePicture(const std::string& path) {
     if (fd >= 0) close(fd);
     if (kernelFile) return "is a file of the kernel's (/proc, /sys), not a picture";
     return "";
+}
+
+std::string unwritableOutput(const std::string& path) {
+    std::string target, why;
+    return ofReplacementTarget(path, target, why) ? "" : why;
 }
 
 bool identifyFile(const std::string& path, fileIdentity& id) {
