@@ -187,6 +187,9 @@ TEST_F(DecoderProcess, GivesThePixelsOfTheInProcessDecodeWithTheSizeItsHeaderPro
              return write("marked.jpg", jpeg.substr(0, after) + "\xFF\x10" + jpeg.substr(after));
          }},
         {"run-length TGA", [&] { return saved("rle.tga", 3, TARGA_SAVE_RLE); }},
+        // Its fourth bytes tell alpha from unused only once decoded: the
+        // promise (and the memory made for it) has room for alpha.
+        {"32-bit BMP with alpha", [&] { return saved("alpha.bmp", 4); }},
         {"GIF", [&] { return saved("palette.gif", 1); }},
     };
     ofImageDecoder decoder;
@@ -651,6 +654,17 @@ TEST_F(DecoderProcess, APixelDeadlineFollowsTheSidesNotTheDecodersClaim) {
     EXPECT_FALSE(decoder.decode(write("silentClaimingAll.png", "any"), 16384, ofMaxDecodedBytes, picture));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_LT(waited.count(), ofDecodeDeadlineMs(ofMaxDecodedBytes) / 2) << "ms";
+}
+
+// The memory made for the pixels holds the channels the header promises:
+// a decoder that claims a grey 16384 x 16384 picture gets 256 MiB, not the
+// 1 GiB of four bytes a pixel, which it could fill and leave with the
+// program. The stand-in tells what it was handed as its refusal.
+TEST_F(DecoderProcess, ThePixelsMemoryIsSizedByTheChannelsTheHeaderPromises) {
+    ofImageDecoder decoder(HOSTILE_DECODER);
+    ofDecodedPicture picture;
+    EXPECT_FALSE(decoder.decode(write("greyClaim.png", "any"), 16384, ofMaxDecodedBytes, picture));
+    EXPECT_EQ(decoder.failure(), "handed " + std::to_string(16384 * 16384) + " bytes");
 }
 
 // Sides over 65535 are refused whatever limit was asked for, before any

@@ -9,8 +9,10 @@
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -169,6 +171,13 @@ int main() {
         // the program's deadline follows from the sides, not from the claim.
         if (has("silentClaimingAll")) header.loadBytes = ask.maxBytes;
         if (has("garbage")) header.magic ^= 1;
+        // A grey picture as large as the budget lets through, whose memory
+        // it measures and tells as its refusal.
+        if (has("greyClaim")) {
+            header.width = header.height = 16384;
+            header.channels = 1;
+            header.loadBytes = uint64_t(2) * 16384 * 16384;
+        }
         if (has("fdInHeader")) {
             send(header, pixelMemory(0, 16, true));
             continue;
@@ -176,6 +185,15 @@ int main() {
         send(header);
         if (!receive(ask) || ask.kind != protocol::askPixels) return 1;
         if (has("dies")) return 0;
+        if (has("greyClaim")) {
+            struct stat info = {};
+            fstat(handed, &info);
+            protocol::reply refusal;
+            refusal.kind = protocol::refused;
+            std::snprintf(refusal.reason, sizeof refusal.reason, "handed %lld bytes", (long long)info.st_size);
+            send(refusal);
+            continue;
+        }
         if (has("silent")) {
             pause();
             return 0;
