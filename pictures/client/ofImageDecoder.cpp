@@ -35,14 +35,6 @@ namespace protocol = ofDecoderProtocol;
 
 const std::string crashedReason = ofDamagedReason("the decoder crashed reading it");
 
-// A file of procfs or sysfs, which ofOpenPictureFile refuses to open.
-bool kernelFileAt(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const bool kernel = fd >= 0 && ofIsKernelFile(fd);
-    if (fd >= 0) close(fd);
-    return kernel;
-}
-
 // ---------------------------------------------------------------------------
 // Finding the decoder program
 // ---------------------------------------------------------------------------
@@ -365,16 +357,8 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
                                                 const ofRowsDecoded& rowsDecoded) {
     // The file is opened here, where the user's rights and the program's
     // rules apply; the decoder only reads the descriptor it is handed.
-    const int file = ofOpenPictureFile(path);
-    if (file < 0) {
-        struct stat named;
-        failureReason = stat(path.c_str(), &named) != 0 ? std::string("cannot be read: ") + std::strerror(errno)
-                        : S_ISDIR(named.st_mode)        ? "a folder, not a picture"
-                        : !S_ISREG(named.st_mode)       ? "not a regular file"
-                        : kernelFileAt(path)            ? "a file of the kernel's (/proc, /sys), not a picture"
-                                                        : std::string("cannot be read: ") + std::strerror(errno);
-        return outcome::notSent;
-    }
+    const int file = ofOpenPictureFile(path, &failureReason);
+    if (file < 0) return outcome::notSent;
     struct stat info;
     const uint64_t fileBytes = fstat(file, &info) == 0 ? uint64_t(info.st_size) : 0;
     if (!running() && !start()) {

@@ -18,12 +18,12 @@ std::string unreadablePicture(const std::string& path) {
     if (!S_ISREG(info.st_mode)) return "is not a regular file";
     if (access(path.c_str(), R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
     // The picture is opened as it will be read, so that the answer is about
-    // what a link leads to.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const bool kernelFile = fd >= 0 && ofIsKernelFile(fd);
+    // what a link leads to (a file of the kernel's, or one procfs links to).
+    std::string why;
+    const int fd = ofOpenPictureFile(path, &why);
     if (fd >= 0) close(fd);
-    if (kernelFile) return "is a file of the kernel's (/proc, /sys), not a picture";
-    return "";
+    if (fd >= 0) return "";
+    return why.compare(0, 7, "cannot ") == 0 ? why : "is " + why;
 }
 
 std::string unwritableOutput(const std::string& path) {

@@ -641,6 +641,21 @@ TEST_F(DecoderProcess, NoPictureReachesAnUnconfinedDecoderNorAKernelFileADecoder
         EXPECT_EQ(standIn.processId(), pid) << kernelFile << ": the decoder saw it";
         EXPECT_EQ(ofOpenPictureFile(link), -1) << kernelFile;
     }
+    // procfs's links to open files lead to whatever this program has open
+    // (its log, its settings): named directly or through a link of the
+    // folder's, refused before the decoder sees anything, for that reason.
+    const int secret = open(write("secret.txt", "the program's own file").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(secret, 0);
+    const std::string open = "/proc/self/fd/" + std::to_string(secret), link = folder.path("opened.png");
+    ASSERT_EQ(symlink(open.c_str(), link.c_str()), 0);
+    for (const std::string& path : {open, link, "/proc/self/root" + folder.path("secret.txt")}) {
+        ASSERT_TRUE(standIn.start());
+        const int pid = standIn.processId();
+        EXPECT_FALSE(standIn.decode(path, 16384, ofMaxDecodedBytes, picture)) << path;
+        EXPECT_EQ(standIn.failure(), ofKernelFileReason) << path;
+        EXPECT_EQ(standIn.processId(), pid) << path << ": the decoder saw it";
+    }
+    close(secret);
 }
 
 // The decoder's deadline for the pixels follows from the sides of its
