@@ -451,6 +451,12 @@ TEST_F(DecoderProcess, TheRunningDecoderIsConfinedByItsFilterAndLimits) {
     ASSERT_TRUE(eventually([&] { return statusField(pid, "Seccomp") == "2"; }))
         << "no seccomp filter: " << statusField(pid, "Seccomp");
     EXPECT_EQ(statusField(pid, "NoNewPrivs"), "1");
+    // No capability left, even when started by root (as the tests run).
+    for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"})
+        EXPECT_EQ(statusField(pid, set), "0000000000000000") << set;
+    if (geteuid() == 0) {
+        EXPECT_EQ(statusField(pid, "CapBnd"), "0000000000000000");
+    }
     const std::string limits = procFile(pid, "limits");
     auto limit = [&](const std::string& name) {
         const size_t at = limits.find(name);
