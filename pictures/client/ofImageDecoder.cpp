@@ -218,8 +218,8 @@ int64_t ofDecodeDeadlineMs(uint64_t bytes) {
     // Two seconds for any picture, and a second more for every 64 MB: a
     // 16-bit 8000 x 8000 PNG at the budget's edge decodes in a few seconds
     // even on a busy machine, while a picture that hangs the decoder holds
-    // the viewer up for no longer than its size could justify.
-    return 2000 + int64_t(bytes / (uint64_t(64) << 10));
+    // its load up for no longer than its size could justify.
+    return 2000 + int64_t(std::min(bytes, ofMaxDecodedBytes) / (uint64_t(64) << 10));
 }
 
 ofImageDecoder::ofImageDecoder() : ofImageDecoder(installedProgram()) {}
@@ -324,15 +324,20 @@ bool ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBy
         return false;
     }
     maxSide = std::min(maxSide, protocol::maxSide);
-    outcome result = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded);
+    // One wait for the header, shared by the tries: a decoder that ends just
+    // before the deadline leaves the next no more than is left of it.
+    int64_t headerWaitMs = ofHeaderDeadlineMs;
+    outcome result = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded, headerWaitMs);
     if (result == outcome::decoderGone) {
         // Gone before it said a word of this picture: killed, or ended while
         // idle. The picture gets one fresh decoder; one that dies of the
         // picture's own header dies again.
         stop();
         failureReason.clear();
-        if (start()) {
-            result = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded);
+        if (headerWaitMs <= 0) {
+            result = outcome::decoderBroke;
+        } else if (start()) {
+            result = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded, headerWaitMs);
         } else {
             failureReason = unavailableReason();
             result = outcome::refused;
@@ -354,13 +359,11 @@ bool ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBy
 
 ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int maxSide, uint64_t maxBytes,
                                                 ofDecodedPicture& out, const ofWhileDecoding& whileDecoding,
-                                                const ofRowsDecoded& rowsDecoded) {
+                                                const ofRowsDecoded& rowsDecoded, int64_t& headerWaitMs) {
     // The file is opened here, where the user's rights and the program's
     // rules apply; the decoder only reads the descriptor it is handed.
     const int file = ofOpenPictureFile(path, &failureReason);
     if (file < 0) return outcome::notSent;
-    struct stat info;
-    const uint64_t fileBytes = fstat(file, &info) == 0 ? uint64_t(info.st_size) : 0;
     if (!running() && !start()) {
         close(file);
         failureReason = unavailableReason();
@@ -386,8 +389,10 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     close(file);
     protocol::reply header;
     int unexpected = -1;
-    const auto headerDeadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(fileBytes));
-    const received answer = sent ? receiveReply(socket, headerDeadline, header, unexpected) : received::end;
+    const auto asked = clock::now();
+    const received answer =
+        sent ? receiveReply(socket, asked + std::chrono::milliseconds(headerWaitMs), header, unexpected) : received::end;
+    headerWaitMs -= std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - asked).count();
     if (answer == received::end) return outcome::decoderGone;
     if (answer == received::broken) return outcome::decoderBroke;
     if (unexpected >= 0) {

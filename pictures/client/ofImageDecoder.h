@@ -10,8 +10,11 @@
 // these fails the one load, as an unreadable file does. Every picture gets
 // a decoder of its own, started while the one before works, so that no file
 // reaches a decoder an earlier picture took over. A load never waits longer
-// than its deadline (a few seconds, more for a larger promised picture, as
-// counted here from its sides: see ofDecodeDeadlineMs).
+// than its deadlines: ofHeaderDeadlineMs for the header, whatever the file's
+// size (and all the tries of one load together), and for the pixels a few
+// seconds, more for a larger promised picture as counted here from its
+// sides, never more than a picture at the budget's edge gets (see
+// ofDecodeDeadlineMs).
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -54,9 +57,16 @@ private:
 /// come in earlier calls, from row 0 on, in order.
 using ofRowsDecoded = std::function<void(const ofPixelRows& rows, int firstRow, int endRow)>;
 
-/// The wall-clock limit of one step, in ms, by `bytes`: for the header step
-/// the file's size, for the pixel step what a picture of the promised sides
-/// can take at most, as this side counts it (never what the decoder says).
+/// The wall-clock limit of the header step, in ms, whatever the file's
+/// size: reading a header takes a small part of it, and a file whose header
+/// takes longer (an endless comment in a sparse file of terabytes) or a
+/// decoder that sleeps is given up then.
+constexpr int64_t ofHeaderDeadlineMs = 2000;
+
+/// The wall-clock limit of the pixel step, in ms, by `bytes`: what a
+/// picture of the promised sides can take at most, as this side counts it
+/// (never what the decoder says), counted at most to the budget
+/// (ofMaxDecodedBytes): 2 s and 1 s for every 64 MB, at most about 18 s.
 int64_t ofDecodeDeadlineMs(uint64_t bytes);
 
 /// The decoder processes of one thread and the requests to them, one at a
@@ -112,8 +122,10 @@ private:
     void stop();
     /// notSent: refused before the decoder saw anything of it.
     enum class outcome { decoded, refused, notSent, decoderBroke, decoderGone };
+    /// `headerWaitMs`: how long the header may still be waited for, less
+    /// what this request waited.
     outcome request(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
-                    const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded);
+                    const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded, int64_t& headerWaitMs);
     /// After the decoder's rowsStarted `layout`: its words until every row
     /// of `picture` is done, handed on to `rowsDecoded` as they come.
     outcome receiveRows(const ofDecoderProtocol::reply& layout, std::chrono::steady_clock::time_point deadline,

@@ -688,6 +688,34 @@ TEST_F(DecoderProcess, ThePixelsMemoryIsSizedByTheChannelsTheHeaderPromises) {
     EXPECT_EQ(decoder.failure(), "handed " + std::to_string(16384 * 16384) + " bytes");
 }
 
+// The header's deadline is the same for every file: a decoder that never
+// answers the header of a sparse file of 1 TiB (which earned it hours) is
+// given up after it; one that ends just before it, each time it is asked,
+// gets no second deadline from the fresh decoder the load tries next; and
+// the real decoder reading a sparse PGM of one endless comment (read a
+// chunk at a time, no longer a byte at a time, yet 1 TiB of it) is given up
+// after it too. Each decoder has confined itself before the clock starts.
+TEST_F(DecoderProcess, TheHeaderIsWaitedForOnceWhateverTheFilesSizeAndTheTries) {
+    const std::string huge = write("silentHeader.png", "any"), comment = write("comment.pgm", "P5\n#");
+    ASSERT_EQ(truncate(huge.c_str(), off_t(1) << 40), 0);
+    ASSERT_EQ(truncate(comment.c_str(), off_t(1) << 40), 0);
+    ofImageDecoder standIn(HOSTILE_DECODER), real;
+    const std::pair<ofImageDecoder*, std::string> cases[] = {
+        {&standIn, huge}, {&standIn, write("diesLate.png", "any")}, {&real, comment}};
+    for (const auto& [decoder, path] : cases) {
+        ASSERT_TRUE(decoder->start());
+        const int pid = decoder->processId();
+        ASSERT_TRUE(eventually([&] { return statusField(pid, "Seccomp") == "2"; }));
+        ofDecodedPicture picture;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(decoder->decode(path, 16384, ofMaxDecodedBytes, picture)) << path;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), ofHeaderDeadlineMs * 3 / 2)
+            << path << " (ms)";
+        EXPECT_EQ(decoder->failure(), "damaged: the decoder hung or answered wrongly reading it") << path;
+    }
+}
+
 // Sides over 65535 are refused whatever limit was asked for, before any
 // product of them is formed.
 TEST_F(DecoderProcess, SidesOverTheProtocolsLimitAreRefusedWhateverWasAsked) {

@@ -157,6 +157,13 @@ int main() {
         const std::string lie = ask.name;
         auto has = [&](const char* word) { return saysLie(lie, word); };
 
+        // Never answers the header, or ends just before the program's
+        // deadline for it, every time it is asked.
+        if (has("silentHeader")) pause();
+        if (has("diesLate")) {
+            usleep(1900 * 1000);
+            return 0;
+        }
         protocol::reply header;
         header.kind = protocol::headerRead;
         header.width = header.height = 4;
