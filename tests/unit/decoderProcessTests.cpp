@@ -34,6 +34,7 @@
 #include "ofDecoderSandbox.h"
 #include "ofImageDecoder.h"
 #include "ofImageFormats.h"
+#include "ofOutputQueue.h"
 #include "ofPictureFile.h"
 #include "pictureFiles.h"
 #include "tempFolder.h"
@@ -736,20 +737,97 @@ TEST_F(DecoderProcess, SidesOverTheProtocolsLimitAreRefusedWhateverWasAsked) {
 }
 
 // What the decoder writes to its standard error reaches this program's,
-// line by line after a prefix.
-TEST_F(DecoderProcess, TheDecodersStandardErrorIsForwardedLineByLine) {
+// line by line after a prefix, as text: whatever a terminal would act on is
+// shown escaped, so that the captured output holds no ESC, no carriage
+// return that could overwrite the prefix, no byte that is no UTF-8.
+TEST_F(DecoderProcess, TheDecodersStandardErrorIsForwardedLineByLineAsText) {
     const std::string log = folder.path("stderr.txt");
     write("talks.png", "any");
+    write("escapes.png", "any");
     ChildProcess program([&] {
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || dup2(out, 2) != 2) return 3;
         ofImageDecoder decoder(HOSTILE_DECODER);
         ofDecodedPicture picture;
         decoder.decode(folder.path("talks.png"), 16384, ofMaxDecodedBytes, picture);
-        return 0;
+        decoder.decode(folder.path("escapes.png"), 16384, ofMaxDecodedBytes, picture);
+        return ofStandardErrorQueue().drain(5000) ? 0 : 4;
     });
     ASSERT_TRUE(program.started());
     program.wait(20000);
     EXPECT_EQ(program.status(), 0);
-    EXPECT_EQ(readFile(log), "quorvane-decoder: a first line\nquorvane-decoder: and a second\n");
+    const std::string printed = readFile(log);
+    EXPECT_EQ(printed,
+              "quorvane-decoder: a first line\n"
+              "quorvane-decoder: and a second\n"
+              "quorvane-decoder: \\x1b]52;c;ZWNobyBQV05FRA==\\x07\\x0dThe same file from a shell:\n"
+              "quorvane-decoder: \\xff\\xc2\\x9b2J caf\xc3\xa9\n");
+    EXPECT_EQ(printed.find('\x1b'), std::string::npos);
+    EXPECT_EQ(printed.find('\r'), std::string::npos);
+}
+
+// However many decoders print however much (every picture has one, and a
+// file rewritten ten times a second makes ten a second), all of them
+// together print no more than 64 KiB at once and 1 KiB a second; the rest
+// is dropped, and the next line printed says so.
+TEST_F(DecoderProcess, TheDecodersOutputIsBoundedOverTimeAcrossDecoders) {
+    const std::string log = folder.path("stderr.txt");
+    write("floods.png", "any");
+    write("talks.png", "any");
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    ChildProcess program([&] {
+        close(report[0]);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || dup2(out, 2) != 2) return 3;
+        const auto start = std::chrono::steady_clock::now();
+        ofImageDecoder decoder(HOSTILE_DECODER);
+        ofDecodedPicture picture;
+        for (int i = 0; i < 10; ++i) decoder.decode(folder.path("floods.png"), 16384, ofMaxDecodedBytes, picture);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // room for one more line
+        decoder.decode(folder.path("talks.png"), 16384, ofMaxDecodedBytes, picture);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const uint64_t dropped = ofDecoderProcess::droppedOutputBytes();
+        const bool told = ::write(report[1], &seconds, sizeof seconds) == ssize_t(sizeof seconds) &&
+                          ::write(report[1], &dropped, sizeof dropped) == ssize_t(sizeof dropped);
+        return ofStandardErrorQueue().drain(5000) && told ? 0 : 4;
+    });
+    ASSERT_TRUE(program.started());
+    close(report[1]);
+    double seconds = 0;
+    uint64_t dropped = 0;
+    const bool told = read(report[0], &seconds, sizeof seconds) == ssize_t(sizeof seconds) &&
+                      read(report[0], &dropped, sizeof dropped) == ssize_t(sizeof dropped);
+    close(report[0]);
+    program.wait(60000);
+    ASSERT_EQ(program.status(), 0);
+    ASSERT_TRUE(told);
+    const std::string printed = readFile(log);
+    const size_t wrote = size_t(10) * 100 * (1000 + 18);  // 10 decoders, 100 lines each, with the prefix
+    EXPECT_LE(double(printed.size()), 64 * 1024 + 1024 * seconds + 200) << seconds << " s";
+    EXPECT_GE(dropped, wrote - printed.size());
+    EXPECT_NE(printed.find(" bytes) of the decoders' output dropped: they may print 64 KiB at once and 1 KiB a second\n"
+                           "quorvane-decoder: a first line\n"),
+              std::string::npos);
+}
+
+// A standard error nobody reads (a pipe that fills and stays full) stops
+// neither the loads nor the ends of their decoders: every load returns.
+TEST_F(DecoderProcess, AStandardErrorNobodyReadsStopsNoLoad) {
+    write("floods.png", "any");
+    int never[2];
+    ASSERT_EQ(pipe(never), 0);
+    ChildProcess program([&] {
+        if (dup2(never[1], 2) != 2) return 3;
+        ofImageDecoder decoder(HOSTILE_DECODER);
+        ofDecodedPicture picture;
+        int decoded = 0;
+        for (int i = 0; i < 20; ++i) decoded += decoder.decode(folder.path("floods.png"), 16384, ofMaxDecodedBytes, picture);
+        return decoded == 20 ? 0 : 4;
+    });
+    ASSERT_TRUE(program.started());
+    EXPECT_TRUE(program.wait(60000)) << "a load waited on the full pipe";
+    EXPECT_EQ(program.status(), 0);
+    close(never[0]);
+    close(never[1]);
 }

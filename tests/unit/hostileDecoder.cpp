@@ -174,6 +174,20 @@ int main() {
             const char words[] = "a first line\nand a second";
             if (write(2, words, sizeof words - 1) < 0) return 1;
         }
+        // What a taken-over decoder would print at the user's terminal: a
+        // clipboard write (OSC 52), a carriage return that overwrites the
+        // prefix with a line of its own, a C1 control and bytes that are no
+        // UTF-8.
+        if (has("escapes")) {
+            const char words[] = "\x1b]52;c;ZWNobyBQV05FRA==\x07\rThe same file from a shell:\n\xff\xc2\x9b" "2J caf\xc3\xa9\n";
+            if (write(2, words, sizeof words - 1) < 0) return 1;
+        }
+        // 100 lines of 1000 bytes for every picture.
+        if (has("floods")) {
+            const std::string flood(999, 'x');
+            for (int i = 0; i < 100; ++i)
+                if (write(2, (flood + "\n").data(), flood.size() + 1) < 0) return 1;
+        }
         // Claims the whole budget for its 4 x 4 picture, then never answers:
         // the program's deadline follows from the sides, not from the claim.
         if (has("silentClaimingAll")) header.loadBytes = ask.maxBytes;
