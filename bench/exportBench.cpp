@@ -84,10 +84,10 @@ void BM_FramesWhileExporting24Mp(benchmark::State& state) {
     }
     static testApp app;
     app.setup();
-    app.exporter.renderer = std::string(QUORVANE_BINARY_DIR) + "/quorvane-render";
-    app.exporter.shadersFolder = folder + "/data/shaders";
-    app.exporter.exportsFolder = folder + "/exports";
-    if (app.baseImage.getWidth() != baseW) {
+    app.exports().renderer = std::string(QUORVANE_BINARY_DIR) + "/quorvane-render";
+    app.exports().shadersFolder = folder + "/data/shaders";
+    app.exports().exportsFolder = folder + "/exports";
+    if (app.baseSlot().image.getWidth() != baseW) {
         state.SkipWithError("the 24 MP base did not load");
         return;
     }
@@ -121,7 +121,7 @@ void BM_FramesWhileExporting24Mp(benchmark::State& state) {
                 exported = true;
                 exportStart = lastTurn;
             }
-            if (exported && !app.exporter.busy()) {
+            if (exported && !app.exports().busy()) {
                 exportSeconds = std::chrono::duration<double>(lastTurn - exportStart).count();
                 break;
             }

@@ -118,7 +118,7 @@ void runPanel(benchmark::State& state, bool eightElements) {
         state.SkipWithError("no window");
         return;
     }
-    ofxControlPanel& panel = eightElements ? p->app.panel : p->empty;
+    ofxControlPanel& panel = eightElements ? p->app.controlPanel() : p->empty;
     auto frame = [&] {
         ofBeginFrame(windowWidth, windowHeight);
         setLikeTheViewersDraw();
@@ -157,7 +157,7 @@ void runFrames(benchmark::State& state, testApp* app) {
     };
     for (int i = 0; i < 5; ++i) frame();  // shaders compiled at their first draw
     for (auto _ : state) frame();
-    state.counters["entries"] = double(app->baseList.entryCount());
+    state.counters["entries"] = double(app->baseSlot().list.entryCount());
 }
 
 void BM_FrameBundledData(benchmark::State& state) {

@@ -49,9 +49,9 @@ bool setUpPanel() {
     ofSetLogSink([](const std::string&) {});
     app = std::make_unique<testApp>();
     app->buildPanel();
-    app->panel.saveSettings();
+    app->controlPanel().saveSettings();
     ofSetLogSink(nullptr);
-    return app->panel.savedValues.size() == 4;
+    return app->controlPanel().savedValues.size() == 4;
 }
 
 std::string fileBytes(const char* path) {
@@ -70,7 +70,7 @@ std::string fileBytes(const char* path) {
 void BM_frameUpdateWithPull(benchmark::State& state) {
     for (auto _ : state) {
         app->update();
-        benchmark::DoNotOptimize(app->params);
+        benchmark::DoNotOptimize(app->parameters());
     }
 }
 BENCHMARK(BM_frameUpdateWithPull);
@@ -78,7 +78,7 @@ BENCHMARK(BM_frameUpdateWithPull);
 // The floor: the panel's own layout pass, without the four lookups.
 void BM_frameUpdatePanelOnly(benchmark::State& state) {
     for (auto _ : state) {
-        app->panel.update();
+        app->controlPanel().update();
         benchmark::ClobberMemory();
     }
 }
@@ -87,7 +87,7 @@ BENCHMARK(BM_frameUpdatePanelOnly);
 // --- Save -----------------------------------------------------------------------
 
 void BM_saveSettings(benchmark::State& state) {
-    for (auto _ : state) app->panel.saveSettings();
+    for (auto _ : state) app->controlPanel().saveSettings();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fileBytes(settingsPath).size()));
 }
 BENCHMARK(BM_saveSettings)->UseRealTime();
@@ -124,7 +124,7 @@ BENCHMARK(BM_saveFloorPosix)->UseRealTime();
 // --- Restore --------------------------------------------------------------------
 
 void BM_restoreSettings(benchmark::State& state) {
-    for (auto _ : state) app->panel.restoreSettings();
+    for (auto _ : state) app->controlPanel().restoreSettings();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fileBytes(settingsPath).size()));
 }
 BENCHMARK(BM_restoreSettings);

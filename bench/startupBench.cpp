@@ -109,7 +109,7 @@ void runFrames(testApp& app, const char* resultFile) {
         double& longest = at < 3.0 ? longestAtStart : longestAfterChange;
         longest = std::max(longest, interval);
     }
-    if (app.params.blendMode != 3) _exit(5);
+    if (app.parameters().blendMode != 3) _exit(5);
     FILE* out = std::fopen(resultFile, "w");
     if (!out) _exit(6);
     std::fprintf(out, "%f %f\n", longestAtStart, longestAfterChange);

@@ -73,23 +73,23 @@ std::string settingsAppliedToPanel(const std::string& bytes) {
     std::string problem;
     {
         std::unique_ptr<testApp> app = startedApplication();
-        problem = checkValues(app->panel, "at start");
+        problem = checkValues(app->controlPanel(), "at start");
         if (problem.empty()) {
-            app->panel.restoreSettings();
-            problem = checkValues(app->panel, "after restore");
+            app->controlPanel().restoreSettings();
+            problem = checkValues(app->controlPanel(), "after restore");
         }
         if (problem.empty()) {
             // What the panel saves must load again and give back its values.
-            app->panel.saveSettings();
+            app->controlPanel().saveSettings();
             std::vector<float> saved;
-            for (const savedValueEntry& entry : app->panel.savedValues) saved.push_back(entry.element->values.floatAt(0));
+            for (const savedValueEntry& entry : app->controlPanel().savedValues) saved.push_back(entry.element->values.floatAt(0));
             ofxXmlSettings check;
             if (!check.loadDocument("controlPanelSettings.xml")) problem = "the saved file does not load";
             std::unique_ptr<testApp> again = startedApplication();
             for (size_t i = 0; problem.empty() && i < saved.size(); ++i) {
-                const float v = again->panel.savedValues[i].element->values.floatAt(0);
+                const float v = again->controlPanel().savedValues[i].element->values.floatAt(0);
                 if (std::fabs(v - saved[i]) > 1e-5f)
-                    problem = "saved " + again->panel.savedValues[i].xmlName + " came back as " + std::to_string(v);
+                    problem = "saved " + again->controlPanel().savedValues[i].xmlName + " came back as " + std::to_string(v);
             }
         }
     }

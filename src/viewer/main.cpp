@@ -24,8 +24,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     static testApp app;
-    app.places = places;
-    app.startBase = arguments.baseFile;
-    app.startBlend = arguments.blendFile;
+    app.startWith(places, arguments.baseFile, arguments.blendFile);
     ofRunApp(&app);
 }

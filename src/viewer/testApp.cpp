@@ -23,23 +23,21 @@ constexpr int listerWidth = 150, listerHeight = 300;
 constexpr const char* shaderBase = "shaders/myShader";
 /// How many lines of a failed build's log a message shows.
 constexpr size_t messageLines = 3;
-/// Names in messages and the information line are shortened to this.
-constexpr size_t shownNameLength = 40;
 constexpr int infoColour = 0xFFFFFF;
 /// How often a turn looks at a running export, in milliseconds.
 constexpr uint64_t exportPollMillis = 100;
-
-// The last part of a path: the file's name.
-std::string fileNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool inside(const ofRectangle& r, float x, float y) {
     return x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height;
 }
 
 }  // namespace
+
+void testApp::startWith(const dataPlaces& where, const std::string& baseFile, const std::string& blendFile) {
+    places = where;
+    startBase = baseFile;
+    startBlend = blendFile;
+}
 
 void testApp::setup() {
     ofPrintLine("WARNING: this program may take a while to load");
@@ -76,18 +74,16 @@ void testApp::buildPanel() {
     defaultBackground.setBothColors(255, 255, 255, 10);
     panel.setTargetTab(0);
     panel.setTargetColumn(0);
-    panel.addDrawableElement("Base Texture", baseImage, thumbnailSize, thumbnailSize);
-    const int baseRow = fillSlot(baseList, 0, startBase, baseImage, basePath);
+    panel.addDrawableElement("Base Texture", base.image, thumbnailSize, thumbnailSize);
+    const int baseRow = base.fill(places.imagesFolder, 0, startBase);
     // The highlighted rows match the entries the two slots were filled from.
-    if ((baseLister = panel.addFileListerElement("Base Chooser", baseList, listerWidth, listerHeight)))
-        baseLister->selectedRow = baseRow;
+    base.attach(panel.addFileListerElement("Base Chooser", base.list, listerWidth, listerHeight), baseRow);
 
     panel.setTargetColumn(1);
-    panel.addDrawableElement("Blend Texture", blendImage, thumbnailSize, thumbnailSize);
+    panel.addDrawableElement("Blend Texture", blend.image, thumbnailSize, thumbnailSize);
     // Without a blend named, the first entry that is not the base.
-    const int blendRow = fillSlot(blendList, baseRow == 1 ? 0 : 1, startBlend, blendImage, blendPath);
-    if ((blendLister = panel.addFileListerElement("Blend Chooser", blendList, listerWidth, listerHeight)))
-        blendLister->selectedRow = blendRow;
+    const int blendRow = blend.fill(places.imagesFolder, baseRow == 1 ? 0 : 1, startBlend);
+    blend.attach(panel.addFileListerElement("Blend Chooser", blend.list, listerWidth, listerHeight), blendRow);
 
     panel.setTargetColumn(2);
     for (const blendControl& row : blendControls) {
@@ -109,23 +105,8 @@ void testApp::buildPanel() {
 }
 
 void testApp::onPanelEvent(guiCallbackData& data) {
-    if (data.elementName == "Base Chooser") loadPicture(baseImage, pathFromValue(data), basePath);
-    else if (data.elementName == "Blend Chooser") loadPicture(blendImage, pathFromValue(data), blendPath);
-}
-
-void testApp::loadPicture(ofImage& image, const std::string& path, std::string& shownPath) {
-    if (image.load(path)) {
-        shownPath = path;
-        if (&image == &baseImage) view.fit();
-        return;
-    }
-    // The slot's previous picture stays. An empty folder has nothing to
-    // load: nothing to tell either.
-    if (path.empty()) return;
-    const std::string name = fileNameOf(path);
-    const std::string reason = image.getLoadError();
-    status.show("Could not load " + statusStrip::shortenMiddle(name, shownNameLength) + ": " + reason, true,
-                "Could not load " + path + ": " + reason);
+    if (data.elementName == "Base Chooser") base.load(pathFromValue(data));
+    else if (data.elementName == "Blend Chooser") blend.load(pathFromValue(data));
 }
 
 void testApp::reportSettings(const std::string& path, bool saving, bool worked) {
@@ -143,31 +124,15 @@ std::string testApp::pathFromValue(const guiCallbackData& data) {
     return ofToString(value.intValue);
 }
 
-void testApp::pullParameters() {
-    for (const blendControl& row : blendControls) {
-        if (row.number) params.*row.number = panel.lookupFloat(row.xmlName, 0);
-        else params.*row.choice = panel.lookupInt(row.xmlName, 0);
-    }
-}
+void testApp::pullParameters() { params = panelValues(); }
 
-int testApp::fillSlot(dirFileList& list, int startIndex, const std::string& startFile, ofImage& image,
-                      std::string& shownPath) {
-    const int count = list.listFolder(places.imagesFolder);
-    int row = startIndex;
-    if (!startFile.empty()) {
-        row = -1;
-        const std::string name = startFile.substr(startFile.find_last_of('/') + 1);
-        if (startFile == places.imagesFolder + name)
-            for (int i = 0; i < count && row < 0; ++i)
-                if (list.entryName(i) == name) row = i;
-        if (row < 0) {
-            loadPicture(image, startFile, shownPath);
-            return -1;
-        }
+blendParams testApp::panelValues() {
+    blendParams values;
+    for (const blendControl& row : blendControls) {
+        if (row.number) values.*row.number = panel.lookupFloat(row.xmlName, 0);
+        else values.*row.choice = panel.lookupInt(row.xmlName, 0);
     }
-    list.selectIndex(row);
-    loadPicture(image, list.selectedPath(), shownPath);
-    return row;
+    return values;
 }
 
 void testApp::exportShown() {
@@ -179,7 +144,8 @@ void testApp::exportShown() {
         char folder[PATH_MAX];
         return named[0] == '/' || !getcwd(folder, sizeof folder) ? named : std::string(folder) + "/" + named;
     };
-    exporter.request({whole(basePath), whole(blendPath), params});
+    // Not params: a change in this turn reaches them only in the next update.
+    exporter.request({whole(base.shownPath), whole(blend.shownPath), panelValues()});
 }
 
 // Values changed by this turn's mouse handling reach the shader next turn.
@@ -188,7 +154,7 @@ void testApp::update() {
     pullParameters();
     panel.update();
     view.setArea(pictureArea());
-    view.setPicture(baseImage.getWidth(), baseImage.getHeight());
+    view.setPicture(base.image.getWidth(), base.image.getHeight());
     exporter.poll();
     // The loop draws nothing at rest: while an export runs, a turn now and
     // then notices its end.
@@ -200,16 +166,15 @@ ofRectangle testApp::pictureArea() {
 }
 
 std::string testApp::infoText() {
-    auto picture = [](const std::string& name, ofImage& image) {
-        if (image.getWidth() <= 0) return std::string("none");
-        return statusStrip::shortenMiddle(name, 28) + " " + ofToString(int(image.getWidth())) + " x " +
-               ofToString(int(image.getHeight()));
+    auto picture = [](pictureSlot& slot) {
+        if (slot.image.getWidth() <= 0) return std::string("none");
+        return statusStrip::shortenMiddle(slot.fileName(), 28) + " " + ofToString(int(slot.image.getWidth())) +
+               " x " + ofToString(int(slot.image.getHeight()));
     };
     const int mode = params.blendMode;
     const std::string modeName =
         mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : ofToString(mode);
-    return "Base " + picture(fileNameOf(basePath), baseImage) + "  Blend " +
-           picture(fileNameOf(blendPath), blendImage) + "  " + modeName + "  " +
+    return "Base " + picture(base) + "  Blend " + picture(blend) + "  " + modeName + "  " +
            ofToString(int(std::lround(view.scale() * 100))) + " %";
 }
 
@@ -217,14 +182,14 @@ void testApp::followFiles() {
     const fileFollower::work due = follower.take(ofGetElapsedTimeMillis());
     if (due.rebuildShader) rebuildShader();
     if (!due.relist || !due.listing) return;
-    relistSlot(baseList, baseLister, baseImage, *due.listing, due);
-    relistSlot(blendList, blendLister, blendImage, *due.listing, due);
+    if (base.relist(*due.listing, due)) invalidateFrame();
+    if (blend.relist(*due.listing, due)) invalidateFrame();
 }
 
 void testApp::rebuildShader() {
     invalidateFrame();
     if (shader.reload(shaderBase)) {
-        tellUser("Shader rebuilt from " + std::string(shaderBase) + ".vert and .frag");
+        status.show("Shader rebuilt from " + std::string(shaderBase) + ".vert and .frag");
         return;
     }
     // The whole log on standard error; its first lines for the window.
@@ -237,28 +202,8 @@ void testApp::rebuildShader() {
         firstLines += " " + shader.buildLog.substr(start, end == std::string::npos ? std::string::npos : end - start);
         start = end == std::string::npos ? shader.buildLog.size() : end + 1;
     }
-    tellUser(firstLines, true);
+    status.show(firstLines, true);
 }
-
-// The picture shown stays shown when its file goes; the list then marks no
-// row. Rows move with the files, so a first click's mark means nothing now.
-void testApp::relistSlot(dirFileList& list, guiTypeFileLister* lister, ofImage& image, const dirFileList& listing,
-                         const fileFollower::work& due) {
-    const std::string shown = list.selectedName();
-    const bool changed = list.relistFrom(listing);
-    if (lister && changed) {
-        lister->selectedRow = list.getSelectedIndex();
-        lister->lastClickRow = -1;
-    }
-    if (changed) invalidateFrame();
-    if (shown.empty() || list.selectedName() != shown) return;
-    if (due.everyPicture || due.changedPictures.count(shown)) {
-        loadPicture(image, list.selectedPath(), &image == &baseImage ? basePath : blendPath);
-        invalidateFrame();
-    }
-}
-
-void testApp::tellUser(const std::string& text, bool failure) { status.show(text, failure); }
 
 // A frame at rest shows what the last drawn one showed. Frames are drawn
 // while something may be changing (after an input event, or a change of the
@@ -313,8 +258,8 @@ void testApp::drawOrPutBack() {
 }
 
 void testApp::drawFrame() {
-    if (view.plain()) drawBlendPass(shader, baseImage, blendImage, params, baseX, baseY);
-    else drawBlendPassPart(shader, baseImage, blendImage, params, view.screenRect(), view.sourceRect());
+    if (view.plain()) drawBlendPass(shader, base.image, blend.image, params, baseX, baseY);
+    else drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
     // Over the picture, under the panel: a panel dragged over the picture
     // area stays whole.
     const ofRectangle area = view.area();
@@ -363,17 +308,13 @@ void testApp::keyDown(int key) {
 
 void testApp::showKeys() { overlay.show(keyListLines()); }
 
-void testApp::stepPicture(guiTypeFileLister* lister, int step) {
-    if (!lister || !lister->fileList) return;
-    const int row = lister->selectedRow + step;
-    if (row < 0 || row >= lister->fileList->entryCount()) return;
-    lister->pickRow(row);
-}
-
 void testApp::stepMode(int step) {
     if (!modeDropDown) return;
     const int count = int(blendModeNames.size());
-    const int next = ((params.blendMode + step) % count + count) % count;
+    // The drop-down's own value: params hear of this turn's keys only in
+    // the next update.
+    const int current = int(modeDropDown->values.intAt(0));
+    const int next = ((current + step) % count + count) % count;
     modeDropDown->setValue(float(next), 0);
     modeDropDown->notify();
 }

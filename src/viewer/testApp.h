@@ -3,22 +3,29 @@
 // start-up message over both.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "blendPass.h"
 #include "dataLocation.h"
-#include "dirFileList.h"
 #include "fileFollower.h"
 #include "messageOverlay.h"
 #include "ofFrameBuffer.h"
 #include "ofMain.h"
 #include "ofxControlPanel.h"
-#include "pictureView.h"
 #include "pictureExport.h"
+#include "pictureSlot.h"
+#include "pictureView.h"
 #include "shaderProgram.h"
 #include "statusStrip.h"
 
+struct viewerKey;
+
 class testApp : public ofBaseApp {
 public:
+    testApp() = default;
+    testApp(const testApp&) = delete;
+    testApp& operator=(const testApp&) = delete;
+
     void setup() override;
     void update() override;
     void draw() override;
@@ -31,36 +38,10 @@ public:
     void mouseScrolled(int x, int y, int notches) override;
     void windowResized(int w, int h) override;
 
-    ofxControlPanel panel;
-    dirFileList baseList, blendList;
-    ofImage baseImage, blendImage;
-    shaderProgram shader;
-    blendParams params;
-    messageOverlay overlay;
-    /// Where the pictures and the settings file are; set before setup.
-    dataPlaces places;
-    /// Which part of the base picture shows, and how large.
-    pictureView view;
-    /// Messages for the user, at the bottom of the picture area.
-    statusStrip status;
-    /// The information line (key i): names, sizes, mode, zoom.
-    bool infoShown = false;
-    /// The file lists and the blend-mode drop-down, for the keys.
-    guiTypeFileLister* baseLister = nullptr;
-    guiTypeFileLister* blendLister = nullptr;
-    guiTypeTextDropDown* modeDropDown = nullptr;
-    /// Pictures named on the command line, shown at start instead of the
-    /// list's first two (absolute); set before setup, "" for none.
-    std::string startBase, startBlend;
-    /// The files the two slots show (as given to load); "" before one loaded.
-    std::string basePath, blendPath;
-    /// Writes what the window shows to a file (key 'e').
-    pictureExport exporter;
-    /// Exports the current blend of the two pictures at the base's size.
-    void exportShown();
-
-    /// Off, every frame is drawn anew (tests compare both ways).
-    bool frameCacheEnabled = true;
+    /// Before setup: where the pictures and the settings file are, and the
+    /// pictures named on the command line, shown at start instead of the
+    /// list's first two (absolute; "" for none).
+    void startWith(const dataPlaces& where, const std::string& baseFile, const std::string& blendFile);
 
     /// Where the base image is drawn, in window pixels.
     static constexpr float baseX = 650, baseY = 10;
@@ -71,7 +52,6 @@ public:
     /// both image slots on the way) and a slider or the blend-mode drop-down
     /// for each of blendControls, in its order, with the values of params.
     void buildPanel();
-
     /// The listener on the panel-wide event: a pick in "Base Chooser" or
     /// "Blend Chooser" loads the picked file into that slot; everything else
     /// arrives through pullParameters.
@@ -79,19 +59,57 @@ public:
     /// The path a file lister's event carries: its second value as text
     /// (a number written out when it is one); "" when there is none.
     static std::string pathFromValue(const guiCallbackData& data);
-    /// Reads every blend control's value from the panel by its XML name.
+    /// Reads every blend control's value from the panel by its XML name into
+    /// the values the next frame draws with.
     void pullParameters();
 
+    // What tests and benchmarks look at.
+    ofxControlPanel& controlPanel() { return panel; }
+    /// The values the frames draw with (as the last update pulled them).
+    const blendParams& parameters() const { return params; }
+    pictureSlot& baseSlot() { return base; }
+    pictureSlot& blendSlot() { return blend; }
+    pictureExport& exports() { return exporter; }
+    /// Off, every frame is drawn anew (tests compare both ways).
+    void setFrameCache(bool enabled) { frameCacheEnabled = enabled; }
+
+private:
+    // The key table names the keys' actions below.
+    friend const std::vector<viewerKey>& viewerKeys();
+
+    ofxControlPanel panel;
+    /// Messages for the user, at the bottom of the picture area (before
+    /// the slots, which tell theirs there).
+    statusStrip status;
+    /// Which part of the base picture shows, and how large.
+    pictureView view;
+    pictureSlot base{status, &view}, blend{status};
+    shaderProgram shader;
+    blendParams params;
+    messageOverlay overlay;
+    dataPlaces places;
+    /// The pictures named on the command line (see startWith).
+    std::string startBase, startBlend;
+    /// The information line (key i): names, sizes, mode, zoom.
+    bool infoShown = false;
+    /// The blend-mode drop-down, for the keys.
+    guiTypeTextDropDown* modeDropDown = nullptr;
+    /// Writes what the window shows to a file (key 'e').
+    pictureExport exporter;
+    bool frameCacheEnabled = true;
     /// Follows the shader files and the pictures folder while the program
     /// runs (started in setup).
     fileFollower follower;
+
+    /// Every blend control's value as the panel holds it now.
+    blendParams panelValues();
     /// What the follower has due now: the shader rebuilt (kept as it was
     /// when the new one fails), the lists made again with their selections
     /// kept by name, the shown pictures that changed loaded again.
     void followFiles();
-    /// A message for the person at the window: the status strip, and a
-    /// line on standard error.
-    void tellUser(const std::string& text, bool failure = false);
+    void rebuildShader();
+    /// The save's or restore's outcome, in the status strip.
+    void reportSettings(const std::string& path, bool saving, bool worked);
     /// The picture area: right of the panel from (650, 10) to the window's
     /// right and bottom edges.
     static ofRectangle pictureArea();
@@ -99,10 +117,10 @@ public:
     std::string infoText();
 
     // What the keys do (see viewerKeys.h).
-    void previousBase() { stepPicture(baseLister, -1); }
-    void nextBase() { stepPicture(baseLister, 1); }
-    void previousBlend() { stepPicture(blendLister, -1); }
-    void nextBlend() { stepPicture(blendLister, 1); }
+    void previousBase() { base.step(-1); }
+    void nextBase() { base.step(1); }
+    void previousBlend() { blend.step(-1); }
+    void nextBlend() { blend.step(1); }
     void previousMode() { stepMode(-1); }
     void nextMode() { stepMode(1); }
     void zoomIn() { view.zoomIn(); }
@@ -111,8 +129,13 @@ public:
     void fitPicture() { view.fit(); }
     void toggleInfo() { infoShown = !infoShown; }
     void showKeys();
+    /// Exports the blend the panel holds now of the two pictures, at the
+    /// base's size.
+    void exportShown();
+    /// The blend mode `step` modes on from the one the drop-down holds now
+    /// (keys in one turn each step on from the one before), round the list.
+    void stepMode(int step);
 
-private:
     /// What a frame shows besides the panel's and the overlay's own state,
     /// which change only through input events.
     struct frameInputs {
@@ -142,28 +165,6 @@ private:
     /// put-back from it yet (its one-time set-up of each).
     bool cacheCopyUsed = false, cachePutBackUsed = false;
     bool cacheUnavailable = false;  ///< the driver refused the cache
-
-    /// Lists the pictures folder into `list`, selects `startFile`'s row (or
-    /// `startIndex` when there is no such file) and loads the selected file
-    /// into `image`; a `startFile` the list does not hold is loaded as it
-    /// is. Returns the row to highlight, -1 for none.
-    int fillSlot(dirFileList& list, int startIndex, const std::string& startFile, ofImage& image,
-                 std::string& shownPath);
-
-    void rebuildShader();
-    void relistSlot(dirFileList& list, guiTypeFileLister* lister, ofImage& image, const dirFileList& listing,
-                    const fileFollower::work& due);
-    /// Loads `path` into `image`; on success `shownPath` becomes it, a
-    /// failure keeps the slot's previous picture and its path and is told
-    /// in the status strip with the file's name and the reason.
-    void loadPicture(ofImage& image, const std::string& path, std::string& shownPath);
-    /// The save's or restore's outcome, in the status strip.
-    void reportSettings(const std::string& path, bool saving, bool worked);
-    /// The row `step` rows from the selected one of `lister`, picked as a
-    /// double click picks it (nothing past either end).
-    void stepPicture(guiTypeFileLister* lister, int step);
-    /// The blend mode `step` modes on, round the list.
-    void stepMode(int step);
 
     /// A drag that began on the picture, outside the panel, moves it.
     bool panning = false;

@@ -275,6 +275,28 @@ TEST_F(EverydayViewer, EachKeyOfTheTableDoesItsPart) {
     quit();
 }
 
+// Keys 10 ms apart arrive within one turn of the loop (30 a second): each
+// steps on from the mode the one before chose, not from the mode the last
+// frame drew.
+TEST_F(EverydayViewer, BracketKeysTenMillisecondsApartEachMoveTheModeOneStep) {
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    const Rgba colourA{200, 50, 100, 255}, colourB{100, 150, 100, 255};
+    solid("a.png", 100, 100, colourA);
+    solid("b.png", 100, 100, colourB);
+    ASSERT_NO_FATAL_FAILURE(start());
+    grab("start", [&] { return near(at(baseX + 50, baseY + 50), colourB); });
+    // Normal, then four on: Average, the mean of the two (two on, Darken,
+    // would show 100, 50, 100).
+    key("--delay 10 bracketright bracketright bracketright bracketright");
+    grab("average", [&] { return near(at(baseX + 50, baseY + 50), 150, 100, 100); });
+    EXPECT_TRUE(near(at(baseX + 50, baseY + 50), 150, 100, 100)) << describe(at(baseX + 50, baseY + 50));
+    // And four back: Normal, the blend picture itself.
+    key("--delay 10 bracketleft bracketleft bracketleft bracketleft");
+    grab("normal", [&] { return near(at(baseX + 50, baseY + 50), colourB); });
+    EXPECT_TRUE(near(at(baseX + 50, baseY + 50), colourB)) << describe(at(baseX + 50, baseY + 50));
+    quit();
+}
+
 // A key that picks a picture scrolls its list so that the row shows.
 TEST_F(EverydayViewer, TheWheelScrollsAFileListThreeRowsANotchAndAPickByKeyScrollsToItsRow) {
     ASSERT_NO_FATAL_FAILURE(prepare());

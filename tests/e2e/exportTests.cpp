@@ -159,6 +159,26 @@ TEST_F(Export, WritesWhatTheWindowShowsAndPrintsTheCommandLinesThatMakeItAgain) 
     quit();
 }
 
+// "]", "]" and "e" 10 ms apart: the first key's turn follows it at once, the
+// second key and the export fall in the next turn, before any frame has
+// drawn the mode the second key chose. The export takes that mode.
+TEST_F(Export, AnExportRightAfterAModeKeyExportsTheNewMode) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(hideOverlay());
+    key("--delay 10 bracketright bracketright e");
+    const std::vector<std::string> lines = linesFrom("Exported ", 3);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Exported " + exports + "/a-Darken.png");
+    EXPECT_NE(lines[2].find("--mode Darken"), std::string::npos) << lines[2];
+    // The file holds the darker of the two pictures where both lie.
+    const RgbaPicture exported = readPictureFile(exports + "/a-Darken.png");
+    ASSERT_EQ(exported.width, baseW);
+    const Rgba a = baseColour(10, 10), b = blendColour(10, 10), got = exported.at(10, 10);
+    EXPECT_TRUE(near(got, std::min(a.r, b.r), std::min(a.g, b.g), std::min(a.b, b.b)))
+        << int(got.r) << "," << int(got.g) << "," << int(got.b);
+    quit();
+}
+
 TEST_F(Export, AFolderThatCannotBeMadeGivesAMessageAndNoFile) {
     // A file where the folder would be: no export can go there (the tests run
     // as root, whom permissions do not stop).

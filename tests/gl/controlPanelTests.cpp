@@ -108,7 +108,7 @@ protected:
 TEST_F(ControlPanelGl, DrawsBoxTabTitleAndButtonsInTheApplicationsColours) {
     ASSERT_EQ(ofGetHeight(), testWindowHeight);
     std::unique_ptr<testApp> app = buildTheApplicationsPanel();
-    ofxControlPanel& panel = app->panel;
+    ofxControlPanel& panel = app->controlPanel();
     drawFrame(panel, "/tmp/quorvane-panel.png");
 
     // The box is the window's height minus 40 high.
@@ -153,7 +153,7 @@ TEST_F(ControlPanelGl, DrawsBoxTabTitleAndButtonsInTheApplicationsColours) {
 
 TEST_F(ControlPanelGl, LockedTabShowsAClosedPadlockOnRed) {
     std::unique_ptr<testApp> app = buildTheApplicationsPanel();
-    ofxControlPanel& panel = app->panel;
+    ofxControlPanel& panel = app->controlPanel();
     panel.update();
     // A press strictly inside the lock button, below the tab's title band.
     ASSERT_TRUE(panel.mousePressed(549, 72, 0));
@@ -173,7 +173,7 @@ TEST_F(ControlPanelGl, LockedTabShowsAClosedPadlockOnRed) {
 
 TEST_F(ControlPanelGl, TabContentIsClippedToTheBox) {
     std::unique_ptr<testApp> app = buildTheApplicationsPanel();
-    ofxControlPanel& panel = app->panel;
+    ofxControlPanel& panel = app->controlPanel();
     // Below the application's controls, green boxes too big for the tab: a
     // tall one under "Blend Chooser" (column 1, window x 206..236, from y
     // 624) and a wide one under "Blendmode" (column 2, window x 372..972, y
@@ -203,7 +203,7 @@ TEST_F(ControlPanelGl, TabContentIsClippedToTheBox) {
 
 TEST_F(ControlPanelGl, MinimisedBoxDrawsOnlyItsTitleBar) {
     std::unique_ptr<testApp> app = buildTheApplicationsPanel({{"a.png", 40, 20, 255, 0, 0}});
-    ofxControlPanel& panel = app->panel;
+    ofxControlPanel& panel = app->controlPanel();
     panel.update();
     ASSERT_TRUE(panel.mousePressed(566, 18, 0));
     panel.mouseReleased();
@@ -229,7 +229,7 @@ constexpr int controlGrey = 31, foreground = 64;
 TEST_F(ControlPanelGl, ShowsBothThumbnailsTheStartRowsTheSliderValuesAndNormal) {
     std::unique_ptr<testApp> app =
         buildTheApplicationsPanel({{"a.png", 40, 20, 255, 0, 0}, {"b.png", 20, 40, 0, 0, 255}});
-    drawFrame(app->panel, "/tmp/quorvane-panel-controls.png");
+    drawFrame(app->controlPanel(), "/tmp/quorvane-panel-controls.png");
 
     const Spot spots[] = {
         {"base thumbnail: the first picture, stretched", 100, 180, 255, 0, 0},
@@ -257,15 +257,15 @@ TEST_F(ControlPanelGl, MouseHooksReachTheApplicationsOwnPanel) {
     app->update();
     // The contrast bar: x 372..552, y 106..116.
     app->mouseDown(372 + 90, 111, 0);
-    EXPECT_FLOAT_EQ(app->panel.lookupFloat("SHADER_CONTRAST", 0), 2.5f);
+    EXPECT_FLOAT_EQ(app->controlPanel().lookupFloat("SHADER_CONTRAST", 0), 2.5f);
     app->mouseDrag(372 + 180, 111, 0);
     app->mouseUp();
     app->update();
-    EXPECT_FLOAT_EQ(app->params.contrast, 5) << "dragged to the bar's right end";
+    EXPECT_FLOAT_EQ(app->parameters().contrast, 5) << "dragged to the bar's right end";
     app->mouseDown(372 + 90, 111, 2);  // another button: fine drags
     app->mouseDrag(372 + 90 - 90, 111, 2);
     app->mouseUp();
     app->update();
-    EXPECT_NEAR(app->params.contrast, 4.95f, 1e-4) << "a fiftieth as far";
-    EXPECT_EQ(app->panel.tabs[0]->children[4]->labelString, "Contrast 4.95");
+    EXPECT_NEAR(app->parameters().contrast, 4.95f, 1e-4) << "a fiftieth as far";
+    EXPECT_EQ(app->controlPanel().tabs[0]->children[4]->labelString, "Contrast 4.95");
 }

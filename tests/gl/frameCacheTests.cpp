@@ -42,7 +42,7 @@ protected:
         CapturedOutput quiet;
         cached = std::make_unique<testApp>();
         fresh = std::make_unique<testApp>();
-        fresh->frameCacheEnabled = false;
+        fresh->setFrameCache(false);
         for (testApp* app : {cached.get(), fresh.get()}) {
             app->setup();
             app->update();

@@ -95,7 +95,11 @@ void ViewerSession::hideOverlay() {
 
 void ViewerSession::quit() {
     ASSERT_TRUE(app) << "no viewer was started";
+    // No frame follows Escape: nothing to settle.
+    const int settleAfterKeys = settleMs;
+    settleMs = 0;
     key("Escape");
+    settleMs = settleAfterKeys;
     EXPECT_EQ(app->waitForExit(), 0);
 }
 

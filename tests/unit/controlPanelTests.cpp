@@ -595,9 +595,9 @@ struct ApplicationPanel : ControlPanel {
             app = std::make_unique<testApp>();
             app->buildPanel();
         }
-        ASSERT_EQ(app->panel.tabs.size(), 1u);
-        tab = app->panel.tabs[0];
-        app->panel.update();
+        ASSERT_EQ(app->controlPanel().tabs.size(), 1u);
+        tab = app->controlPanel().tabs[0];
+        app->controlPanel().update();
     }
     void TearDown() override {
         app.reset();
@@ -608,7 +608,7 @@ struct ApplicationPanel : ControlPanel {
 }  // namespace
 
 TEST_F(ApplicationPanel, EightControlsInThreeColumns) {
-    ofxControlPanel& panel = app->panel;
+    ofxControlPanel& panel = app->controlPanel();
     EXPECT_EQ(panel.name, "Quorvane");
     EXPECT_EQ(tab->name, "Shader settings");
     EXPECT_FALSE(tab->isLocked());
@@ -652,10 +652,10 @@ TEST_F(ApplicationPanel, EightControlsInThreeColumns) {
     auto* blendThumbnail = dynamic_cast<guiTypeDrawable*>(tab->children[2]);
     auto* blendLister = dynamic_cast<guiTypeFileLister*>(tab->children[3]);
     ASSERT_TRUE(baseThumbnail && baseLister && blendThumbnail && blendLister);
-    EXPECT_EQ(baseThumbnail->content, &app->baseImage);
-    EXPECT_EQ(blendThumbnail->content, &app->blendImage);
-    EXPECT_EQ(baseLister->fileList, &app->baseList);
-    EXPECT_EQ(blendLister->fileList, &app->blendList);
+    EXPECT_EQ(baseThumbnail->content, &app->baseSlot().image);
+    EXPECT_EQ(blendThumbnail->content, &app->blendSlot().image);
+    EXPECT_EQ(baseLister->fileList, &app->baseSlot().list);
+    EXPECT_EQ(blendLister->fileList, &app->blendSlot().list);
     EXPECT_EQ(baseLister->selectedRow, 0) << "matches the base slot's start row";
     EXPECT_EQ(blendLister->selectedRow, 1) << "matches the blend slot's start row";
 }
@@ -672,7 +672,7 @@ TEST_F(ApplicationPanel, SlidersAndDropDownStartWithTheBlendParametersAndAreSave
         {"SHADER_BLENDMIX", 1, 0, 1, 0, "Blend Mix 1.00"},
         {"SHADER_BLENDMODE", 0, 0, 24, 1, "Blendmode 0"},
     };
-    const std::vector<savedValueEntry>& saved = app->panel.savedValues;
+    const std::vector<savedValueEntry>& saved = app->controlPanel().savedValues;
     ASSERT_EQ(saved.size(), std::size(cases)) << "the two listers and thumbnails are not saved";
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -694,8 +694,8 @@ TEST_F(ApplicationPanel, SlidersAndDropDownStartWithTheBlendParametersAndAreSave
 
 TEST_F(ApplicationPanel, ContainerTabAndControlsGetTheirOwnBackgrounds) {
     auto alpha = [](const guiStateColor& c) { return int(c.normal.a * 255 + 0.5f); };
-    EXPECT_EQ(alpha(app->panel.backgroundColor), 200);
-    EXPECT_FLOAT_EQ(app->panel.backgroundColor.normal.r, 0);
+    EXPECT_EQ(alpha(app->controlPanel().backgroundColor), 200);
+    EXPECT_FLOAT_EQ(app->controlPanel().backgroundColor.normal.r, 0);
     EXPECT_EQ(alpha(tab->backgroundColor), 50);
     EXPECT_FLOAT_EQ(tab->backgroundColor.normal.r, 0);
     for (guiBaseObject* element : tab->children) {
@@ -707,6 +707,6 @@ TEST_F(ApplicationPanel, ContainerTabAndControlsGetTheirOwnBackgrounds) {
         EXPECT_FLOAT_EQ(element->foregroundColor.selected.r, 64 / 255.0f) << element->name;
         EXPECT_EQ(alpha(element->outlineColor), 180) << element->name << ": the built-in outline";
     }
-    for (guiBaseObject* object : std::vector<guiBaseObject*>{&app->panel, tab})
+    for (guiBaseObject* object : std::vector<guiBaseObject*>{&app->controlPanel(), tab})
         EXPECT_FLOAT_EQ(object->labelColor.normal.b, 128 / 255.0f) << object->name;
 }

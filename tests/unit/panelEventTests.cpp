@@ -75,8 +75,8 @@ protected:
             app->buildPanel();
             buildOutput = out.lines;
         }
-        ASSERT_EQ(app->panel.tabs.size(), 1u);
-        tab = app->panel.tabs[0];
+        ASSERT_EQ(app->controlPanel().tabs.size(), 1u);
+        tab = app->controlPanel().tabs[0];
         ASSERT_EQ(tab->children.size(), 8u);
     }
     void TearDown() override {
@@ -132,14 +132,14 @@ TEST(PanelEvents, ListenersRunInAddingOrderAndAReAddedOneMovesToTheEnd) {
 
 TEST_F(AppPanel, StartUpAnnouncesTheOneGroupOnceAndNothingElse) {
     EXPECT_EQ(buildOutput, (std::vector<std::string>{"creating PANEL_EVENT_0\n"}));
-    ASSERT_EQ(app->panel.eventGroups.size(), 1u);
-    const guiEventGroup* group = app->panel.eventGroups[0].get();
+    ASSERT_EQ(app->controlPanel().eventGroups.size(), 1u);
+    const guiEventGroup* group = app->controlPanel().eventGroups[0].get();
     EXPECT_EQ(group->groupName, "PANEL_EVENT_0");
     EXPECT_EQ(group->xmlNames,
               (std::vector<std::string>{"", "BASE_CHOOSER", "", "BLEND_CHOOSER", "SHADER_CONTRAST",
                                         "SHADER_BRIGHTNESS", "SHADER_BLENDMIX", "SHADER_BLENDMODE"}));
-    EXPECT_TRUE(app->panel.eventsConnected);
-    EXPECT_TRUE(app->panel.eventsEnabled);
+    EXPECT_TRUE(app->controlPanel().eventsConnected);
+    EXPECT_TRUE(app->controlPanel().eventsEnabled);
 }
 
 TEST_F(AppPanel, EachElementEventReachesThePanelWideEventThenTheTabGroupOncePerListing) {
@@ -163,8 +163,8 @@ TEST_F(AppPanel, EachElementEventReachesThePanelWideEventThenTheTabGroupOncePerL
     for (const Case& c : cases) {
         std::vector<std::string> log;
         recorder panelWide("panel", &log), group("group", &log);
-        ofAddListener(app->panel.elementEvent, &panelWide, &recorder::onEvent);
-        ofAddListener(app->panel.eventOfTab(0), &group, &recorder::onEvent);
+        ofAddListener(app->controlPanel().elementEvent, &panelWide, &recorder::onEvent);
+        ofAddListener(app->controlPanel().eventOfTab(0), &group, &recorder::onEvent);
         guiBaseObject* element = child(c.element);
         ASSERT_NE(element, nullptr);
         CapturedOutput out;
@@ -182,8 +182,8 @@ TEST_F(AppPanel, EachElementEventReachesThePanelWideEventThenTheTabGroupOncePerL
         for (const guiCallbackData* address : group.addresses)
             EXPECT_EQ(address, panelWide.addresses[0]) << c.element << ": the group gets the same record";
         EXPECT_EQ(out.all(), "") << c.element;
-        ofRemoveListener(app->panel.elementEvent, &panelWide, &recorder::onEvent);
-        ofRemoveListener(app->panel.eventOfTab(0), &group, &recorder::onEvent);
+        ofRemoveListener(app->controlPanel().elementEvent, &panelWide, &recorder::onEvent);
+        ofRemoveListener(app->controlPanel().eventOfTab(0), &group, &recorder::onEvent);
     }
 }
 
@@ -192,22 +192,22 @@ TEST_F(AppPanel, DisabledEventsStillReachTheElementsOwnListenersButGoNoFurther) 
     ASSERT_NE(contrast, nullptr);
     recorder own("own"), panelWide("panel"), group("group");
     ofAddListener(contrast->elementEvent, &own, &recorder::onEvent);
-    ofAddListener(app->panel.elementEvent, &panelWide, &recorder::onEvent);
-    ofAddListener(app->panel.eventOfTab(0), &group, &recorder::onEvent);
+    ofAddListener(app->controlPanel().elementEvent, &panelWide, &recorder::onEvent);
+    ofAddListener(app->controlPanel().eventOfTab(0), &group, &recorder::onEvent);
 
-    app->panel.disableEvents();
+    app->controlPanel().disableEvents();
     contrast->setValue(2.5f, 0);
     contrast->notify();
     EXPECT_EQ(own.received.size(), 1u);
     EXPECT_EQ(panelWide.received.size(), 0u);
     EXPECT_EQ(group.received.size(), 0u);
-    EXPECT_FLOAT_EQ(app->panel.lookupFloat("SHADER_CONTRAST", 0), 2.5f) << "the element still changes";
+    EXPECT_FLOAT_EQ(app->controlPanel().lookupFloat("SHADER_CONTRAST", 0), 2.5f) << "the element still changes";
 
     // Enabling again forwards once more without connecting a second time.
     CapturedOutput out;
-    app->panel.enableEvents();
+    app->controlPanel().enableEvents();
     EXPECT_EQ(out.all(), "");
-    EXPECT_EQ(app->panel.eventGroups.size(), 1u);
+    EXPECT_EQ(app->controlPanel().eventGroups.size(), 1u);
     contrast->notify();
     EXPECT_EQ(own.received.size(), 2u);
     EXPECT_EQ(panelWide.received.size(), 1u);
@@ -263,8 +263,8 @@ TEST(PanelEvents, EnableConnectsOnceWithOneGroupPerTabAndEventOfTabFindsThem) {
 
 TEST_F(AppPanel, LookupsFindSavedValuesByExactNameAndIndexAndWarnOnEveryMiss) {
     const float set[] = {2.75f, -0.7f, 0.0f, 3.0f};  // contrast, brightness, blend mix, blend mode
-    ASSERT_EQ(app->panel.savedValues.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) app->panel.savedValues[i].element->setValue(set[i], 0);
+    ASSERT_EQ(app->controlPanel().savedValues.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) app->controlPanel().savedValues[i].element->setValue(set[i], 0);
 
     enum Kind { asInt, asFloat, asBool };
     struct Case {
@@ -296,9 +296,9 @@ TEST_F(AppPanel, LookupsFindSavedValuesByExactNameAndIndexAndWarnOnEveryMiss) {
         CapturedOutput out;
         for (int call = 0; call < 2; ++call) {
             float got = 0;
-            if (c.kind == asInt) got = float(app->panel.lookupInt(c.name, c.index));
-            if (c.kind == asFloat) got = app->panel.lookupFloat(c.name, c.index);
-            if (c.kind == asBool) got = app->panel.lookupBool(c.name, c.index) ? 1.0f : 0.0f;
+            if (c.kind == asInt) got = float(app->controlPanel().lookupInt(c.name, c.index));
+            if (c.kind == asFloat) got = app->controlPanel().lookupFloat(c.name, c.index);
+            if (c.kind == asBool) got = app->controlPanel().lookupBool(c.name, c.index) ? 1.0f : 0.0f;
             EXPECT_FLOAT_EQ(got, c.want) << what;
         }
         const std::string warning = c.warns ? missingWarning(c.name) : "";
@@ -363,7 +363,7 @@ TEST(AppListener, PathFromValueReadsTheSecondValueByItsKind) {
 
 TEST_F(AppPanel, SliderAndDropDownEventsReachTheApplicationAndChangeNoPicture) {
     recorder panelWide;
-    ofAddListener(app->panel.elementEvent, &panelWide, &recorder::onEvent);
+    ofAddListener(app->controlPanel().elementEvent, &panelWide, &recorder::onEvent);
     CapturedOutput out;
     for (const char* name : {"Contrast", "Brightness", "Blend Mix", "Blendmode"}) {
         guiBaseObject* element = child(name);
@@ -382,8 +382,8 @@ TEST_F(AppPanel, SliderAndDropDownEventsReachTheApplicationAndChangeNoPicture) {
     app->onPanelEvent(imposter);
 
     EXPECT_EQ(panelWide.received.size(), 4u) << "the application's listener let them pass";
-    EXPECT_EQ(app->baseImage.getWidth(), 0);
-    EXPECT_EQ(app->blendImage.getWidth(), 0);
+    EXPECT_EQ(app->baseSlot().image.getWidth(), 0);
+    EXPECT_EQ(app->blendSlot().image.getWidth(), 0);
     EXPECT_EQ(out.all(), "");
 }
 
@@ -395,7 +395,7 @@ TEST_F(AppPanel, PullParametersReadsTheFourValuesByName) {
         {"SHADER_CONTRAST", 3.5f}, {"SHADER_BRIGHTNESS", -0.25f}, {"SHADER_BLENDMIX", 0.5f}, {"SHADER_BLENDMODE", 7}};
     for (const Case& c : cases) {
         bool found = false;
-        for (const savedValueEntry& entry : app->panel.savedValues)
+        for (const savedValueEntry& entry : app->controlPanel().savedValues)
             if (entry.xmlName == c.xmlName) {
                 entry.element->setValue(c.value, 0);
                 found = true;
@@ -404,9 +404,9 @@ TEST_F(AppPanel, PullParametersReadsTheFourValuesByName) {
     }
     CapturedOutput out;
     app->pullParameters();
-    EXPECT_FLOAT_EQ(app->params.contrast, 3.5f);
-    EXPECT_FLOAT_EQ(app->params.brightness, -0.25f);
-    EXPECT_FLOAT_EQ(app->params.blendMix, 0.5f);
-    EXPECT_EQ(app->params.blendMode, 7);
+    EXPECT_FLOAT_EQ(app->parameters().contrast, 3.5f);
+    EXPECT_FLOAT_EQ(app->parameters().brightness, -0.25f);
+    EXPECT_FLOAT_EQ(app->parameters().blendMix, 0.5f);
+    EXPECT_EQ(app->parameters().blendMode, 7);
     EXPECT_EQ(out.all(), "");
 }

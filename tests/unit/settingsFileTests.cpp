@@ -112,15 +112,15 @@ protected:
         CapturedOutput out;
         app->buildPanel();
         buildOutput = out.all();
-        ASSERT_EQ(app->panel.savedValues.size(), 4u);
+        ASSERT_EQ(app->controlPanel().savedValues.size(), 4u);
     }
     values4 values() const {
         values4 now;
-        for (const savedValueEntry& entry : app->panel.savedValues) now.push_back(entry.element->values.floatAt(0));
+        for (const savedValueEntry& entry : app->controlPanel().savedValues) now.push_back(entry.element->values.floatAt(0));
         return now;
     }
     void setValues(const values4& wanted) {
-        for (size_t i = 0; i < wanted.size(); ++i) app->panel.savedValues[i].element->setValue(wanted[i], 0);
+        for (size_t i = 0; i < wanted.size(); ++i) app->controlPanel().savedValues[i].element->setValue(wanted[i], 0);
         ASSERT_EQ(values(), wanted);
     }
 };
@@ -204,7 +204,7 @@ TEST_F(SettingsFile, AtStartValuesComeFromTheFileClampedAndBadFilesAreIgnoredSil
         ASSERT_TRUE(finishesWithoutStalling([&] { build(); }, settingsPath)) << c.name << ": the start stalled";
         EXPECT_EQ(values(), c.atStart) << c.name << ": got " << describe(values());
         EXPECT_EQ(buildOutput, announcement) << c.name;
-        EXPECT_EQ(app->panel.settingsFileName, "controlPanelSettings.xml") << c.name;
+        EXPECT_EQ(app->controlPanel().settingsFileName, "controlPanelSettings.xml") << c.name;
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(SettingsFile, OnRestoreBadFilesAreReportedAndChangeNothingAndGoodOnesClam
         setValues(editedValues);
         putInPlace(c);
         CapturedOutput out;
-        ASSERT_TRUE(finishesWithoutStalling([&] { app->panel.restoreSettings(); }, settingsPath))
+        ASSERT_TRUE(finishesWithoutStalling([&] { app->controlPanel().restoreSettings(); }, settingsPath))
             << c.name << ": the restore stalled";
         EXPECT_EQ(values(), c.onRestore) << c.name << ": got " << describe(values());
         EXPECT_EQ(out.all(), c.loadsOnRestore ? "" : restoreError) << c.name;
@@ -226,10 +226,10 @@ TEST_F(SettingsFile, OnRestoreBadFilesAreReportedAndChangeNothingAndGoodOnesClam
 TEST_F(SettingsFile, BlendModeThreeSelectsMultiplyAtStart) {
     putFile(settingsPath, element("SHADER_BLENDMODE", "3.000000"));
     build();
-    EXPECT_EQ(app->panel.lookupInt("SHADER_BLENDMODE", 0), 3);
+    EXPECT_EQ(app->controlPanel().lookupInt("SHADER_BLENDMODE", 0), 3);
     EXPECT_EQ(blendModeNames[3], "Multiply");
     app->pullParameters();
-    EXPECT_EQ(app->params.blendMode, 3);
+    EXPECT_EQ(app->parameters().blendMode, 3);
 }
 
 // --- Saving ----------------------------------------------------------------------
@@ -237,7 +237,7 @@ TEST_F(SettingsFile, BlendModeThreeSelectsMultiplyAtStart) {
 TEST_F(SettingsFile, SaveOfTheStartValuesWritesExactlyTheFourElements) {
     build();
     CapturedOutput out;
-    app->panel.saveSettings();
+    app->controlPanel().saveSettings();
     EXPECT_EQ(readFile(settingsPath),
               "<SHADER_CONTRAST>\n"
               "    <val_0>1.000000</val_0>\n"
@@ -260,7 +260,7 @@ TEST_F(SettingsFile, ElementsThePanelDoesNotKnowKeepTheirPlaceThroughSaves) {
     build();
     for (float contrast : {2.0f, 3.0f, 4.5f}) {
         setValues({contrast, 0.25f, 0.5f, 6});
-        app->panel.saveSettings();
+        app->controlPanel().saveSettings();
     }
     EXPECT_EQ(readFile(settingsPath), "<EXTRA>\n    <keep>yes</keep>\n</EXTRA>\n" +
                                           element("SHADER_BRIGHTNESS", "0.250000") +
@@ -277,11 +277,11 @@ TEST_F(SettingsFile, AFailedRestoreKeepsTheUnknownElementsForTheNextSave) {
     putFile(settingsPath, "<SHADER_CONTRAST>\n    <val_0>3");  // broken by another program
     {
         CapturedOutput out;
-        app->panel.restoreSettings();
+        app->controlPanel().restoreSettings();
         EXPECT_EQ(out.all(), restoreError);
     }
     EXPECT_EQ(values(), (values4{0.5f, 0.5f, 0.5f, 0.5f}));
-    app->panel.saveSettings();
+    app->controlPanel().saveSettings();
     EXPECT_EQ(readFile(settingsPath), extra + allFour("0.500000"));
 }
 
@@ -294,18 +294,18 @@ TEST_F(SettingsFile, RestoreBringsBackTheLastSaveAndAnnouncesOnlyAfterStartUp) {
     } panelWide, group;
     // Listening before the panel exists: the values read at start must not
     // be announced, since the events are connected only afterwards.
-    ofAddListener(app->panel.elementEvent, &panelWide, &recorder::onEvent);
+    ofAddListener(app->controlPanel().elementEvent, &panelWide, &recorder::onEvent);
     putFile(settingsPath, allFour("0.5"));
     build();
     EXPECT_EQ(values(), (values4{0.5f, 0.5f, 0.5f, 0.5f}));
     EXPECT_TRUE(panelWide.received.empty()) << "announced at start-up";
-    ofAddListener(app->panel.eventOfTab(0), &group, &recorder::onEvent);
+    ofAddListener(app->controlPanel().eventOfTab(0), &group, &recorder::onEvent);
 
     setValues({3, -0.75f, 0.2f, 4});
-    app->panel.saveSettings();
+    app->controlPanel().saveSettings();
     setValues(editedValues);
     CapturedOutput out;
-    app->panel.restoreSettings();
+    app->controlPanel().restoreSettings();
     EXPECT_EQ(values(), (values4{3, -0.75f, 0.2f, 4}));
     EXPECT_EQ(out.all(), "");
 

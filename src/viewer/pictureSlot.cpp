@@ -1,0 +1,74 @@
+// pictureSlot: the list, the lister, the picture and its path of one slot.
+#include "pictureSlot.h"
+
+namespace {
+
+/// Names in messages are shortened to this.
+constexpr size_t shownNameLength = 40;
+
+// The last part of a path: the file's name.
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int pictureSlot::fill(const std::string& folder, int startIndex, const std::string& startFile) {
+    const int count = list.listFolder(folder);
+    int row = startIndex;
+    if (!startFile.empty()) {
+        row = -1;
+        const std::string name = fileNameOf(startFile);
+        if (startFile == folder + name)
+            for (int i = 0; i < count && row < 0; ++i)
+                if (list.entryName(i) == name) row = i;
+        if (row < 0) {
+            load(startFile);
+            return -1;
+        }
+    }
+    list.selectIndex(row);
+    load(list.selectedPath());
+    return row;
+}
+
+void pictureSlot::attach(guiTypeFileLister* listerOfList, int row) {
+    lister = listerOfList;
+    if (lister) lister->selectedRow = row;
+}
+
+bool pictureSlot::load(const std::string& path) {
+    if (image.load(path)) {
+        shownPath = path;
+        if (refitted) refitted->fit();
+        return true;
+    }
+    if (path.empty()) return false;
+    const std::string reason = image.getLoadError();
+    messages.show("Could not load " + statusStrip::shortenMiddle(fileNameOf(path), shownNameLength) + ": " + reason,
+                  true, "Could not load " + path + ": " + reason);
+    return false;
+}
+
+bool pictureSlot::relist(const dirFileList& listing, const fileFollower::work& due) {
+    const std::string shown = list.selectedName();
+    const bool changed = list.relistFrom(listing);
+    if (lister && changed) {
+        lister->selectedRow = list.getSelectedIndex();
+        lister->lastClickRow = -1;
+    }
+    if (shown.empty() || list.selectedName() != shown) return changed;
+    if (!due.everyPicture && !due.changedPictures.count(shown)) return changed;
+    load(list.selectedPath());
+    return true;
+}
+
+void pictureSlot::step(int rows) {
+    if (!lister || !lister->fileList) return;
+    const int row = lister->selectedRow + rows;
+    if (row < 0 || row >= lister->fileList->entryCount()) return;
+    lister->pickRow(row);
+}
+
+std::string pictureSlot::fileName() const { return fileNameOf(shownPath); }
