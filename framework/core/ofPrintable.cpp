@@ -42,27 +42,27 @@ size_t sequenceAt(const std::string& text, size_t at) {
 
 }  // namespace
 
+size_t ofPrintableLength(const std::string& text, size_t at) {
+    if (at >= text.size()) return 0;
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) return byte < 0x20 || byte == 0x7F ? 0 : 1;
+    const size_t length = sequenceAt(text, at);
+    // U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F.
+    if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) return 0;
+    return length;
+}
+
 std::string ofPrintable(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
-        const unsigned char byte = static_cast<unsigned char>(text[at]);
-        if (byte < 0x80) {
-            if (byte < 0x20 || byte == 0x7F) escape(out, byte);
-            else out += char(byte);
-            ++at;
-            continue;
+        const size_t length = ofPrintableLength(text, at);
+        if (length == 0) {
+            escape(out, static_cast<unsigned char>(text[at++]));
+        } else {
+            out.append(text, at, length);
+            at += length;
         }
-        const size_t length = sequenceAt(text, at);
-        // U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F.
-        const bool control = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
-        if (length == 0 || control) {
-            for (size_t k = 0; k < (length == 0 ? 1 : length); ++k) escape(out, static_cast<unsigned char>(text[at + k]));
-            at += length == 0 ? 1 : length;
-            continue;
-        }
-        out.append(text, at, length);
-        at += length;
     }
     return out;
 }

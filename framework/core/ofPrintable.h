@@ -4,6 +4,7 @@
 //
 // Plain C++; depends on nothing else.
 #pragma once
+#include <cstddef>
 #include <string>
 
 /// `text` with every control byte (below 0x20 and 0x7F, the line feed
@@ -12,3 +13,7 @@
 /// part of well-formed UTF-8 written as "\x" and two hex digits ("\x1b" for
 /// ESC); printable ASCII and well-formed UTF-8 otherwise stay as they are.
 std::string ofPrintable(const std::string& text);
+
+/// The bytes of the character at `at` in `text` when ofPrintable leaves it
+/// as it is (1 to 4); 0 when it would escape the byte there.
+size_t ofPrintableLength(const std::string& text, size_t at);
