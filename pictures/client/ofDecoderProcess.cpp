@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "ofDecoderProtocol.h"
-#include "ofOutputQueue.h"
-#include "ofPrintable.h"
+#include "ofReport.h"
 
 extern char** environ;
 
@@ -102,19 +101,16 @@ outputBudget& budget() {
     return *shared;
 }
 
-// One line of the decoder's, printable (a terminal's controls in it shown
-// escaped, so that it can neither act on the terminal nor overwrite the
-// prefix), after the prefix, within the budget, to standard error's queue
-// (so that a full pipe there never stops this thread, nor the one ending
-// the decoder).
+// One line of the decoder's after the prefix, within the budget, reported
+// as text (a terminal's controls in it shown escaped, so that it can
+// neither act on the terminal nor overwrite the prefix, and a full
+// standard error stops neither this thread nor the one ending the decoder).
 void forwardLine(const std::string& raw) {
-    const std::string prefix = "quorvane-decoder: ";
-    const std::string line = prefix + ofPrintable(raw) + "\n";
+    const std::string prefix = "quorvane-decoder: ", line = prefix + ofShownName(raw);
     std::string note;
-    if (!budget().take(line.size(), note)) return;
-    ofOutputQueue& out = ofStandardErrorQueue();
-    if (!note.empty()) out.write(prefix + note + "\n");
-    out.write(line);
+    if (!budget().take(line.size() + 1, note)) return;
+    if (!note.empty()) ofReport(ofReportKind::problem, OF_LOG_ERROR, prefix + note);
+    ofReport(ofReportKind::problem, OF_LOG_ERROR, line);
 }
 
 // The decoder's standard error, line by line, until it closes: a line

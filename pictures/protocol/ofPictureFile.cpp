@@ -37,9 +37,9 @@ int openWithoutMagicLinks(const std::string& path, int flags, bool magicLinks = 
     return int(fd);
 }
 
-int refuse(std::string* why, const std::string& reason, int fd = -1) {
+int refuse(ofPictureResult* why, const std::string& reason, int fd = -1) {
     if (fd >= 0) close(fd);
-    if (why) *why = reason;
+    if (why) *why = {ofRefusalKind::cannotBeRead, reason};
     return -1;
 }
 
@@ -62,7 +62,7 @@ bool ofIsKernelFile(int fd) {
     return false;
 }
 
-int ofOpenPictureFile(const std::string& path, std::string* why) {
+int ofOpenPictureFile(const std::string& path, ofPictureResult* why) {
     if (path.empty()) return refuse(why, "no file was named");
     const int place = openWithoutMagicLinks(path, O_PATH | O_CLOEXEC);
     if (place < 0) {

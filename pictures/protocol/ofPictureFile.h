@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "ofPictureResult.h"
+
 /// Opens `path` read only and keeps it only when it is a regular file on a
 /// file system of files: never one of the kernel's (procfs, sysfs and the
 /// like), whose "regular files" are the program's own memory, its
@@ -13,10 +15,10 @@
 /// before it is opened for reading, so a device or a terminal is never
 /// opened for reading at all, and the reading open neither waits (a named
 /// pipe put in its place) nor takes a terminal over. The descriptor
-/// (close-on-exec), or -1 with why in `why` when given: "cannot be read:
-/// ...", "a folder, not a picture", "not a regular file" or
-/// ofKernelFileReason.
-int ofOpenPictureFile(const std::string& path, std::string* why = nullptr);
+/// (close-on-exec), or -1 with why in `why` when given, a refusal of the
+/// kind cannotBeRead: "cannot be read: ...", "a folder, not a picture",
+/// "not a regular file" or ofKernelFileReason.
+int ofOpenPictureFile(const std::string& path, ofPictureResult* why = nullptr);
 
 /// "a file of the kernel's (/proc, /sys), not a picture".
 extern const char* const ofKernelFileReason;

@@ -57,7 +57,7 @@ void planOutputs(const renderOptions& o, std::vector<job>& jobs) {
         j.out = {folder + name, o.outDir.path + "/" + name};
         auto [earlier, isNew] = taken.emplace(name, j.base.shown);
         if (!isNew)
-            j.failure = "its output " + j.out.shown + " is also that of " + renderProgress::printable(earlier->second);
+            j.failure = "its output " + j.out.shown + " is also that of " + earlier->second;
         else if (identifyFile(j.out.path, id) && inputs.count(id))
             j.failure = "its output " + j.out.shown + " would replace one of the pictures being read";
         else if (const std::string why = unwritableOutput(j.out.path); !why.empty())
@@ -105,7 +105,7 @@ private:
             }
             job& j = jobs[i];
             std::string why = j.failure.empty() ? unreadablePicture(j.base.path) : j.failure;
-            if (why.empty() && !decoder.decode(j.base.path, maxSide, ofMaxDecodedBytes, j.picture)) why = decoder.failure();
+            if (why.empty()) why = decoder.decode(j.base.path, maxSide, ofMaxDecodedBytes, j.picture).text();
             {
                 std::lock_guard<std::mutex> hold(lock);
                 j.failure = why;
@@ -128,7 +128,7 @@ private:
             progress.drawing(j.base.shown);
             renderedPicture picture;
             std::string why = j.failure;
-            if (why.empty() && !base.load(j.picture)) why = base.getLoadError();
+            if (why.empty()) why = base.loadRows(j.picture.rows()).text();
             j.picture.reset();
             {
                 std::lock_guard<std::mutex> hold(lock);

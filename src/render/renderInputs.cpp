@@ -19,10 +19,11 @@ std::string unreadablePicture(const std::string& path) {
     if (access(path.c_str(), R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
     // The picture is opened as it will be read, so that the answer is about
     // what a link leads to (a file of the kernel's, or one procfs links to).
-    std::string why;
-    const int fd = ofOpenPictureFile(path, &why);
+    ofPictureResult refused;
+    const int fd = ofOpenPictureFile(path, &refused);
     if (fd >= 0) close(fd);
     if (fd >= 0) return "";
+    const std::string& why = refused.text();
     return why.compare(0, 7, "cannot ") == 0 ? why : "is " + why;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "ofReport.h"
+
 namespace {
 
 int terminalColumns() {
@@ -29,16 +31,9 @@ std::string clockText(double seconds) {
 
 renderProgress::renderProgress(size_t total, bool terminal) : total(total), terminal(terminal) {}
 
-std::string renderProgress::printable(const std::string& name) {
-    std::string shown = name;
-    for (char& c : shown)
-        if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
-    return shown;
-}
-
 void renderProgress::drawing(const std::string& name) {
     std::lock_guard<std::mutex> hold(lock);
-    current = printable(name);
+    current = ofShownName(name);
     showLocked();
 }
 
@@ -52,7 +47,7 @@ void renderProgress::failed(const std::string& name, const std::string& why) {
     std::lock_guard<std::mutex> hold(lock);
     ++failedCount;
     clearLocked();
-    std::fprintf(stderr, "quorvane-render: %s: %s\n", printable(name).c_str(), why.c_str());
+    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane-render: " + ofShownName(name + ": " + why));
     showLocked();
 }
 
@@ -60,7 +55,10 @@ void renderProgress::finish() {
     std::lock_guard<std::mutex> hold(lock);
     clearLocked();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "quorvane-render: %zu written, %zu failed, %.1f s\n", writtenCount, failedCount, seconds);
+    char summary[128];
+    std::snprintf(summary, sizeof summary, "quorvane-render: %zu written, %zu failed, %.1f s", writtenCount, failedCount,
+                  seconds);
+    ofReport(ofReportKind::problem, OF_LOG_NOTICE, summary);
 }
 
 size_t renderProgress::failures() const {
@@ -85,13 +83,12 @@ void renderProgress::showLocked() {
     }
     line += name + left;
     if (line.size() > columns) line.resize(columns);
-    std::fprintf(stderr, "\r%s\033[K", line.c_str());
-    std::fflush(stderr);
+    ofReport(ofReportKind::progress, OF_LOG_NOTICE, line);
     shown = true;
 }
 
 void renderProgress::clearLocked() {
     if (!shown) return;
-    std::fprintf(stderr, "\r\033[K");
+    ofReport(ofReportKind::progress, OF_LOG_NOTICE, "");
     shown = false;
 }

@@ -164,7 +164,7 @@ void pictureExport::start(const exportPicture& picture) {
     child = pid;
     errorPipe = pipeEnds[0];
     errors.clear();
-    ofLog(OF_LOG_NOTICE, "exporting to " + outPath);
+    ofReport(ofReportKind::message, OF_LOG_NOTICE, "exporting to " + ofShownName(outPath));
 }
 
 void pictureExport::readErrors() {
@@ -194,7 +194,7 @@ void pictureExport::finished(int status) {
         }
         return failed(why);
     }
-    say("Exported " + outPath);
+    say("Exported " + ofShownName(outPath));  // one line, whatever the name holds
     ofPrintLine("The same file from a shell:");
     ofPrintLine("  " + shellLine(command));
     // The batch form: the same blend for every picture of the base's folder.
@@ -203,17 +203,14 @@ void pictureExport::finished(int status) {
     if (!shadersFolder.empty()) batch.insert(batch.end(), {"--shaders", shadersFolder});
     batch.insert(batch.end(), {"--blend", current.blend, "--out-dir", exportsFolder});
     const std::string folder = folderOf(current.base);
-    ofPrintLine("The same blend for every picture of " + folder + ":");
-    ofPrintLine("  " + shellLine(batch) + " " + shellWord(folder == "/" ? "" : folder) + "/*");
+    ofPrintLine("The same blend for every picture of " + ofShownName(folder) + ":");
+    ofPrintLine("  " + shellLine(batch) + " " + shellWord(folder == "/" ? "/" : folder + "/") + "*");
 }
 
 void pictureExport::failed(const std::string& why) {
-    const std::string line = "Export failed: " + why;
-    ofLog(OF_LOG_ERROR, line);
-    if (tell) tell(line, true);
+    // One line, whatever the names in it hold.
+    const std::string line = "Export failed: " + ofShownName(why);
+    ofReport(ofReportKind::log, OF_LOG_ERROR, line, line);
 }
 
-void pictureExport::say(const std::string& line) {
-    ofPrintLine(line);
-    if (tell) tell(line, false);
-}
+void pictureExport::say(const std::string& line) { ofReport(ofReportKind::output, OF_LOG_NOTICE, line, line); }

@@ -27,6 +27,7 @@
 #include "tempFolder.h"
 #include "ofImageFormats.h"
 #include "ofMain.h"
+#include "ofOutputQueue.h"
 
 namespace {
 
@@ -302,6 +303,7 @@ std::string rawOutputOf(const std::function<void()>& action) {
     dup2(fd, 1);
     dup2(fd, 2);
     action();
+    ofStandardErrorQueue().drain(5000);  // what the decoders' lines left for it
     std::fflush(stdout);
     std::fflush(stderr);
     dup2(savedOut, 1);
@@ -342,13 +344,16 @@ bool writeSolidPicture(const std::string& path, int w, int h, const Rgba& c) {
 
 }  // namespace
 
-class ImageGl : public GlTest {
+class ImageGl : public PictureGlTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
+        PictureGlTest::SetUp();
         ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { ofDisableAlphaBlending(); }
+    void TearDown() override {
+        ofDisableAlphaBlending();
+        PictureGlTest::TearDown();
+    }
     TempFolder folder;  // removed with everything in it after the test
     const std::string dir = folder.root;
 };

@@ -418,8 +418,8 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
             for (int y = first; y < end; ++y)
                 for (int x = 0; x < rows.width * rows.channels; ++x) sum += rows.top[rows.stride * y + x];
         };
-        const bool decoded = decoder.decode(write(std::string(c.lie) + ".png", "any"), 16384, ofMaxDecodedBytes, picture,
-                                            {}, readRows);
+        const bool decoded = bool(decoder.decode(write(std::string(c.lie) + ".png", "any"), 16384, ofMaxDecodedBytes,
+                                                 picture, {}, readRows));
         EXPECT_EQ(decoded, c.accepted) << c.lie;
         for (const auto& strip : strips)
             EXPECT_TRUE(strip.first >= 0 && strip.first < strip.second && strip.second <= 4)
@@ -658,8 +658,9 @@ TEST_F(DecoderProcess, NoPictureReachesAnUnconfinedDecoderNorAKernelFileADecoder
     for (const std::string& path : {open, link, "/proc/self/root" + folder.path("secret.txt")}) {
         ASSERT_TRUE(standIn.start());
         const int pid = standIn.processId();
-        EXPECT_FALSE(standIn.decode(path, 16384, ofMaxDecodedBytes, picture)) << path;
-        EXPECT_EQ(standIn.failure(), ofKernelFileReason) << path;
+        const ofPictureResult result = standIn.decode(path, 16384, ofMaxDecodedBytes, picture);
+        EXPECT_EQ(result.kind(), ofRefusalKind::cannotBeRead) << path;
+        EXPECT_EQ(result.text(), ofKernelFileReason) << path;
         EXPECT_EQ(standIn.processId(), pid) << path << ": the decoder saw it";
     }
     close(secret);
@@ -685,8 +686,8 @@ TEST_F(DecoderProcess, APixelDeadlineFollowsTheSidesNotTheDecodersClaim) {
 TEST_F(DecoderProcess, ThePixelsMemoryIsSizedByTheChannelsTheHeaderPromises) {
     ofImageDecoder decoder(HOSTILE_DECODER);
     ofDecodedPicture picture;
-    EXPECT_FALSE(decoder.decode(write("greyClaim.png", "any"), 16384, ofMaxDecodedBytes, picture));
-    EXPECT_EQ(decoder.failure(), "handed " + std::to_string(16384 * 16384) + " bytes");
+    const ofPictureResult result = decoder.decode(write("greyClaim.png", "any"), 16384, ofMaxDecodedBytes, picture);
+    EXPECT_EQ(result.text(), "handed " + std::to_string(16384 * 16384) + " bytes");
 }
 
 // The header's deadline is the same for every file: a decoder that never
@@ -709,11 +710,11 @@ TEST_F(DecoderProcess, TheHeaderIsWaitedForOnceWhateverTheFilesSizeAndTheTries) 
         ASSERT_TRUE(eventually([&] { return statusField(pid, "Seccomp") == "2"; }));
         ofDecodedPicture picture;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(decoder->decode(path, 16384, ofMaxDecodedBytes, picture)) << path;
+        const ofPictureResult result = decoder->decode(path, 16384, ofMaxDecodedBytes, picture);
         const auto waited = std::chrono::steady_clock::now() - start;
         EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), ofHeaderDeadlineMs * 3 / 2)
             << path << " (ms)";
-        EXPECT_EQ(decoder->failure(), "damaged: the decoder hung or answered wrongly reading it") << path;
+        EXPECT_EQ(result.text(), "damaged: the decoder hung or answered wrongly reading it") << path;
     }
 }
 
@@ -732,7 +733,8 @@ TEST_F(DecoderProcess, SidesOverTheProtocolsLimitAreRefusedWhateverWasAsked) {
         const std::string path = folder.path("wide" + std::to_string(width) + ".png");
         ASSERT_TRUE(FreeImage_Save(FIF_PNG, dib, path.c_str(), 0));
         FreeImage_Unload(dib);
-        EXPECT_EQ(real.decode(path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture), width == 65535) << width;
+        EXPECT_EQ(bool(real.decode(path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture)), width == 65535)
+            << width;
     }
 }
 
@@ -822,7 +824,8 @@ TEST_F(DecoderProcess, AStandardErrorNobodyReadsStopsNoLoad) {
         ofImageDecoder decoder(HOSTILE_DECODER);
         ofDecodedPicture picture;
         int decoded = 0;
-        for (int i = 0; i < 20; ++i) decoded += decoder.decode(folder.path("floods.png"), 16384, ofMaxDecodedBytes, picture);
+        for (int i = 0; i < 20; ++i)
+            decoded += bool(decoder.decode(folder.path("floods.png"), 16384, ofMaxDecodedBytes, picture));
         return decoded == 20 ? 0 : 4;
     });
     ASSERT_TRUE(program.started());

@@ -211,6 +211,7 @@ int main() {
             fstat(handed, &info);
             protocol::reply refusal;
             refusal.kind = protocol::refused;
+            refusal.refusalKind = uint32_t(ofRefusalKind::damaged);
             std::snprintf(refusal.reason, sizeof refusal.reason, "handed %lld bytes", (long long)info.st_size);
             send(refusal);
             continue;
