@@ -217,3 +217,18 @@ TEST(HostileRender, AKernelFileNamedAsAPictureIsRefusedWithItsReason) {
     EXPECT_EQ(run.err, "quorvane-render: x.png is a file of the kernel's (/proc, /sys), not a picture\n");
     EXPECT_EQ(readFile(dir + "/out.png"), "");
 }
+
+// A name made to reach the terminal (OSC 52, which writes the clipboard, and
+// a line break) is printed as text on its one line.
+TEST(HostileRender, ANameWithATerminalsEscapesIsPrintedAsTextOnOneLine) {
+    const std::string dir = makeTempDir();
+    ASSERT_TRUE(writePictureFile(dir + "/blend.png", 16, 16, [](int, int) { return Rgba{1, 2, 3, 255}; }));
+    const std::string name = "\x1b]52;c;ZWNobyBQV05FRA==\x07\nquorvane-render: 1 written.png";
+    ASSERT_TRUE(writeFile(dir + "/" + name, "these are notes, not a picture\n"));
+    const ToolRun run = runTool({name, "blend.png", "out.png"}, dir);
+    EXPECT_EQ(run.status, 1) << describe(run);
+    EXPECT_EQ(run.err,
+              "quorvane-render: \\x1b]52;c;ZWNobyBQV05FRA==\\x07\\x0aquorvane-render: 1 written.png: not a picture the "
+              "viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM): it looks like a text file\n");
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+}
