@@ -41,21 +41,36 @@ void pictureSlot::attach(guiTypeFileLister* listerOfList, int row) {
     if (lister) lister->selectedRow = row;
 }
 
-bool pictureSlot::load(const std::string& path) {
-    const ofPictureResult loaded = image.loadPicture(path);
-    if (loaded) {
+void pictureSlot::load(const std::string& path) {
+    // An empty folder has nothing to load: nothing to tell either.
+    if (path.empty()) return;
+    if (loader && loader->running()) {
+        awaited = loader->request(this, path);
+        return;
+    }
+    loaded(path, image.loadPicture(path));
+}
+
+bool pictureSlot::finish(pictureLoader::finished& decoded) {
+    if (decoded.slot != this || decoded.ticket != awaited) return false;  // a later load was asked for
+    awaited = 0;
+    const ofPictureResult result = decoded.result ? image.loadRows(decoded.picture.rows()) : decoded.result;
+    decoded.picture.reset();
+    loaded(decoded.path, result);
+    return true;
+}
+
+void pictureSlot::loaded(const std::string& path, const ofPictureResult& result) {
+    if (result) {
         shownPath = path;
         if (refitted) refitted->fit();
-        return true;
+        return;
     }
-    // An empty folder has nothing to load: nothing to tell either. The
-    // window names the file shortened, standard error whole.
-    if (path.empty()) return false;
-    // The name shown as text, on one line, whatever it holds.
-    ofReport(ofReportKind::message, OF_LOG_ERROR, "Could not load " + ofShownName(path) + ": " + loaded.text(),
+    // The window names the file shortened, standard error whole, the name
+    // shown as text on one line, whatever it holds.
+    ofReport(ofReportKind::message, OF_LOG_ERROR, "Could not load " + ofShownName(path) + ": " + result.text(),
              "Could not load " + statusStrip::shortenMiddle(ofShownName(fileNameOf(path)), shownNameLength) + ": " +
-                 loaded.text());
-    return false;
+                 result.text());
 }
 
 bool pictureSlot::relist(const dirFileList& listing, const fileFollower::work& due) {

@@ -4,14 +4,19 @@
 // it came from, and does what is done to one slot: filled at start, listed
 // again when the folder changes, loaded from a pick, stepped by a key. A
 // picture that does not load leaves the previous one in place and is told
-// in the status strip.
+// in the status strip. With a loader (the running viewer's), a picture
+// decodes on the loader's thread and shows once it is done, so the window
+// never waits for it; without one (the tests that only build the panel), it
+// loads at once.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "dirFileList.h"
 #include "fileFollower.h"
 #include "guiTypeFileLister.h"
 #include "ofImage.h"
+#include "pictureLoader.h"
 #include "pictureView.h"
 
 class pictureSlot {
@@ -28,6 +33,8 @@ public:
     ofImage image;
     /// The file the picture came from (as given to load); "" before one loaded.
     std::string shownPath;
+    /// Where pictures decode; null: at once, on the calling thread.
+    pictureLoader* loader = nullptr;
 
     /// Lists `folder` (with its trailing "/"), selects `startFile`'s row
     /// (or `startIndex` when no start file is named) and loads the selected
@@ -38,8 +45,14 @@ public:
     void attach(guiTypeFileLister* listerOfList, int row);
     /// Loads `path`; on success it is the shown path. A failure keeps the
     /// previous picture and its path and is told with the file's name and
-    /// the reason (an empty path, as an empty folder gives, silently).
-    bool load(const std::string& path);
+    /// the reason (an empty path, as an empty folder gives, silently). With
+    /// a loader the picture is asked for and shows once finish() takes it.
+    void load(const std::string& path);
+    /// Takes a decode the loader finished: uploads it when it is this
+    /// slot's latest (one asked for before a later load is dropped), or
+    /// tells why it did not load. True when the slot's picture or message
+    /// changed.
+    bool finish(pictureLoader::finished& decoded);
     /// Takes `listing`, the folder as it is now, keeping the selection on
     /// the same name; the shown picture is loaded again when `due` says its
     /// file changed. The picture stays shown when its file goes; the list
@@ -53,5 +66,9 @@ public:
     std::string fileName() const;
 
 private:
+    /// What comes of a load of `path`: shown, or told.
+    void loaded(const std::string& path, const ofPictureResult& result);
+
+    uint64_t awaited = 0;  ///< the loader's ticket of the latest load asked for
     pictureView* refitted;
 };

@@ -35,6 +35,8 @@ bool inside(const ofRectangle& r, float x, float y) {
 
 }  // namespace
 
+testApp::~testApp() { ofSetBusyCheck(nullptr); }
+
 void testApp::startWith(const dataPlaces& where, const std::string& baseFile, const std::string& blendFile) {
     places = where;
     startBase = baseFile;
@@ -54,6 +56,10 @@ void testApp::setup() {
     overlay.lines = overlay.readmeLines = startMessageFor(overlay.lines, places, home ? home : "");
     overlay.dimBackground = true;
     status.receiveReports();
+    // From here on pictures decode beside the window, which never waits for
+    // one (the start's two included): each shows once it is done.
+    if (loader.start(ofTexture::maxTextureSize())) base.loader = blend.loader = &loader;
+    ofSetBusyCheck([this] { return loader.busy(); });
     buildPanel();
     shader.load(shaderBase);
     if (!shader.loaded) tellUser("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
@@ -151,6 +157,8 @@ void testApp::exportShown() {
 
 // Values changed by this turn's mouse handling reach the shader next turn.
 void testApp::update() {
+    for (pictureLoader::finished& decoded : loader.take())
+        if (base.finish(decoded) || blend.finish(decoded)) invalidateFrame();
     followFiles();
     pullParameters();
     panel.update();

@@ -13,6 +13,7 @@
 #include "ofMain.h"
 #include "ofxControlPanel.h"
 #include "pictureExport.h"
+#include "pictureLoader.h"
 #include "pictureSlot.h"
 #include "pictureView.h"
 #include "shaderProgram.h"
@@ -23,6 +24,7 @@ struct viewerKey;
 class testApp : public ofBaseApp {
 public:
     testApp() = default;
+    ~testApp() override;
     testApp(const testApp&) = delete;
     testApp& operator=(const testApp&) = delete;
 
@@ -72,6 +74,9 @@ public:
     pictureExport& exports() { return exporter; }
     /// Off, every frame is drawn anew (tests compare both ways).
     void setFrameCache(bool enabled) { frameCacheEnabled = enabled; }
+    /// Waits until every picture asked for is decoded, at most `timeoutMs`
+    /// (tests and benchmarks); the next update shows them. Whether they are.
+    bool waitForPictures(int timeoutMs) { return loader.waitUntilDecoded(timeoutMs); }
 
 private:
     // The key table names the keys' actions below.
@@ -84,6 +89,8 @@ private:
     /// Which part of the base picture shows, and how large.
     pictureView view;
     pictureSlot base{&view}, blend;
+    /// Decodes both slots' pictures off the window's thread (from setup on).
+    pictureLoader loader;
     shaderProgram shader;
     blendParams params;
     messageOverlay overlay;

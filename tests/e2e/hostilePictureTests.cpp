@@ -232,3 +232,29 @@ TEST(HostileRender, ANameWithATerminalsEscapesIsPrintedAsTextOnOneLine) {
               "viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM): it looks like a text file\n");
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
 }
+
+// A PGM of a few kilobytes on disk that is a terabyte long, one endless
+// comment after "P5" (which took its header's deadline up with its size,
+// and froze the window while it was read). The window takes keys and
+// draws while it decodes beside it; the picture fails after the header's
+// deadline, and the next picture shows.
+TEST_F(HostilePictures, TheWindowAnswersWhileASparsePgmOfOneEndlessCommentDecodes) {
+    ASSERT_NO_FATAL_FAILURE(copyData(false));
+    const std::string sparse = workDir + "/data/images/a-comment.pgm";
+    writeBytes("a-comment.pgm", "P5\n#");
+    ASSERT_EQ(truncate(sparse.c_str(), off_t(1) << 40), 0);
+    writePicture("b-red.png", 120, 80, [](int, int) { return Rgba{220, 30, 30, 255}; });
+    writePicture("c-green.png", 120, 80, [](int, int) { return Rgba{30, 200, 40, 255}; });
+    const std::string failed = "OF_ERROR: Could not load data/images/a-comment.pgm: damaged: the decoder hung";
+    ASSERT_NO_FATAL_FAILURE(launch());
+    // A key while the PGM decodes: the overlay goes, in a frame drawn
+    // before the PGM's end is told.
+    key("space");
+    ASSERT_TRUE(answered()) << "no frame after the key";
+    EXPECT_EQ(app->stderrText().find(failed), std::string::npos) << "the window waited for the picture";
+    grab("answered", [&] { return !near(at(900, 600), Rgba{63, 63, 63, 255}, 2); });
+    for (int i = 0; i < 100 && app->stderrText().find(failed) == std::string::npos; ++i) pauseMs(100);
+    EXPECT_NE(app->stderrText().find(failed), std::string::npos) << app->stderrText();
+    EXPECT_TRUE(pickBase(2, {30, 200, 40, 255})) << "the pick showed " << describe(baseThumbnail());
+    quit();
+}
