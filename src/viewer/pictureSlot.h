@@ -62,6 +62,8 @@ public:
     /// Picks the row `rows` rows from the lister's highlighted one, as a
     /// double click picks it (nothing past either end).
     void step(int rows);
+    /// Whether no picture was shown yet and one is decoding for it.
+    bool firstPictureComing() const { return awaited != 0 && shownPath.empty(); }
     /// The shown file's name, without its folder.
     std::string fileName() const;
 

@@ -275,8 +275,12 @@ void testApp::drawOrPutBack() {
 }
 
 void testApp::drawFrame() {
-    if (view.plain()) drawBlendPass(shader, base.image, blend.image, params, baseX, baseY);
-    else drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
+    // Until the start's pictures arrive the pass waits for them, as it did
+    // when they loaded before the first frame: an image not loaded yet is
+    // no image that failed.
+    const bool waiting = base.firstPictureComing() || blend.firstPictureComing();
+    if (!waiting && view.plain()) drawBlendPass(shader, base.image, blend.image, params, baseX, baseY);
+    else if (!waiting) drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
     // Over the picture, under the panel: a panel dragged over the picture
     // area stays whole.
     const ofRectangle area = view.area();
