@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -257,4 +260,32 @@ TEST_F(HostilePictures, TheWindowAnswersWhileASparsePgmOfOneEndlessCommentDecode
     EXPECT_NE(app->stderrText().find(failed), std::string::npos) << app->stderrText();
     EXPECT_TRUE(pickBase(2, {30, 200, 40, 255})) << "the pick showed " << describe(baseThumbnail());
     quit();
+}
+
+// Standard error on a pipe that nobody reads and that is full before the
+// viewer starts (as a terminal multiplexer's or a log collector's that hung):
+// the start's message for a picture that does not load finds no room. The
+// window shows, takes keys and picks, and Escape ends it at once.
+TEST_F(HostilePictures, AStandardErrorNobodyReadsStopsNeitherTheWindowNorItsEnd) {
+    ASSERT_NO_FATAL_FAILURE(copyData(false));
+    writeBytes("a-notes.png", "these are notes, not a picture\n");
+    writePicture("b-red.png", 120, 80, [](int, int) { return Rgba{220, 30, 30, 255}; });
+    writePicture("c-green.png", 120, 80, [](int, int) { return Rgba{30, 200, 40, 255}; });
+    const std::string fifo = workDir + "/stderr.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int neverRead = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(neverRead, 0);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'x');
+    while (write(filler, block.data(), block.size()) > 0) {}
+    ASSERT_EQ(errno, EAGAIN) << "the pipe is full";
+    LaunchOptions options;
+    options.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" 2>\"" + fifo + "\""};
+    ASSERT_NO_FATAL_FAILURE(launch("", "", options));
+    ASSERT_NO_FATAL_FAILURE(hideOverlay());
+    EXPECT_TRUE(pickBase(2, {30, 200, 40, 255})) << "the pick showed " << describe(baseThumbnail());
+    quit();
+    close(filler);
+    close(neverRead);
 }
