@@ -15,18 +15,9 @@
 #include <ctime>
 #include <vector>
 
+#include "ofPathNames.h"
+
 namespace {
-
-std::string folderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool failWith(std::string& error, const std::string& why) {
     error = why;
@@ -68,9 +59,9 @@ bool ofReplacementTarget(const std::string& path, std::string& target, std::stri
     // system's to resolve, by its own rules.
     target = path;
     for (int hops = 0; hops < 40; ++hops) {
-        const descriptor folder(open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const descriptor folder(open(ofFolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (folder.fd < 0) return true;  // making the new file beside it fails, and says why
-        const descriptor link(openat(folder.fd, nameOf(target).empty() ? "." : nameOf(target).c_str(),
+        const descriptor link(openat(folder.fd, ofFileNameOf(target).empty() ? "." : ofFileNameOf(target).c_str(),
                                      O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat info, folderInfo;
         if (link.fd < 0 || fstat(link.fd, &info) != 0) return true;  // nothing there yet: a new file
@@ -81,13 +72,13 @@ bool ofReplacementTarget(const std::string& path, std::string& target, std::stri
         if (!ofMayFollowLink(geteuid(), info.st_uid, folderInfo.st_mode, folderInfo.st_uid))
             return failWith(error, (target == path ? "it is" : "it leads to " + target + ",") +
                                        std::string(" a symbolic link of another user's in the shared folder ") +
-                                       folderOf(target) + ", which is not followed");
+                                       ofFolderOf(target) + ", which is not followed");
         std::vector<char> content(size_t(info.st_size > 0 ? info.st_size : 255) + 1);
         const ssize_t length = readlinkat(link.fd, "", content.data(), content.size());
         if (length < 0) return failWith(error, std::strerror(errno));
         if (size_t(length) >= content.size()) return failWith(error, "a symbolic link changed while it was read");
         const std::string to(content.data(), size_t(length));
-        target = (!to.empty() && to[0] == '/') ? to : folderOf(target) + "/" + to;
+        target = (!to.empty() && to[0] == '/') ? to : ofFolderOf(target) + "/" + to;
     }
     return failWith(error, std::strerror(ELOOP));
 }
@@ -99,7 +90,7 @@ namespace {
 // ACL), so the umask never has to be read: setting it to read it would
 // change it for every other thread meanwhile.
 int createBeside(const std::string& target, std::string& name, std::string& error) {
-    const std::string stem = folderOf(target) + "/." + nameOf(target) + ".";
+    const std::string stem = ofFolderOf(target) + "/." + ofFileNameOf(target) + ".";
     static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         uint64_t random = 0;
@@ -152,7 +143,7 @@ bool ofWriteFileAtomically(const std::string& path, const ofFileFiller& fill, st
     // The new name is on disk only once its folder is. Should this fail, the
     // file is already replaced whole, and a power loss can at worst bring
     // back the old file whole, so the replacement still counts as done.
-    const int folderFd = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = open(ofFolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         fsync(folderFd);
         close(folderFd);

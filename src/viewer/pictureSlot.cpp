@@ -1,7 +1,11 @@
 // pictureSlot: the list, the lister, the picture and its path of one slot.
 #include "pictureSlot.h"
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include "ofReport.h"
+#include "ofUtils.h"
 #include "statusStrip.h"
 
 namespace {
@@ -41,14 +45,22 @@ void pictureSlot::attach(guiTypeFileLister* listerOfList, int row) {
     if (lister) lister->selectedRow = row;
 }
 
-void pictureSlot::load(const std::string& path) {
+void pictureSlot::load(const std::string& path, std::function<void(bool)> done) {
+    // One waiting before hears that it will not show.
+    if (std::function<void(bool)> before = std::move(awaitedDone)) before(false);
+    awaitedDone = nullptr;
     // An empty folder has nothing to load: nothing to tell either.
-    if (path.empty()) return;
-    if (loader && loader->running()) {
-        awaited = loader->request(this, path);
+    if (path.empty()) {
+        if (done) done(false);
         return;
     }
-    loaded(path, image.loadPicture(path));
+    if (loader && loader->running()) {
+        awaited = loader->request(this, path);
+        awaitedDone = std::move(done);
+        return;
+    }
+    const bool shown = loaded(path, image.loadPicture(path));
+    if (done) done(shown);
 }
 
 bool pictureSlot::finish(pictureLoader::finished& decoded) {
@@ -56,25 +68,56 @@ bool pictureSlot::finish(pictureLoader::finished& decoded) {
     awaited = 0;
     const ofPictureResult result = decoded.result ? image.loadRows(decoded.picture.rows()) : decoded.result;
     decoded.picture.reset();
-    loaded(decoded.path, result);
+    const bool shown = loaded(decoded.path, result);
+    if (std::function<void(bool)> done = std::move(awaitedDone)) done(shown);
+    awaitedDone = nullptr;
     return true;
 }
 
-void pictureSlot::loaded(const std::string& path, const ofPictureResult& result) {
+bool pictureSlot::loaded(const std::string& path, const ofPictureResult& result) {
     if (result) {
         shownPath = path;
         if (refitted) refitted->fit();
-        return;
+        return true;
     }
     // The window names the file shortened, standard error whole, the name
     // shown as text on one line, whatever it holds.
     ofReport(ofReportKind::message, OF_LOG_ERROR, "Could not load " + ofShownName(path) + ": " + result.text(),
              "Could not load " + statusStrip::shortenMiddle(ofShownName(fileNameOf(path)), shownNameLength) + ": " +
                  result.text());
+    return false;
+}
+
+void pictureSlot::show(const std::string& path, const std::string& folder, std::function<void(bool)> done) {
+    load(path, [this, path, folder, done](bool shown) {
+        if (shown) markRowOf(path, folder);
+        if (done) done(shown);
+    });
+}
+
+void pictureSlot::markRowOf(const std::string& path, const std::string& folder) {
+    // The same folder under any name (a relative one, a link).
+    auto real = [](const std::string& name) {
+        char resolved[PATH_MAX];
+        return realpath(ofToDataPath(name).c_str(), resolved) ? std::string(resolved) : std::string();
+    };
+    const size_t slash = path.find_last_of('/');
+    const std::string fileFolder = real(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    int row = -1;
+    if (!fileFolder.empty() && fileFolder == real(folder))
+        for (int i = 0; i < list.entryCount() && row < 0; ++i)
+            if (list.entryName(i) == fileNameOf(path)) row = i;
+    if (row >= 0) list.selectIndex(row);
+    if (lister) {
+        lister->selectedRow = row;
+        lister->lastClickRow = -1;
+    }
 }
 
 bool pictureSlot::relist(const dirFileList& listing, const fileFollower::work& due) {
-    const std::string shown = list.selectedName();
+    // Reloaded below only when the picture shown is the list's selected
+    // one (not a file dropped from elsewhere).
+    const std::string shown = list.selectedPath() == shownPath ? list.selectedName() : "";
     const bool changed = list.relistFrom(listing);
     if (lister && changed) {
         lister->selectedRow = list.getSelectedIndex();

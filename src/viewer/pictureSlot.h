@@ -10,6 +10,7 @@
 // loads at once.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dirFileList.h"
@@ -47,7 +48,13 @@ public:
     /// previous picture and its path and is told with the file's name and
     /// the reason (an empty path, as an empty folder gives, silently). With
     /// a loader the picture is asked for and shows once finish() takes it.
-    void load(const std::string& path);
+    /// `done`, when given, hears whether it showed, once: when it is shown
+    /// or told, or (false) when a later load takes its place first.
+    void load(const std::string& path, std::function<void(bool shown)> done = {});
+    /// Loads `path`, a file from anywhere (dropped, pasted); once it shows,
+    /// the lister marks its row when `folder` (the one listed) holds it, else
+    /// none. The same failure rule and `done` as load.
+    void show(const std::string& path, const std::string& folder, std::function<void(bool shown)> done = {});
     /// Takes a decode the loader finished: uploads it when it is this
     /// slot's latest (one asked for before a later load is dropped), or
     /// tells why it did not load. True when the slot's picture or message
@@ -68,9 +75,12 @@ public:
     std::string fileName() const;
 
 private:
-    /// What comes of a load of `path`: shown, or told.
-    void loaded(const std::string& path, const ofPictureResult& result);
+    /// What comes of a load of `path`: shown (true), or told.
+    bool loaded(const std::string& path, const ofPictureResult& result);
+    /// Marks the lister's row of `path` when `folder` holds it, else none.
+    void markRowOf(const std::string& path, const std::string& folder);
 
     uint64_t awaited = 0;  ///< the loader's ticket of the latest load asked for
+    std::function<void(bool)> awaitedDone;  ///< what hears of it
     pictureView* refitted;
 };
