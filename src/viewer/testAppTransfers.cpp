@@ -96,8 +96,8 @@ bool testApp::filesDropped(int x, int y, const std::vector<std::string>& uris) {
     const droppedFiles dropped = readDroppedUris(uris);
     if (!dropped.refused.empty()) {
         const std::string refusal = "Not opened: only files of this computer can be dropped, not ";
-        ofReport(ofReportKind::message, OF_LOG_ERROR, refusal + dropped.refused,
-                 refusal + statusStrip::shortenMiddle(dropped.refused, shownLength));
+        ofReport(ofReportKind::message, OF_LOG_ERROR, refusal + ofShownName(dropped.refused),
+                 refusal + statusStrip::shortenMiddle(ofShownName(dropped.refused), shownLength));
     }
     if (!dropped.folder.empty()) {
         showFolder(dropped.folder);
@@ -132,8 +132,8 @@ void testApp::showFolder(const std::string& folder) {
         slot->lister->lastClickRow = -1;
         slot->lister->scrollPosition = 0;
     }
-    ofReport(ofReportKind::message, OF_LOG_NOTICE, "Showing the pictures of " + folder,
-             "Showing the pictures of " + statusStrip::shortenMiddle(folder, shownLength));
+    ofReport(ofReportKind::message, OF_LOG_NOTICE, "Showing the pictures of " + ofShownName(folder),
+             "Showing the pictures of " + statusStrip::shortenMiddle(ofShownName(folder), shownLength));
 }
 
 void testApp::copyShown() {
