@@ -58,8 +58,9 @@ void testApp::setup() {
     status.receiveReports();
     // From here on pictures decode beside the window, which never waits for
     // one (the start's two included): each shows once it is done.
-    if (loader.start(ofTexture::maxTextureSize())) base.loader = blend.loader = &loader;
-    ofSetBusyCheck([this] { return loader.busy(); });
+    if (baseLoader.start(ofTexture::maxTextureSize())) base.loader = &baseLoader;
+    if (blendLoader.start(ofTexture::maxTextureSize())) blend.loader = &blendLoader;
+    ofSetBusyCheck([this] { return baseLoader.busy() || blendLoader.busy(); });
     buildPanel();
     shader.load(shaderBase);
     if (!shader.loaded) tellUser("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
@@ -162,8 +163,9 @@ void testApp::exportShown() { exporter.request(shownPicture()); }
 
 // Values changed by this turn's mouse handling reach the shader next turn.
 void testApp::update() {
-    for (pictureLoader::finished& decoded : loader.take())
-        if (base.finish(decoded) || blend.finish(decoded)) invalidateFrame();
+    for (pictureLoader* loader : {&baseLoader, &blendLoader})
+        for (pictureLoader::finished& decoded : loader->take())
+            if (base.finish(decoded) || blend.finish(decoded)) invalidateFrame();
     followFiles();
     pullParameters();
     panel.update();

@@ -85,7 +85,9 @@ public:
     void setFrameCache(bool enabled) { frameCacheEnabled = enabled; }
     /// Waits until every picture asked for is decoded, at most `timeoutMs`
     /// (tests and benchmarks); the next update shows them. Whether they are.
-    bool waitForPictures(int timeoutMs) { return loader.waitUntilDecoded(timeoutMs); }
+    bool waitForPictures(int timeoutMs) {
+        return baseLoader.waitUntilDecoded(timeoutMs) && blendLoader.waitUntilDecoded(timeoutMs);
+    }
 
 private:
     // The key table names the keys' actions below.
@@ -98,8 +100,9 @@ private:
     /// Which part of the base picture shows, and how large.
     pictureView view;
     pictureSlot base{&view}, blend;
-    /// Decodes both slots' pictures off the window's thread (from setup on).
-    pictureLoader loader;
+    /// Decode each slot's pictures off the window's thread (from setup on),
+    /// one thread a slot, so that a slow picture in one holds up no other.
+    pictureLoader baseLoader, blendLoader;
     shaderProgram shader;
     blendParams params;
     messageOverlay overlay;

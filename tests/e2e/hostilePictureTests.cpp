@@ -239,8 +239,9 @@ TEST(HostileRender, ANameWithATerminalsEscapesIsPrintedAsTextOnOneLine) {
 // A PGM of a few kilobytes on disk that is a terabyte long, one endless
 // comment after "P5" (which took its header's deadline up with its size,
 // and froze the window while it was read). The window takes keys and
-// draws while it decodes beside it; the picture fails after the header's
-// deadline, and the next picture shows.
+// draws while it decodes beside it, and the blend, decoded on a thread of
+// its own, shows meanwhile; the picture fails after the header's deadline,
+// and the next picture shows.
 TEST_F(HostilePictures, TheWindowAnswersWhileASparsePgmOfOneEndlessCommentDecodes) {
     ASSERT_NO_FATAL_FAILURE(copyData(false));
     const std::string sparse = workDir + "/data/images/a-comment.pgm";
@@ -255,7 +256,10 @@ TEST_F(HostilePictures, TheWindowAnswersWhileASparsePgmOfOneEndlessCommentDecode
     key("space");
     ASSERT_TRUE(answered()) << "no frame after the key";
     EXPECT_EQ(app->stderrText().find(failed), std::string::npos) << "the window waited for the picture";
-    grab("answered", [&] { return !near(at(900, 600), Rgba{63, 63, 63, 255}, 2); });
+    const Rgba red{220, 30, 30, 255};
+    grab("answered", [&] { return near(at(blendThumbX + thumbSide / 2, thumbY + thumbSide / 2), red); });
+    EXPECT_TRUE(near(at(blendThumbX + thumbSide / 2, thumbY + thumbSide / 2), red)) << "the blend did not show";
+    EXPECT_EQ(app->stderrText().find(failed), std::string::npos) << "the blend waited for the base";
     for (int i = 0; i < 100 && app->stderrText().find(failed) == std::string::npos; ++i) pauseMs(100);
     EXPECT_NE(app->stderrText().find(failed), std::string::npos) << app->stderrText();
     EXPECT_TRUE(pickBase(2, {30, 200, 40, 255})) << "the pick showed " << describe(baseThumbnail());
