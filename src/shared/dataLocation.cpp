@@ -33,11 +33,14 @@ std::string homeFolder() {
 
 }  // namespace
 
-dataRoot findDataRoot() {
-    struct candidate {
-        std::string folder;
-        bool installed;
-    };
+namespace {
+
+struct candidate {
+    std::string folder;
+    bool installed;
+};
+
+std::vector<candidate> candidates() {
     std::vector<candidate> candidates{{currentFolder(), false}};
     const std::string here = ofExecutableFolder();
     if (!here.empty()) {
@@ -48,9 +51,25 @@ dataRoot findDataRoot() {
         if (here == ofRealPath(QUORVANE_BINARY_DIR)) candidates.push_back({QUORVANE_SOURCE_DIR, false});
 #endif
     }
-    for (const candidate& c : candidates)
+    return candidates;
+}
+
+}  // namespace
+
+dataRoot findDataRoot() {
+    for (const candidate& c : candidates())
         if (!c.folder.empty() && isFolder(c.folder + "/data")) return {ofRealPath(c.folder), c.installed};
     return {};
+}
+
+std::vector<std::string> dataRootCandidates() {
+    std::vector<std::string> folders;
+    for (const candidate& c : candidates()) {
+        if (c.folder.empty()) continue;
+        const std::string real = ofRealPath(c.folder);
+        folders.push_back(real.empty() ? c.folder : real);
+    }
+    return folders;
 }
 
 namespace {

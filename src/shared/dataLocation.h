@@ -6,6 +6,7 @@
 // settings file lives in the user's own folder instead.
 #pragma once
 #include <string>
+#include <vector>
 
 /// The folder holding the data/ folder in use.
 struct dataRoot {
@@ -15,6 +16,10 @@ struct dataRoot {
 
 /// Looks for data/ in the places above, in that order.
 dataRoot findDataRoot();
+/// The folders findDataRoot looks in for a data/, in its order (absolute,
+/// as found: the working folder, the executable's, the installed share
+/// folder, the source tree).
+std::vector<std::string> dataRootCandidates();
 
 /// $XDG_CONFIG_HOME/quorvane, or ~/.config/quorvane when that is unset or
 /// not an absolute path; "" when no home folder is known.

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "commandLine.h"
 #include "dataLocation.h"
@@ -17,6 +19,14 @@ int main(int argc, char** argv) {
     // folder that holds the data, wherever the program was started from.
     if (!places.root.empty() && chdir(places.root.c_str()) != 0)
         std::fprintf(stderr, "quorvane: cannot enter %s\n", places.root.c_str());
+    if (places.root.empty()) {
+        std::string looked;
+        const std::vector<std::string> folders = dataRootCandidates();
+        for (size_t i = 0; i < folders.size(); ++i)
+            looked += (i == 0 ? "" : i + 1 == folders.size() ? " and " : ", ") + printableName(folders[i]);
+        std::fprintf(stderr, "quorvane: no data folder (data/ with the shaders and the readme) in %s; pictures are shown unblended\n",
+                     looked.c_str());
+    }
     // The decoder process starts while the window is made.
     ofSharedImageDecoder().start();
     if (!ofSetupOpenGL(1280, 720)) {
@@ -24,6 +34,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     static testApp app;
-    app.startWith(places, arguments.baseFile, arguments.blendFile);
+    app.startWith(places, arguments.pictureFiles);
     ofRunApp(&app);
 }

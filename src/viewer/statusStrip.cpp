@@ -52,14 +52,28 @@ std::string statusStrip::shortenMiddle(const std::string& text, size_t maxChars)
 
 namespace {
 
-// `text` in at most two lines of `fits` characters: broken at the last space
-// that lets the first line fit, the second shortened in its middle when it
-// is still too long; one line when it fits, or when it has no such space.
+// `text` cut to `fits` characters at its end, "..." marking the cut.
+std::string shortenEnd(const std::string& text, size_t fits) {
+    if (text.size() <= fits) return text;
+    return fits <= 3 ? text.substr(0, fits) : text.substr(0, fits - 3) + "...";
+}
+
+// `text` in at most two lines of `fits` characters, broken at spaces only:
+// where two spaces part it (between its parts) when that lets the first line
+// fit, else at the last space that does; the second line cut at its end
+// when it is still too long, so that what each part begins with (a file's
+// name, a compiler's line and column) stays. One line when it fits, or when
+// it has no such space (then cut at its end).
 std::vector<std::string> stripLines(const std::string& text, size_t fits) {
     if (text.size() <= fits || fits == 0) return {text};
-    const size_t space = text.rfind(' ', fits);
-    if (space == std::string::npos || space == 0) return {statusStrip::shortenMiddle(text, fits)};
-    return {text.substr(0, space), statusStrip::shortenMiddle(text.substr(space + 1), fits)};
+    size_t space = text.rfind("  ", fits);
+    size_t skip = 2;
+    if (space == std::string::npos || space == 0) {
+        space = text.rfind(' ', fits);
+        skip = 1;
+    }
+    if (space == std::string::npos || space == 0) return {shortenEnd(text, fits)};
+    return {text.substr(0, space), shortenEnd(text.substr(space + skip), fits)};
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ private:
 
 /// Text on a dark strip from x to x + width whose bottom edge is at
 /// `bottom`, in `textColour` (0xRRGGBB): one line, or two broken at a space
-/// when it is too long for one (the second shortened in its middle when
-/// still too long); the strip's height. The status strip and the
+/// (where two spaces part the text, first) when it is too long for one, the
+/// second cut at its end when still too long; the strip's height. The status strip and the
 /// information line look alike.
 float drawTextStrip(const std::string& text, float x, float bottom, float width, int textColour);

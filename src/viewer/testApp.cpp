@@ -9,10 +9,12 @@
 
 #include "blendControls.h"
 #include "blendModeNames.h"
+#include "checkerboard.h"
 #include "guiStateColor.h"
 #include "ofMainLoop.h"
 #include "ofAppRunner.h"
 #include "ofUtils.h"
+#include "pictureArea.h"
 #include "startMessage.h"
 #include "viewerKeys.h"
 
@@ -27,16 +29,44 @@ constexpr int infoColour = 0xFFFFFF;
 /// How often a turn looks at a running export, in milliseconds.
 constexpr uint64_t exportPollMillis = 100;
 
+// The first lines of a shader's build log for a message, each after two
+// spaces (where the message's strip breaks first), whole: a line begins
+// with the place it is about ("0:30(43): error: ...").
+std::string firstLogLines(const std::string& log) {
+    std::string lines;
+    size_t start = 0;
+    for (size_t line = 0; line < messageLines && start < log.size(); ++line) {
+        const size_t end = log.find('\n', start);
+        lines += "  " + log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? log.size() : end + 1;
+    }
+    return lines;
+}
+
 bool inside(const ofRectangle& r, float x, float y) {
     return x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height;
 }
 
 }  // namespace
 
-void testApp::startWith(const dataPlaces& where, const std::string& baseFile, const std::string& blendFile) {
+void testApp::startWith(const dataPlaces& where, const std::vector<std::string>& files) {
     places = where;
-    startBase = baseFile;
-    startBlend = blendFile;
+    startFiles = files;
+}
+
+std::vector<std::string> testApp::withShownLine(std::vector<std::string> lines) {
+    if (lines.empty() || base.shownPath.empty()) return lines;
+    const std::string shown =
+        onePictureShown()
+            ? "Shown: " + statusStrip::shortenMiddle(base.fileName(), 40) + " as it is (it is base and blend)."
+            : "Shown: " + statusStrip::shortenMiddle(blend.fileName(), 28) + " (the blend) over " +
+                  statusStrip::shortenMiddle(base.fileName(), 28) + " (the base).";
+    const bool endsEmpty = lines.back().empty();
+    if (endsEmpty) lines.pop_back();
+    lines.push_back("");
+    lines.push_back(shown);
+    if (endsEmpty) lines.push_back("");
+    return lines;
 }
 
 void testApp::setup() {
@@ -52,10 +82,21 @@ void testApp::setup() {
     overlay.lines = overlay.readmeLines = startMessageFor(overlay.lines, places, home ? home : "");
     overlay.dimBackground = true;
     buildPanel();
-    shader.load(shaderBase);
-    if (!shader.loaded)
-        status.show("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
-    follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"}, places.imagesFolder);
+    overlay.lines = overlay.readmeLines = withShownLine(overlay.lines);
+    if (!places.root.empty()) {
+        shader.load(shaderBase);
+        if (!shader.loaded)
+            status.show("The blend shader (shaders/myShader) did not build, pictures are shown unblended:" +
+                            firstLogLines(shader.buildLog),
+                        true);
+    } else {
+        // Said once, on standard error, by the entry point; the window
+        // says it too.
+        status.show("No data folder: pictures are shown unblended", true);
+    }
+    // Pictures named one by one are no folder's: there is none to follow.
+    follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"},
+                   startFiles.size() > 1 ? std::string() : places.imagesFolder);
     exporter.renderer = pictureExport::rendererBeside();
     if (!places.root.empty()) exporter.shadersFolder = places.root + "/data/shaders";
     exporter.exportsFolder = places.exportsFolder;
@@ -75,14 +116,21 @@ void testApp::buildPanel() {
     panel.setTargetTab(0);
     panel.setTargetColumn(0);
     panel.addDrawableElement("Base Texture", base.image, thumbnailSize, thumbnailSize);
-    const int baseRow = base.fill(places.imagesFolder, 0, startBase);
+    // A file named alone is shown as it is: the blend is the same picture.
+    // Named with others, the lists hold exactly those.
+    const bool namedList = startFiles.size() > 1;
+    // Without a data folder there is no images/ to list (the entry point
+    // said so).
+    if (places.root.empty() && places.imagesFolder == "images/") places.imagesFolder.clear();
+    const std::string startFile = startFiles.empty() ? "" : startFiles.front();
+    const int baseRow = namedList ? base.fillWith(startFiles, 0) : base.fill(places.imagesFolder, 0, startFile);
     // The highlighted rows match the entries the two slots were filled from.
     base.attach(panel.addFileListerElement("Base Chooser", base.list, listerWidth, listerHeight), baseRow);
 
     panel.setTargetColumn(1);
     panel.addDrawableElement("Blend Texture", blend.image, thumbnailSize, thumbnailSize);
-    // Without a blend named, the first entry that is not the base.
-    const int blendRow = blend.fill(places.imagesFolder, baseRow == 1 ? 0 : 1, startBlend);
+    const int blendRow = namedList ? blend.fillWith(startFiles, startFiles.size() == 2 ? 1 : 0)
+                                   : blend.fill(places.imagesFolder, 1, startFile);
     blend.attach(panel.addFileListerElement("Blend Chooser", blend.list, listerWidth, listerHeight), blendRow);
 
     panel.setTargetColumn(2);
@@ -102,6 +150,14 @@ void testApp::buildPanel() {
     // its settings restored reaches the application; restored values come
     // through pullParameters.
     ofAddListener(panel.elementEvent, this, &testApp::onPanelEvent);
+}
+
+bool testApp::onePictureShown() const { return !base.shownPath.empty() && base.shownPath == blend.shownPath; }
+
+void testApp::stepBase(int direction) {
+    const bool together = onePictureShown();
+    base.step(direction);
+    if (together && base.shownPath != blend.shownPath) blend.show(base.shownPath);
 }
 
 void testApp::onPanelEvent(guiCallbackData& data) {
@@ -161,8 +217,9 @@ void testApp::update() {
     if (exporter.busy()) ofRedrawAt(ofGetElapsedTimeMillis() + exportPollMillis);
 }
 
-ofRectangle testApp::pictureArea() {
-    return ofRectangle(baseX, baseY, float(ofGetWidth()) - baseX, float(ofGetHeight()) - baseY);
+ofRectangle testApp::pictureArea() const {
+    return pictureAreaBeside(panel.visibleBox(), !panel.hidden && !panel.minimized, float(ofGetWidth()),
+                             float(ofGetHeight()));
 }
 
 std::string testApp::infoText() {
@@ -174,8 +231,11 @@ std::string testApp::infoText() {
     const int mode = params.blendMode;
     const std::string modeName =
         mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : ofToString(mode);
-    return "Base " + picture(base) + "  Blend " + picture(blend) + "  " + modeName + "  " +
-           ofToString(int(std::lround(view.scale() * 100))) + " %";
+    // Parts apart by two spaces, where the strip breaks the line first.
+    const std::string shown = onePictureShown() ? picture(base) + " (base and blend)"
+                                                : "Base " + picture(base) + "  Blend " + picture(blend);
+    return shown + "  " + modeName + " " + ofToString(params.blendMix, 2) + "  " +
+           ofToString(int(std::lround(view.scale() * 100))) + " %" + (checkerboardShown ? "  checkerboard" : "");
 }
 
 void testApp::followFiles() {
@@ -195,14 +255,7 @@ void testApp::rebuildShader() {
     // The whole log on standard error; its first lines for the window.
     std::fputs(shader.buildLog.c_str(), stderr);
     std::fflush(stderr);
-    std::string firstLines = "Shader not rebuilt, the previous one stays:";
-    size_t start = 0;
-    for (size_t line = 0; line < messageLines && start < shader.buildLog.size(); ++line) {
-        const size_t end = shader.buildLog.find('\n', start);
-        firstLines += " " + shader.buildLog.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        start = end == std::string::npos ? shader.buildLog.size() : end + 1;
-    }
-    status.show(firstLines, true);
+    status.show("Shader not rebuilt, the previous one stays:" + firstLogLines(shader.buildLog), true);
 }
 
 // A frame at rest shows what the last drawn one showed. Frames are drawn
@@ -258,11 +311,19 @@ void testApp::drawOrPutBack() {
 }
 
 void testApp::drawFrame() {
-    if (view.plain()) drawBlendPass(shader, base.image, blend.image, params, baseX, baseY);
-    else drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
-    // Over the picture, under the panel: a panel dragged over the picture
-    // area stays whole.
     const ofRectangle area = view.area();
+    const bool plain = view.plain();
+    if (checkerboardShown) {
+        // Where the picture's alpha lets it through.
+        drawCheckerboard(plain ? ofRectangle(area.x, area.y, base.image.getWidth(), base.image.getHeight())
+                               : view.screenRect());
+        ofEnableAlphaBlending();
+    }
+    if (plain) drawBlendPass(shader, base.image, blend.image, params, area.x, area.y);
+    else drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
+    if (checkerboardShown) ofDisableAlphaBlending();
+    // Over the picture, under the panel: a folded panel's title bar stays
+    // whole over the picture.
     const float bottom = area.y + area.height;
     const float infoHeight = infoShown ? drawTextStrip(infoText(), area.x, bottom, area.width, infoColour) : 0;
     status.draw(area.x, bottom - infoHeight, area.width);
@@ -286,13 +347,14 @@ testApp::frameInputs testApp::currentInputs() {
     inputs.overlayHidden = overlay.hidden;
     inputs.view = view;
     inputs.infoShown = infoShown;
+    inputs.checkerboardShown = checkerboardShown;
     if (status.visible()) inputs.message = status.text();
     return inputs;
 }
 
 bool testApp::frameInputs::operator==(const frameInputs& o) const {
     return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden &&
-           view == o.view && infoShown == o.infoShown && message == o.message;
+           view == o.view && infoShown == o.infoShown && checkerboardShown == o.checkerboardShown && message == o.message;
 }
 
 // While the start-up message (or the list of keys) shows, a key only hides
@@ -303,8 +365,24 @@ void testApp::keyDown(int key) {
         overlay.hide();
         return;
     }
+    if (panByKey(key)) return;
     if (const viewerKey* row = findViewerKey(key)) (this->*row->action)();
 }
+
+bool testApp::panByKey(int key) {
+    if (!ofGetShiftHeld()) return false;
+    const ofRectangle area = view.area();
+    const float stepX = area.width / 10, stepY = area.height / 10;
+    // The picture moves against the arrow, so the view goes its way.
+    if (key == OF_KEY_LEFT) view.pan(stepX, 0);
+    else if (key == OF_KEY_RIGHT) view.pan(-stepX, 0);
+    else if (key == OF_KEY_UP) view.pan(0, stepY);
+    else if (key == OF_KEY_DOWN) view.pan(0, -stepY);
+    else return false;
+    return true;
+}
+
+void testApp::toggleFullScreen() { ofToggleFullScreen(); }
 
 void testApp::showKeys() { overlay.show(keyListLines()); }
 
@@ -333,10 +411,7 @@ void testApp::mouseDrag(int x, int y, int button) {
 }
 void testApp::mouseDown(int x, int y, int button) {
     invalidateFrame();
-    // The panel's box as it shows (folded to its title bar or not).
-    ofRectangle box = panel.boundsRect;
-    if (panel.minimized) box.height = panel.titleBar.height;
-    const bool onPanel = !panel.hidden && inside(box, float(x), float(y));
+    const bool onPanel = !panel.hidden && inside(panel.visibleBox(), float(x), float(y));
     panning = button == 0 && !onPanel && inside(view.area(), float(x), float(y)) && view.canPan();
     panX = x;
     panY = y;

@@ -15,7 +15,7 @@ constexpr size_t nameColumn = 16;
 
 const std::vector<viewerKey>& viewerKeys() {
     static const std::vector<viewerKey> table = {
-        {{OF_KEY_LEFT}, "Left", "previous base picture in its list", &testApp::previousBase},
+        {{OF_KEY_LEFT}, "Left", "previous base picture in its list (both, while they are one)", &testApp::previousBase},
         {{OF_KEY_RIGHT}, "Right", "next base picture", &testApp::nextBase},
         {{OF_KEY_UP}, "Up", "previous blend picture", &testApp::previousBlend},
         {{OF_KEY_DOWN}, "Down", "next blend picture", &testApp::nextBlend},
@@ -27,8 +27,11 @@ const std::vector<viewerKey>& viewerKeys() {
         {{'0', 'f'}, "0 or f", "the whole picture", &testApp::fitPicture},
         {{'e'}, "e", "export the blend to a PNG at the picture's own size", &testApp::exportShown},
         {{'i'}, "i", "information line on or off", &testApp::toggleInfo},
+        {{'t'}, "t", "checkerboard behind transparent pixels on or off", &testApp::toggleCheckerboard},
+        {{OF_KEY_F11}, "F11", "full screen on or off", &testApp::toggleFullScreen},
         {{OF_KEY_F1, '?'}, "F1 or ?", "this list", &testApp::showKeys},
         {{}, "drag", "moves a picture larger than its area", nullptr},
+        {{}, "Shift+arrows", "move it by a tenth of the area", nullptr},
         {{escapeKey}, "Escape", "quits", nullptr},
     };
     return table;

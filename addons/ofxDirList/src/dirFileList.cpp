@@ -10,6 +10,16 @@ int dirFileList::listFolder(const std::string& folder) {
     return entryCount();
 }
 
+int dirFileList::listFiles(const std::vector<std::string>& paths) {
+    auto listed = std::make_shared<std::vector<fileEntry>>();
+    for (const std::string& path : paths) {
+        const size_t slash = path.find_last_of('/');
+        listed->push_back({slash == std::string::npos ? path : path.substr(slash + 1), path});
+    }
+    entries = std::move(listed);
+    return entryCount();
+}
+
 bool dirFileList::relistFolder(const std::string& folder) {
     dirFileList listing;
     listing.listFolder(folder);
@@ -42,5 +52,7 @@ std::string dirFileList::selectedName() const { return indexValid(selectedIndex)
 int dirFileList::entryCount() const { return entries ? static_cast<int>(entries->size()) : 0; }
 
 std::string dirFileList::entryName(int index) const { return indexValid(index) ? (*entries)[size_t(index)].name : std::string(); }
+
+std::string dirFileList::entryPath(int index) const { return indexValid(index) ? (*entries)[size_t(index)].path : std::string(); }
 
 bool dirFileList::indexValid(int index) const { return index >= 0 && index < entryCount(); }
