@@ -12,7 +12,7 @@ PACKAGE_PACKAGES="dpkg-dev"
 # renderBench measures the renderer against. The reference decoders: djpeg
 # (libjpeg-turbo-progs) for JPEG, cwebp and dwebp (webp) for WebP, PIL's
 # ImageCms for colour profiles, which come from colord-data.
-TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool $PACKAGE_PACKAGES lintian desktop-file-utils man-db
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils $PACKAGE_PACKAGES lintian desktop-file-utils man-db
   imagemagick python3-pil libvips-tools webp libjpeg-turbo-progs colord-data"
 
 # sudo can be used when it needs no password, or when someone is at the

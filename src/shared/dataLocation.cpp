@@ -122,6 +122,7 @@ dataPlaces findDataPlaces(const std::string& picturesFolder) {
     dataPlaces places;
     const dataRoot root = findDataRoot();
     places.root = root.folder;
+    places.dataMissing = root.folder.empty();
     places.installed = root.installed;
     if (!root.folder.empty() && !root.installed) places.exportsFolder = root.folder + "/data/exports";
     if (!picturesFolder.empty())

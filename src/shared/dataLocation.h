@@ -39,6 +39,7 @@ struct dataPlaces {
     std::string settingsFile = "controlPanelSettings.xml";  ///< read at start and on restore, written on save
     bool settingsFolderMadeOnSave = false;                  ///< the user's folder, made by the first save
     bool installed = false;                                 ///< the data is the installed, shared one
+    bool dataMissing = false;                               ///< none of the places has a data/
     /// Where exports go (absolute, made by the first export): the data
     /// folder's exports/, or for an installed copy quorvane/ in the user's
     /// pictures folder.

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     // folder that holds the data, wherever the program was started from.
     if (!places.root.empty() && chdir(places.root.c_str()) != 0)
         std::fprintf(stderr, "quorvane: cannot enter %s\n", places.root.c_str());
-    if (places.root.empty()) {
+    if (places.dataMissing) {
         std::string looked;
         const std::vector<std::string> folders = dataRootCandidates();
         for (size_t i = 0; i < folders.size(); ++i)

@@ -83,7 +83,8 @@ void testApp::setup() {
     overlay.dimBackground = true;
     buildPanel();
     overlay.lines = overlay.readmeLines = withShownLine(overlay.lines);
-    if (!places.root.empty()) {
+    blendFollows = onePictureShown();
+    if (!places.dataMissing) {
         shader.load(shaderBase);
         if (!shader.loaded)
             status.show("The blend shader (shaders/myShader) did not build, pictures are shown unblended:" +
@@ -121,7 +122,7 @@ void testApp::buildPanel() {
     const bool namedList = startFiles.size() > 1;
     // Without a data folder there is no images/ to list (the entry point
     // said so).
-    if (places.root.empty() && places.imagesFolder == "images/") places.imagesFolder.clear();
+    if (places.dataMissing && places.imagesFolder == "images/") places.imagesFolder.clear();
     const std::string startFile = startFiles.empty() ? "" : startFiles.front();
     const int baseRow = namedList ? base.fillWith(startFiles, 0) : base.fill(places.imagesFolder, 0, startFile);
     // The highlighted rows match the entries the two slots were filled from.
@@ -155,14 +156,18 @@ void testApp::buildPanel() {
 bool testApp::onePictureShown() const { return !base.shownPath.empty() && base.shownPath == blend.shownPath; }
 
 void testApp::stepBase(int direction) {
-    const bool together = onePictureShown();
+    const bool together = blendFollows && onePictureShown();
     base.step(direction);
     if (together && base.shownPath != blend.shownPath) blend.show(base.shownPath);
 }
 
 void testApp::onPanelEvent(guiCallbackData& data) {
     if (data.elementName == "Base Chooser") base.load(pathFromValue(data));
-    else if (data.elementName == "Blend Chooser") blend.load(pathFromValue(data));
+    else if (data.elementName == "Blend Chooser") {
+        blend.load(pathFromValue(data));
+        // A blend of its own picked, the base steps alone from now on.
+        blendFollows = onePictureShown();
+    }
 }
 
 void testApp::reportSettings(const std::string& path, bool saving, bool worked) {

@@ -99,8 +99,12 @@ private:
     /// The pictures named on the command line (see startWith).
     std::vector<std::string> startFiles;
     /// Whether the window shows one picture as it is: both slots hold the
-    /// same file (the base's steps then take the blend along).
+    /// same file.
     bool onePictureShown() const;
+    /// The base's steps take the blend along: both started with the same
+    /// picture, or the blend was last picked to be the base's; not once a
+    /// blend of its own is picked.
+    bool blendFollows = false;
     /// The information line (key i): names, sizes, mode, zoom.
     bool infoShown = false;
     /// A checkerboard behind the picture's transparent pixels (key t).
