@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "blendPass.h"
+#include "ofImageDecoder.h"
 #include "ofMain.h"
 #include "ofTextureLevels.h"
 #include "pictureView.h"
@@ -63,6 +64,7 @@ struct benchScene {
 benchScene* scene() {
     static benchScene* made = [] () -> benchScene* {
         if (!ofSetupOpenGL(windowWidth, windowHeight)) return nullptr;
+        ofSetPictureSource(&ofSharedImageDecoder());
         char pattern[] = "/tmp/quorvane-bench-XXXXXX";
         const char* dir = mkdtemp(pattern);
         if (!dir) return nullptr;

@@ -164,7 +164,7 @@ void pictureExport::start(const exportPicture& picture) {
     child = pid;
     errorPipe = pipeEnds[0];
     errors.clear();
-    ofLog(OF_LOG_NOTICE, "exporting to " + outPath);
+    ofReport(ofReportKind::message, OF_LOG_NOTICE, "exporting to " + outPath);
 }
 
 void pictureExport::readErrors() {
@@ -209,11 +209,7 @@ void pictureExport::finished(int status) {
 
 void pictureExport::failed(const std::string& why) {
     const std::string line = "Export failed: " + why;
-    ofLog(OF_LOG_ERROR, line);
-    if (tell) tell(line, true);
+    ofReport(ofReportKind::log, OF_LOG_ERROR, line, line);
 }
 
-void pictureExport::say(const std::string& line) {
-    ofPrintLine(line);
-    if (tell) tell(line, false);
-}
+void pictureExport::say(const std::string& line) { ofReport(ofReportKind::output, OF_LOG_NOTICE, line, line); }

@@ -7,8 +7,10 @@
 #include <set>
 
 #include "ofPictureFile.h"
-#include "ofPictureRefusal.h"
+#include "ofFileSignatures.h"
+#include "ofReport.h"
 #include "ofUtils.h"
+#include "statusStrip.h"
 
 namespace {
 
@@ -76,17 +78,19 @@ void pictureSlot::attach(guiTypeFileLister* listerOfList, int row) {
 }
 
 bool pictureSlot::load(const std::string& path) {
-    if (image.load(path)) {
+    const ofPictureResult loaded = image.loadPicture(path);
+    if (loaded) {
         shownPath = path;
         vacatedRow = -1;
         if (!identify(path, shownDevice, shownInode)) shownDevice = shownInode = 0;
         if (refitted) refitted->fit();
         return true;
     }
+    // An empty folder has nothing to load: nothing to tell either. The
+    // window names the file shortened, standard error whole.
     if (path.empty()) return false;
-    const std::string reason = image.getLoadError();
-    messages.show("Could not load " + statusStrip::shortenMiddle(fileNameOf(path), shownNameLength) + ": " + reason,
-                  true, "Could not load " + path + ": " + reason);
+    ofReport(ofReportKind::message, OF_LOG_ERROR, "Could not load " + path + ": " + loaded.text(),
+             "Could not load " + statusStrip::shortenMiddle(fileNameOf(path), shownNameLength) + ": " + loaded.text());
     return false;
 }
 

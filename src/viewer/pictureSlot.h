@@ -14,14 +14,12 @@
 #include "guiTypeFileLister.h"
 #include "ofImage.h"
 #include "pictureView.h"
-#include "statusStrip.h"
 
 class pictureSlot {
 public:
-    /// Failures are told in `messages`; `refitted`, when given, starts again
-    /// at the whole picture whenever a picture loads (the base's view).
-    explicit pictureSlot(statusStrip& messages, pictureView* refitted = nullptr)
-        : messages(messages), refitted(refitted) {}
+    /// `refitted`, when given, starts again at the whole picture whenever a
+    /// picture loads (the base's view).
+    explicit pictureSlot(pictureView* refitted = nullptr) : refitted(refitted) {}
     pictureSlot(const pictureSlot&) = delete;
     pictureSlot& operator=(const pictureSlot&) = delete;
 
@@ -68,7 +66,6 @@ private:
     /// renamed, its new row (found by the file itself, not its name).
     void followShownFile(const fileFollower::work& due);
 
-    statusStrip& messages;
     pictureView* refitted;
     /// The shown file itself (device and inode), to know it again under
     /// another name; 0 when unknown.

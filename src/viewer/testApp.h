@@ -91,7 +91,7 @@ private:
     statusStrip status;
     /// Which part of the base picture shows, and how large.
     pictureView view;
-    pictureSlot base{status, &view}, blend{status};
+    pictureSlot base{&view}, blend;
     shaderProgram shader;
     blendParams params;
     messageOverlay overlay;
@@ -127,6 +127,9 @@ private:
     void rebuildShader();
     /// The save's or restore's outcome, in the status strip.
     void reportSettings(const std::string& path, bool saving, bool worked);
+    /// A message for the person at the window: the status strip, and a
+    /// line on standard error.
+    void tellUser(const std::string& text, bool failure = false);
     /// The information line's text.
     std::string infoText();
     /// The start message's `lines` with a line saying what the window shows.
