@@ -5,7 +5,10 @@
 // have succeeded.
 #include "ofImage.h"
 
+#include <cstring>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "ofLog.h"
 #include "ofPictureSource.h"
@@ -27,16 +30,49 @@ ofPictureResult ofImage::loadPicture(const std::string& path) {
     delivery.rowsDone = [&](const ofPixelRows& rows, int firstRow, int endRow) {
         if (uploadedRows == firstRow && next.loadRows(rows, firstRow, endRow)) uploadedRows = endRow;
     };
+    int rowsFromFile = -1;
+    delivery.partial = [&](int rows) { rowsFromFile = rows; };
     delivery.decoded = [&](const ofPixelRows& rows) {
-        adopted = adopt(rows, next, uploadedRows > 0 && uploadedRows == rows.height);
+        if (rowsFromFile >= 0 && rowsFromFile < rows.height) adopted = adoptPartial(rows, rowsFromFile);
+        else adopted = adopt(rows, next, uploadedRows > 0 && uploadedRows == rows.height);
     };
     const ofPictureResult decoded = source->load(ofToDataPath(path), ofTexture::maxTextureSize(), delivery);
     return decoded ? adopted : decoded;
 }
 
-ofPictureResult ofImage::loadRows(const ofPixelRows& rows) {
+ofPictureResult ofImage::loadRows(const ofPixelRows& rows, int rowsFromFile) {
+    if (rowsFromFile >= 0 && rowsFromFile < rows.height) return adoptPartial(rows, rowsFromFile);
     ofTexture next;
     return adopt(rows, next, false);
+}
+
+// The picture with an alpha channel: opaque above the rows the file gave,
+// transparent below (grey spread to red, green and blue).
+ofPictureResult ofImage::adoptPartial(const ofPixelRows& rows, int rowsFromFile) {
+    if (!rows.top || rows.width < 1 || rows.height < 1) return {ofRefusalKind::damaged, "no pixels were decoded"};
+    std::vector<unsigned char> pixels;
+    try {
+        pixels.assign(size_t(rows.width) * size_t(rows.height) * 4, 0);
+    } catch (const std::bad_alloc&) {
+        return {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"};
+    }
+    for (int y = 0; y < rowsFromFile; ++y) {
+        const unsigned char* from = rows.top + rows.stride * y;
+        unsigned char* to = pixels.data() + size_t(y) * size_t(rows.width) * 4;
+        for (int x = 0; x < rows.width; ++x, to += 4, from += rows.channels) {
+            const bool grey = rows.channels < 3;
+            to[0] = from[0];
+            to[1] = grey ? from[0] : from[1];
+            to[2] = grey ? from[0] : from[2];
+            to[3] = rows.channels == 4 ? from[3] : rows.channels == 2 ? from[1] : 255;
+        }
+    }
+    ofPixelRows withAlpha = ofPixelRows::packed(pixels.data(), rows.width, rows.height, 4);
+    withAlpha.blueFirst = rows.blueFirst;
+    ofTexture next;
+    const ofPictureResult adopted = adopt(withAlpha, next, false);
+    if (adopted) fileRows = rowsFromFile;
+    return adopted;
 }
 
 ofPictureResult ofImage::adopt(const ofPixelRows& rows, ofTexture& next, bool uploaded) {
@@ -50,6 +86,7 @@ ofPictureResult ofImage::adopt(const ofPixelRows& rows, ofTexture& next, bool up
     width = rows.width;
     height = rows.height;
     channels = rows.channels;
+    fileRows = rows.height;
     return {};
 }
 

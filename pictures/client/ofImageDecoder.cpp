@@ -194,7 +194,7 @@ bool replyWaiting(int socket) {
 // ---------------------------------------------------------------------------
 
 ofDecodedPicture::ofDecodedPicture(ofDecodedPicture&& other) noexcept
-    : mapping(other.mapping), mappedBytes(other.mappedBytes), pixelRows(other.pixelRows) {
+    : mapping(other.mapping), mappedBytes(other.mappedBytes), pixelRows(other.pixelRows), fileRows(other.fileRows) {
     other.mapping = nullptr;
     other.mappedBytes = 0;
     other.pixelRows = ofPixelRows();
@@ -206,6 +206,7 @@ ofDecodedPicture& ofDecodedPicture::operator=(ofDecodedPicture&& other) noexcept
         std::swap(mapping, other.mapping);
         std::swap(mappedBytes, other.mappedBytes);
         std::swap(pixelRows, other.pixelRows);
+        std::swap(fileRows, other.fileRows);
     }
     return *this;
 }
@@ -337,6 +338,8 @@ void ofImageDecoder::startNext() {
 ofPictureResult ofImageDecoder::load(const std::string& path, int maxSide, const ofPictureDelivery& delivery) {
     ofDecodedPicture picture;
     const ofPictureResult result = decode(path, maxSide, ofMaxDecodedBytes, picture, delivery.sized, delivery.rowsDone);
+    if (result && delivery.partial && picture.rowsFromFile() < picture.rows().height)
+        delivery.partial(picture.rowsFromFile());
     if (result && delivery.decoded) delivery.decoded(picture.rows());
     return result;
 }
@@ -419,6 +422,7 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
     if (shared < 0) return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"}};
     protocol::request askPixels = requestOf(protocol::askPixels);
     askPixels.memoryBytes = memoryBytes;
+    askPixels.acceptPartial = acceptsPartial ? 1 : 0;
     if (!protocol::sendMessage(socket, &askPixels, sizeof askPixels, shared)) {
         close(shared);
         return {outcome::decoderBroke, {}};
@@ -462,6 +466,7 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
     rows.blueFirst = pixels.blueFirst != 0;
     rows.stride = long(pixels.rowStride);
     rows.top = static_cast<const unsigned char*>(mapping) + pixels.topRowOffset;
+    picture.fileRows = rows.height;
     if (streamed) {
         const attempt rows = receiveRows(pixels, deadline, picture, rowsDecoded);
         if (rows.result != outcome::decoded) return rows;
@@ -471,8 +476,7 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
 }
 
 ofImageDecoder::attempt ofImageDecoder::receiveRows(const protocol::reply& layout, clock::time_point deadline,
-                                                    const ofDecodedPicture& picture,
-                                                    const ofRowsDecoded& rowsDecoded) {
+                                                    ofDecodedPicture& picture, const ofRowsDecoded& rowsDecoded) {
     // The rows the decoder says are done only ever grow, up to the picture's
     // height: within the sealed memory mapped here, so that no word of the
     // decoder's can make this side read outside it. Rows it did not write
@@ -489,7 +493,12 @@ ofImageDecoder::attempt ofImageDecoder::receiveRows(const protocol::reply& layou
         }
         if (word.kind == protocol::refused) return refusedFor(word);  // damage found on the way
         if (word.kind == protocol::pixelsReady) {
-            if (done != layout.height || !sameLayout(word, layout)) return {outcome::decoderBroke, {}};
+            // Every row, or, where this side accepts it, the rows of a file
+            // that ended early: those told done, at least one.
+            const bool whole = done == layout.height && word.rowsFromFile == layout.height;
+            const bool part = acceptsPartial && done > 0 && word.rowsFromFile == done;
+            if (!(whole || part) || !sameLayout(word, layout)) return {outcome::decoderBroke, {}};
+            picture.fileRows = done;
             break;
         }
         if (word.kind != protocol::rowsDone || word.rows <= done || word.rows > layout.height)

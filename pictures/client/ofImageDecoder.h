@@ -44,6 +44,10 @@ public:
 
     bool empty() const { return mapping == nullptr; }
     const ofPixelRows& rows() const { return pixelRows; }
+    /// How many rows from the top came from the file: the height, or for a
+    /// file that ended early (when the decoder was asked to accept that)
+    /// fewer, the rest zero.
+    int rowsFromFile() const { return fileRows; }
     void reset();
 
 private:
@@ -51,6 +55,7 @@ private:
     void* mapping = nullptr;
     size_t mappedBytes = 0;
     ofPixelRows pixelRows;
+    int fileRows = 0;
 };
 
 /// Rows of a picture that decodes row by row, handed over as they are done:
@@ -103,6 +108,11 @@ public:
     /// (ofMaxDecodedBytes), the rows handed on as they come.
     ofPictureResult load(const std::string& path, int maxSide, const ofPictureDelivery& delivery) override;
 
+    /// Whether a JPEG or PNG that ends early is decoded as far as its rows
+    /// go (the rest zero: see ofDecodedPicture::rowsFromFile) instead of
+    /// refused; off at first.
+    void setAcceptPartial(bool accept) { acceptsPartial = accept; }
+
     /// The decoder's process id, 0 when none runs (for tests).
     int processId() const { return process->processId(); }
     /// The peak resident memory of the decoder that ended last (the one of
@@ -128,7 +138,7 @@ private:
     /// After the decoder's rowsStarted `layout`: its words until every row
     /// of `picture` is done, handed on to `rowsDecoded` as they come.
     attempt receiveRows(const ofDecoderProtocol::reply& layout, std::chrono::steady_clock::time_point deadline,
-                        const ofDecodedPicture& picture, const ofRowsDecoded& rowsDecoded);
+                        ofDecodedPicture& picture, const ofRowsDecoded& rowsDecoded);
 
     /// A refusal from the decoder, as far as it is believed: one of no
     /// known kind is no sound reply.
@@ -147,6 +157,7 @@ private:
     std::unique_ptr<ofDecoderProcess> process;  ///< the one that gets the next request
     std::unique_ptr<ofDecoderProcess> next;     ///< started while `process` decodes
     bool saidReady = false;                     ///< `process` said it is ready
+    bool acceptsPartial = false;
     long endedPeakKb = 0;
 };
 

@@ -91,6 +91,7 @@ private:
 
     void decodeAll() {
         ofImageDecoder decoder;  // a decoder process of this thread's own
+        decoder.setAcceptPartial(o.partial);
         for (size_t i = 0; i < jobs.size(); ++i) {
             {
                 // One picture decoded ahead of the one being drawn: enough
@@ -124,7 +125,7 @@ private:
             progress.drawing(j.base.shown);
             renderedPicture picture;
             std::string why = j.failure;
-            if (why.empty()) why = base.loadRows(j.picture.rows()).text();
+            if (why.empty()) why = base.loadRows(j.picture.rows(), j.picture.rowsFromFile()).text();
             j.picture.reset();
             {
                 std::lock_guard<std::mutex> hold(lock);

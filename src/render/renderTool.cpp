@@ -34,9 +34,20 @@ void checkReadable(const namedFile& file) {
     if (!why.empty()) renderFail(file.shown + " " + why);
 }
 
+// A picture of a file that ended early (with --partial) is drawn, and said.
+void tellPartial(ofImage& image, const namedFile& file) {
+    if (image.shownRows() >= int(image.getHeight())) return;
+    ofReport(ofReportKind::problem, OF_LOG_ERROR,
+             "quorvane-render: " + file.shown + ": " +
+                 ofPictureResult::damaged("drawn up to row " + std::to_string(image.shownRows()) + " of " +
+                                          std::to_string(int(image.getHeight())) + ", the rest transparent")
+                     .text());
+}
+
 void loadPicture(ofImage& image, const namedFile& file) {
     const ofPictureResult loaded = image.loadPicture(file.path);
     if (!loaded) renderFail(file.shown + ": " + loaded.text());
+    tellPartial(image, file);
 }
 
 // "" when the shaders built, else why not: the first line of their log.
@@ -51,11 +62,12 @@ std::string loadShaders(shaderProgram& shader, const std::string& folder) {
 // A picture decoding on a thread of its own, started at once.
 class backgroundDecode {
 public:
-    explicit backgroundDecode(const namedFile& file)
-        : file(file), thread([this] {
+    backgroundDecode(const namedFile& file, bool partial)
+        : file(file), thread([this, partial] {
               // The card's limit is not known before the context is made;
               // the upload refuses what it cannot hold.
               ofImageDecoder decoder;  // a decoder process of this thread's own
+              decoder.setAcceptPartial(partial);
               decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture);
           }) {}
     ~backgroundDecode() { join(); }
@@ -66,7 +78,8 @@ public:
     /// failed, with why in failure.
     ofPictureResult upload(ofImage& image) {
         join();
-        const ofPictureResult uploaded = decoded ? image.loadRows(picture.rows()) : decoded;
+        const ofPictureResult uploaded = decoded ? image.loadRows(picture.rows(), picture.rowsFromFile()) : decoded;
+        if (uploaded) tellPartial(image, file);
         picture.reset();
         return uploaded;
     }
@@ -97,6 +110,7 @@ int main(int argc, char** argv) {
     ofSetLogSink([](const std::string&) {});
     // Pictures named on the GL thread decode in the program's own decoder.
     ofSetPictureSource(&ofSharedImageDecoder());
+    ofSharedImageDecoder().setAcceptPartial(o.partial);
     if (o.shaders.empty()) {
         const std::string root = findDataRoot().folder;
         if (root.empty()) renderFail("no data folder with the viewer's shaders was found; name one with --shaders DIR");
@@ -126,7 +140,7 @@ int main(int argc, char** argv) {
     std::string shaderProblem;
     ofPictureResult baseLoaded, blendLoaded;
     {
-        backgroundDecode baseDecode(o.bases[0]), blendDecode(o.blend);
+        backgroundDecode baseDecode(o.bases[0], o.partial), blendDecode(o.blend, o.partial);
         if (!ofSetupHeadless(1, 1, error)) {
             baseDecode.join();
             blendDecode.join();

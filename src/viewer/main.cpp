@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     }
     // The decoder process starts while the window is made.
     ofSetPictureSource(&ofSharedImageDecoder());
+    // A JPEG or PNG that ends early is shown as far as it decodes.
+    ofSharedImageDecoder().setAcceptPartial(true);
     ofSharedImageDecoder().start();
     if (!ofSetupOpenGL(1280, 720)) {
         ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane: cannot open a window (is DISPLAY set?)");

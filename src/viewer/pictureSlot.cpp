@@ -84,6 +84,14 @@ bool pictureSlot::load(const std::string& path) {
         vacatedRow = -1;
         if (!identify(path, shownDevice, shownInode)) shownDevice = shownInode = 0;
         if (refitted) refitted->fit();
+        // A file that ends early shows as far as it decoded; it says so.
+        if (image.shownRows() < int(image.getHeight())) {
+            const std::string why = ofPictureResult::damaged("shown up to row " + std::to_string(image.shownRows()) +
+                                                             " of " + std::to_string(int(image.getHeight())))
+                                        .text();
+            ofReport(ofReportKind::message, OF_LOG_ERROR, path + ": " + why,
+                     statusStrip::shortenMiddle(fileNameOf(path), shownNameLength) + ": " + why);
+        }
         return true;
     }
     // An empty folder has nothing to load: nothing to tell either. The
