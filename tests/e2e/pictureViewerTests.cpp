@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "magickReference.h"
+#include "toolRun.h"
 #include "viewerScreen.h"
 #include "viewerSession.h"
 
@@ -256,4 +259,77 @@ TEST_F(PictureViewer, TheWindowCarriesItsClassAndItsProcess) {
     const std::string entry((std::istreambuf_iterator<char>(desktop)), std::istreambuf_iterator<char>());
     EXPECT_NE(entry.find("\nStartupWMClass=Quorvane\n"), std::string::npos);
     quit();
+}
+
+namespace {
+
+// A 400 x 600 baseline JPEG of a colour that changes down its rows, cut to
+// 40 % of its bytes; the path.
+std::string truncatedJpeg(const std::string& dir) {
+    const std::string whole = dir + "/whole.jpg", cut = dir + "/cut.jpg";
+    EXPECT_TRUE(writePictureFile(whole, 400, 600, [](int x, int y) {
+        return Rgba{uint8_t(200 + (x + y) % 3), uint8_t(y * 100 / 600), 60, 255};
+    }));
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 4 / 10);
+    return cut;
+}
+
+}  // namespace
+
+// A JPEG that ends early shows the rows it has, the rest transparent
+// (its own black, or the checkerboard with t), and the strip says so.
+TEST_F(PictureViewer, AJpegThatEndsEarlyShowsItsTopRowsWithTheReason) {
+    const std::string cut = truncatedJpeg(folder("cut"));
+    ASSERT_NO_FATAL_FAILURE(start({cut}));
+    auto topShown = [&] { return near(at(baseX + 20, baseY + 5), 200, 0, 60, 12); };
+    auto restBlack = [&] { return at(baseX + 20, baseY + 590) == (Rgba{0, 0, 0, 255}); };
+    grab("cut", [&] { return topShown() && restBlack(); });
+    EXPECT_TRUE(topShown()) << describe(at(baseX + 20, baseY + 5));
+    EXPECT_TRUE(restBlack()) << describe(at(baseX + 20, baseY + 590));
+    const std::string errors = app->stderrText();
+    const size_t said = errors.find("cut.jpg: damaged: shown up to row ");
+    ASSERT_NE(said, std::string::npos) << errors;
+    const int rows = std::atoi(errors.c_str() + said + std::string("cut.jpg: damaged: shown up to row ").size());
+    EXPECT_GT(rows, 60);
+    EXPECT_LT(rows, 560);
+    EXPECT_NE(errors.find(" of 600", said), std::string::npos) << errors;
+    // The rows it has, and where they end.
+    EXPECT_FALSE(at(baseX + 20, baseY + rows - 2) == (Rgba{0, 0, 0, 255})) << describe(at(baseX + 20, baseY + rows - 2));
+    EXPECT_TRUE(at(baseX + 20, baseY + rows + 1) == (Rgba{0, 0, 0, 255})) << describe(at(baseX + 20, baseY + rows + 1));
+    // The message in the strip at the area's bottom: light glyphs on its dark grey.
+    int light = 0;
+    for (int y = 720 - 18; y < 720; ++y)
+        for (int x = baseX; x < 1280; ++x) light += at(x, y).r > 200 ? 1 : 0;
+    EXPECT_GT(light, 30) << "no message in the strip";
+
+    key("t");
+    auto checkered = [&] {
+        const Rgba a = at(baseX + 20, baseY + 590), b = at(baseX + 36, baseY + 590);
+        return (isGrey(a, 204, 1) && isGrey(b, 153, 1)) || (isGrey(a, 153, 1) && isGrey(b, 204, 1));
+    };
+    grab("checkerboard", checkered);
+    EXPECT_TRUE(checkered()) << describe(at(baseX + 20, baseY + 590)) << " " << describe(at(baseX + 36, baseY + 590));
+    EXPECT_TRUE(topShown());
+    quit();
+}
+
+// The renderer refuses such a file as before; with --partial it draws it as
+// far as it decodes, and says so.
+TEST_F(PictureViewer, TheRendererRefusesAJpegThatEndsEarlyUnlessPartial) {
+    const std::string dir = folder("render");
+    const std::string cut = truncatedJpeg(dir);
+    solid(dir + "/blend.png", blue, 400, 600);
+    ToolRun refused = runTool({cut, dir + "/blend.png", dir + "/out.png"}, dir);
+    EXPECT_NE(refused.status, 0) << describe(refused);
+    EXPECT_NE(refused.err.find("damaged"), std::string::npos) << describe(refused);
+    EXPECT_FALSE(fs::exists(dir + "/out.png"));
+    ToolRun drawn = runTool({"--partial", "--mix", "0", cut, dir + "/blend.png", dir + "/out.png"}, dir);
+    EXPECT_EQ(drawn.status, 0) << describe(drawn);
+    EXPECT_NE(drawn.err.find("cut.jpg: damaged: drawn up to row "), std::string::npos) << describe(drawn);
+    const RgbaPicture out = readPictureFile(dir + "/out.png");
+    ASSERT_EQ(out.width, 400);
+    EXPECT_TRUE(near(out.at(20, 5), 200, 0, 60, 12)) << describe(out.at(20, 5));
+    EXPECT_TRUE(near(out.at(20, 595), 0, 0, 0, 0)) << describe(out.at(20, 595));
 }
