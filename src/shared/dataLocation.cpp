@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -66,8 +68,12 @@ std::vector<std::string> dataRootCandidates() {
     std::vector<std::string> folders;
     for (const candidate& c : candidates()) {
         if (c.folder.empty()) continue;
-        const std::string real = ofRealPath(c.folder);
-        folders.push_back(real.empty() ? c.folder : real);
+        // As the user would write it: links resolved where it exists, the
+        // ".." taken out where it does not; each folder once.
+        std::string real = ofRealPath(c.folder);
+        if (real.empty()) real = std::filesystem::path(c.folder).lexically_normal().string();
+        while (real.size() > 1 && real.back() == '/') real.pop_back();
+        if (std::find(folders.begin(), folders.end(), real) == folders.end()) folders.push_back(real);
     }
     return folders;
 }

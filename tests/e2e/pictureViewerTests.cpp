@@ -6,6 +6,7 @@
 // display, real X input, screenshots checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -332,4 +333,22 @@ TEST_F(PictureViewer, TheRendererRefusesAJpegThatEndsEarlyUnlessPartial) {
     ASSERT_EQ(out.width, 400);
     EXPECT_TRUE(near(out.at(20, 5), 200, 0, 60, 12)) << describe(out.at(20, 5));
     EXPECT_TRUE(near(out.at(20, 595), 0, 0, 0, 0)) << describe(out.at(20, 595));
+}
+
+// Without a data folder anywhere it looks, the viewer says so in one line
+// naming the folders, builds no shader (no compiler errors), and still
+// shows the picture named, unblended.
+TEST_F(PictureViewer, WithoutADataFolderOneLineNamesTheFoldersLookedInAndThePictureShows) {
+    const std::string dir = folder("alone");
+    solid(dir + "/a.png", green);
+    ASSERT_NO_FATAL_FAILURE(launch(binaryPath("quorvane"), dir, LaunchOptions{true, {dir + "/a.png"}, {}, {}}));
+    // No readme: no start message to hide.
+    grab("no-data", [&] { return shows(green); });
+    EXPECT_TRUE(shows(green)) << describe(at(baseX, baseY));
+    const std::string errors = app->stderrText();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.rfind("quorvane: no data folder (data/ with the shaders and the readme) in " + dir, 0), 0u) << errors;
+    EXPECT_NE(errors.find(fs::path(dir).parent_path().string() + "/share/quorvane"), std::string::npos) << errors;
+    for (const std::string& line : app->stdoutLines()) EXPECT_EQ(line.find("OF_ERROR"), std::string::npos) << line;
+    quit();
 }
