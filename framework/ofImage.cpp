@@ -5,12 +5,11 @@
 // have succeeded.
 #include "ofImage.h"
 
-#include <cstring>
-#include <new>
 #include <utility>
 #include <vector>
 
 #include "ofLog.h"
+#include "ofPartialPicture.h"
 #include "ofPictureSource.h"
 #include "ofUtils.h"
 
@@ -47,28 +46,12 @@ ofPictureResult ofImage::loadRows(const ofPixelRows& rows, int rowsFromFile) {
 }
 
 // The picture with an alpha channel: opaque above the rows the file gave,
-// transparent below (grey spread to red, green and blue).
+// transparent below.
 ofPictureResult ofImage::adoptPartial(const ofPixelRows& rows, int rowsFromFile) {
-    if (!rows.top || rows.width < 1 || rows.height < 1) return {ofRefusalKind::damaged, "no pixels were decoded"};
     std::vector<unsigned char> pixels;
-    try {
-        pixels.assign(size_t(rows.width) * size_t(rows.height) * 4, 0);
-    } catch (const std::bad_alloc&) {
+    ofPixelRows withAlpha;
+    if (!ofOpaqueAbove(rows, rowsFromFile, pixels, withAlpha))
         return {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"};
-    }
-    for (int y = 0; y < rowsFromFile; ++y) {
-        const unsigned char* from = rows.top + rows.stride * y;
-        unsigned char* to = pixels.data() + size_t(y) * size_t(rows.width) * 4;
-        for (int x = 0; x < rows.width; ++x, to += 4, from += rows.channels) {
-            const bool grey = rows.channels < 3;
-            to[0] = from[0];
-            to[1] = grey ? from[0] : from[1];
-            to[2] = grey ? from[0] : from[2];
-            to[3] = rows.channels == 4 ? from[3] : rows.channels == 2 ? from[1] : 255;
-        }
-    }
-    ofPixelRows withAlpha = ofPixelRows::packed(pixels.data(), rows.width, rows.height, 4);
-    withAlpha.blueFirst = rows.blueFirst;
     ofTexture next;
     const ofPictureResult adopted = adopt(withAlpha, next, false);
     if (adopted) fileRows = rowsFromFile;

@@ -21,6 +21,7 @@
 #include "ofImageDecoder.h"
 #include "ofImageSave.h"
 #include "ofLog.h"
+#include "ofPartialPicture.h"
 #include "ofPictureSource.h"
 #include "renderBatch.h"
 #include "renderInputs.h"
@@ -32,22 +33,6 @@ namespace {
 void checkReadable(const namedFile& file) {
     const std::string why = unreadablePicture(file.path);
     if (!why.empty()) renderFail(file.shown + " " + why);
-}
-
-// A picture of a file that ended early (with --partial) is drawn, and said.
-void tellPartial(ofImage& image, const namedFile& file) {
-    if (image.shownRows() >= int(image.getHeight())) return;
-    ofReport(ofReportKind::problem, OF_LOG_ERROR,
-             "quorvane-render: " + file.shown + ": " +
-                 ofPictureResult::damaged("drawn up to row " + std::to_string(image.shownRows()) + " of " +
-                                          std::to_string(int(image.getHeight())) + ", the rest transparent")
-                     .text());
-}
-
-void loadPicture(ofImage& image, const namedFile& file) {
-    const ofPictureResult loaded = image.loadPicture(file.path);
-    if (!loaded) renderFail(file.shown + ": " + loaded.text());
-    tellPartial(image, file);
 }
 
 // "" when the shaders built, else why not: the first line of their log.
@@ -64,30 +49,40 @@ class backgroundDecode {
 public:
     backgroundDecode(const namedFile& file, bool partial)
         : file(file), thread([this, partial] {
-              // The card's limit is not known before the context is made;
-              // the upload refuses what it cannot hold.
+              // Tiles of any picture reach the card; the decoder's own limit
+              // on the sides and the memory budget stand.
               ofImageDecoder decoder;  // a decoder process of this thread's own
               decoder.setAcceptPartial(partial);
               decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture);
+              if (decoded && picture.rowsFromFile() < picture.rows().height &&
+                  !ofOpaqueAbove(picture.rows(), picture.rowsFromFile(), withAlpha, partRows))
+                  decoded = {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"};
           }) {}
     ~backgroundDecode() { join(); }
     void join() {
         if (thread.joinable()) thread.join();
     }
-    /// Waits for the decode and uploads it into `image`; false when either
-    /// failed, with why in failure.
-    ofPictureResult upload(ofImage& image) {
+    /// Waits for the decode: loaded, or why not. A file that ended early
+    /// (with --partial) is said on standard error.
+    const ofPictureResult& result() {
         join();
-        const ofPictureResult uploaded = decoded ? image.loadRows(picture.rows(), picture.rowsFromFile()) : decoded;
-        if (uploaded) tellPartial(image, file);
-        picture.reset();
-        return uploaded;
+        if (decoded && !withAlpha.empty())
+            ofReport(ofReportKind::problem, OF_LOG_ERROR,
+                     "quorvane-render: " + file.shown + ": " +
+                         ofPartialReason("drawn", picture.rowsFromFile(), picture.rows().height) +
+                         ", the rest transparent");
+        return decoded;
     }
+    /// The decoded rows: as the decoder gave them, or for a file that
+    /// ended early the copy with the rest transparent.
+    const ofPixelRows& rows() const { return withAlpha.empty() ? picture.rows() : partRows; }
     const namedFile file;
+    ofDecodedPicture picture;
 
 private:
-    ofDecodedPicture picture;
     ofPictureResult decoded;
+    std::vector<unsigned char> withAlpha;
+    ofPixelRows partRows;
     std::thread thread;
 };
 
@@ -98,6 +93,13 @@ void makeFolder(const namedFile& folder) {
     if (problem == ENOTDIR && failedAt == folder.path)
         renderFail("cannot write into " + folder.shown + ": it is not a folder");
     if (problem != 0) renderFail("cannot make the folder " + folder.shown + ": " + std::strerror(problem));
+}
+
+// A decoded picture uploaded whole into `image` (a gallery scales from
+// whole textures); the run ends when the card refuses it.
+void loadWhole(ofImage& image, const backgroundDecode& decoded) {
+    const ofPictureResult loaded = image.loadRows(decoded.rows());
+    if (!loaded) renderFail(decoded.file.shown + ": " + loaded.text());
 }
 
 }  // namespace
@@ -126,39 +128,46 @@ int main(int argc, char** argv) {
     ofImage blend;
     shaderProgram shader;
     if (o.batch()) {
-        if (!ofSetupHeadless(1, 1, error)) renderFail("no OpenGL: " + error);
-        loadPicture(blend, o.blend);
-        const std::string shaderProblem = loadShaders(shader, o.shaders);
-        if (!shaderProblem.empty()) renderFail(shaderProblem);
-        makeFolder(o.outDir);
-        return renderBatch(o, shader, blend);
-    }
-
-    // One picture: both inputs decode on threads of their own while the
-    // context is made and the shaders build, then they are uploaded here.
-    ofImage base;
-    std::string shaderProblem;
-    ofPictureResult baseLoaded, blendLoaded;
-    {
-        backgroundDecode baseDecode(o.bases[0], o.partial), blendDecode(o.blend, o.partial);
+        backgroundDecode blendDecode(o.blend, o.partial);
         if (!ofSetupHeadless(1, 1, error)) {
-            baseDecode.join();
             blendDecode.join();
             renderFail("no OpenGL: " + error);
         }
-        shaderProblem = loadShaders(shader, o.shaders);
-        baseLoaded = baseDecode.upload(base);
-        // The drawing surface (a texture the base's size, allocated and
-        // cleared) is made while the blend still decodes; the draw finds it.
-        if (baseLoaded && !o.gallery) ofResizeHeadless(int(base.getWidth()), int(base.getHeight()), error);
-        blendLoaded = blendDecode.upload(blend);
+        const ofPictureResult blendDecoded = blendDecode.result();
+        if (!blendDecoded) renderFail(o.blend.shown + ": " + blendDecoded.text());
+        // A gallery scales the blend from one whole texture.
+        if (o.gallery) loadWhole(blend, blendDecode);
+        const std::string shaderProblem = loadShaders(shader, o.shaders);
+        if (!shaderProblem.empty()) renderFail(shaderProblem);
+        makeFolder(o.outDir);
+        return renderBatch(o, shader, blendDecode.rows(), blend);
     }
-    if (!baseLoaded) renderFail(o.bases[0].shown + ": " + baseLoaded.text());
-    if (!blendLoaded) renderFail(o.blend.shown + ": " + blendLoaded.text());
+
+    // One picture: both inputs decode on threads of their own while the
+    // context is made and the shaders build.
+    backgroundDecode baseDecode(o.bases[0], o.partial), blendDecode(o.blend, o.partial);
+    if (!ofSetupHeadless(1, 1, error)) {
+        baseDecode.join();
+        blendDecode.join();
+        renderFail("no OpenGL: " + error);
+    }
+    const std::string shaderProblem = loadShaders(shader, o.shaders);
+    const ofPictureResult baseDecoded = baseDecode.result(), blendDecoded = blendDecode.result();
+    if (!baseDecoded) renderFail(o.bases[0].shown + ": " + baseDecoded.text());
+    if (!blendDecoded) renderFail(o.blend.shown + ": " + blendDecoded.text());
     if (!shaderProblem.empty()) renderFail(shaderProblem);
-    renderedPicture picture;
-    if (!renderRequested(o, shader, base, blend, picture, error)) renderFail("cannot draw the picture: " + error);
-    if (!ofSaveImage(o.out.path, picture.rows(), o.save, error))
-        renderFail("cannot write " + o.out.shown + ": " + error);
+    renderOutcome outcome;
+    if (o.gallery) {
+        ofImage base;
+        loadWhole(base, baseDecode);
+        loadWhole(blend, blendDecode);
+        outcome = writeGallery(o, shader, base, blend, o.out.path, error);
+    } else {
+        const ofPixelRows& rows = baseDecode.rows();
+        wholeInput base(rows), blendInput(blendDecode.rows());
+        outcome = writeBlend(o, shader, base, rows.width, rows.height, blendInput, bandLayout(), o.out.path, error);
+    }
+    if (outcome == renderOutcome::drawFailed) renderFail("cannot draw the picture: " + error);
+    if (outcome != renderOutcome::written) renderFail("cannot write " + o.out.shown + ": " + error);
     return 0;
 }

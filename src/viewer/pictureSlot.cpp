@@ -8,6 +8,7 @@
 
 #include "ofPictureFile.h"
 #include "ofFileSignatures.h"
+#include "ofPartialPicture.h"
 #include "ofReport.h"
 #include "ofUtils.h"
 #include "statusStrip.h"
@@ -86,9 +87,7 @@ bool pictureSlot::load(const std::string& path) {
         if (refitted) refitted->fit();
         // A file that ends early shows as far as it decoded; it says so.
         if (image.shownRows() < int(image.getHeight())) {
-            const std::string why = ofPictureResult::damaged("shown up to row " + std::to_string(image.shownRows()) +
-                                                             " of " + std::to_string(int(image.getHeight())))
-                                        .text();
+            const std::string why = ofPartialReason("shown", image.shownRows(), int(image.getHeight()));
             ofReport(ofReportKind::message, OF_LOG_ERROR, path + ": " + why,
                      statusStrip::shortenMiddle(fileNameOf(path), shownNameLength) + ": " + why);
         }
