@@ -8,6 +8,7 @@
 
 #include "ofBaseApp.h"
 #include "ofTime.h"
+#include "pictureArea.h"
 #include "pictureView.h"
 #include "startMessage.h"
 #include "ofReport.h"
@@ -84,6 +85,58 @@ TEST(PictureView, TheWheelKeepsThePicturePointUnderThePointer) {
     EXPECT_NEAR(after.first, before.first, 0.5);
     EXPECT_NEAR(after.second, before.second, 0.5);
     view.zoomAt(-10, px, py);
+    EXPECT_TRUE(view.fitting());
+}
+
+// Where the picture area lies: beside the panel, in its place at the start,
+// moved to either side or folded; the area is never empty.
+TEST(PictureArea, IsThePartOfTheWindowThePanelLeaves) {
+    struct Case {
+        const char* name;
+        ofRectangle panel;
+        bool open;
+        float windowW, windowH;
+        ofRectangle area;
+    };
+    const Case cases[] = {
+        {"in its place", {10, 10, 570, 680}, true, 1280, 720, {650, 10, 630, 710}},
+        {"in its place, resized", {10, 10, 570, 680}, true, 800, 500, {650, 10, 150, 490}},
+        {"folded", {10, 10, 570, 20}, false, 1280, 720, {0, 0, 1280, 720}},
+        {"moved to the right", {700, 10, 570, 680}, true, 1280, 720, {0, 10, 630, 710}},
+        {"moved a little", {100, 10, 570, 680}, true, 1280, 720, {740, 10, 540, 710}},
+        {"over a tiny window", {10, 10, 570, 680}, true, 300, 5, {0, 10, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRect(pictureAreaBeside(c.panel, c.open, c.windowW, c.windowH), c.area.x, c.area.y, c.area.width,
+                   c.area.height);
+    }
+}
+
+// Zoomed in around a point with the picture shorter than the area, and out
+// again: the point stays across and down, where the picture cannot fill the
+// area; a drag may bring it back but not push it further out.
+TEST(PictureView, TheWheelKeepsThePointAlsoWhereThePictureIsShorterThanTheArea) {
+    pictureView view = viewOf(1000, 500);  // fit 0.63: 630 x 315
+    const float px = 800, py = 104;
+    auto pointUnder = [&] {
+        const ofRectangle s = view.sourceRect();
+        return std::make_pair(s.x + (px - area.x) / view.scale(), s.y + (py - area.y) / view.scale());
+    };
+    const auto start = pointUnder();
+    for (const int steps : {1, 1, 1, 1, -1, -1, -1}) {
+        view.zoomAt(steps, px, py);
+        EXPECT_NEAR(pointUnder().first, start.first, 0.5) << steps;
+        EXPECT_NEAR(pointUnder().second, start.second, 0.5) << steps;
+    }
+    // At 0.89 the picture is 445 rows high and starts above the area.
+    ASSERT_GT(view.sourceRect().y, 0);
+    const float above = view.sourceRect().y;
+    view.pan(0, -20);
+    EXPECT_FLOAT_EQ(view.sourceRect().y, above) << "pushed further out";
+    view.pan(0, 20);
+    EXPECT_LT(view.sourceRect().y, above);
+    view.zoomAt(-1, px, py);
     EXPECT_TRUE(view.fitting());
 }
 
