@@ -352,3 +352,26 @@ TEST_F(PictureViewer, WithoutADataFolderOneLineNamesTheFoldersLookedInAndThePict
     for (const std::string& line : app->stdoutLines()) EXPECT_EQ(line.find("OF_ERROR"), std::string::npos) << line;
     quit();
 }
+
+// F11: full screen (the virtual display's 1920 x 1080) and back; the panel
+// stays in its place, so the picture stays at (650, 10), and folding it
+// gives the picture the whole screen.
+TEST_F(PictureViewer, F11TogglesFullScreenWithThePanelInItsPlace) {
+    const std::string dir = folder("full");
+    solid(dir + "/a.png", green);
+    ASSERT_NO_FATAL_FAILURE(start({dir + "/a.png"}));
+    auto size = [&] { return display.xdotool("getwindowgeometry " + window); };
+    key("F11");
+    grab("full-screen", [&] { return size().find("1920x1080") != std::string::npos && shows(green); });
+    EXPECT_NE(size().find("1920x1080"), std::string::npos) << size();
+    EXPECT_TRUE(shows(green));
+    EXPECT_TRUE(isGrey(at(1900, 1060), backgroundGrey, 0)) << describe(at(1900, 1060));
+    click(minimiseX, minimiseY);
+    grab("full-screen-folded", [&] { return at(5, 50) == green; });
+    EXPECT_TRUE(at(5, 50) == green && isGrey(at(baseX + 5, baseY + 5), backgroundGrey, 0));
+    click(minimiseX, minimiseY);
+    key("F11");
+    grab("window-again", [&] { return size().find("1280x720") != std::string::npos && shows(green); });
+    EXPECT_NE(size().find("1280x720"), std::string::npos) << size();
+    quit();
+}
