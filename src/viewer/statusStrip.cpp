@@ -68,13 +68,13 @@ std::string shortenEnd(const std::string& text, size_t fits) {
     return fits <= 3 ? text.substr(0, fits) : text.substr(0, fits - 3) + "...";
 }
 
-// `text` in at most two lines of `fits` characters, broken at spaces only:
-// where two spaces part it (between its parts) when that lets the first line
-// fit, else at the last space that does; the second line cut at its end
-// when it is still too long, so that what each part begins with (a file's
-// name, a compiler's line and column) stays. One line when it fits, or when
-// it has no such space (then cut at its end).
-std::vector<std::string> stripLines(const std::string& text, size_t fits) {
+}  // namespace
+
+// Broken at spaces only, between parts (two spaces) where it can: a part
+// stays whole ("110 %", "200 x 100"); the second line is cut at its end, so
+// that what each part begins with (a file's name, a compiler's line and
+// column) stays.
+std::vector<std::string> statusStrip::lines(const std::string& text, size_t fits) {
     if (text.size() <= fits || fits == 0) return {text};
     size_t space = text.rfind("  ", fits);
     size_t skip = 2;
@@ -86,11 +86,9 @@ std::vector<std::string> stripLines(const std::string& text, size_t fits) {
     return {text.substr(0, space), shortenEnd(text.substr(space + skip), fits)};
 }
 
-}  // namespace
-
 float drawTextStrip(const std::string& text, float x, float bottom, float width, int textColour) {
     if (!(width > 2 * textInset)) return 0;
-    const std::vector<std::string> lines = stripLines(text, size_t((width - 2 * textInset) / glyphAdvance));
+    const std::vector<std::string> lines = statusStrip::lines(text, size_t((width - 2 * textInset) / glyphAdvance));
     const float height = statusStrip::height * float(lines.size());
     ofPushStyle();
     ofEnableAlphaBlending();

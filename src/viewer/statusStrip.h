@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class statusStrip {
 public:
@@ -42,6 +43,10 @@ public:
     /// `text` cut in its middle, with "..." in place of what was left out, to
     /// at most `maxChars` characters; unchanged when it is that short.
     static std::string shortenMiddle(const std::string& text, size_t maxChars);
+    /// `text` as the strip shows it in lines of `fits` characters: one, or
+    /// two broken at a space (where two spaces part it, first), the second
+    /// cut at its end when still too long.
+    static std::vector<std::string> lines(const std::string& text, size_t fits);
 
 private:
     std::string message;

@@ -184,6 +184,27 @@ TEST(StatusStrip, LongNamesAreShortenedInTheirMiddle) {
         EXPECT_EQ(statusStrip::shortenMiddle(c.text, c.max), c.shown) << c.text;
 }
 
+// A line too long for the strip breaks between its parts, never inside one,
+// and a second line too long loses its end, not its beginning.
+TEST(StatusStrip, ALongLineBreaksAtSpacesBetweenItsPartsAndKeepsWhatEachBeginsWith) {
+    struct Case {
+        const char* text;
+        size_t fits;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"short", 20, {"short"}},
+        {"aurora.png 400 x 300 (base and blend)  Normal 1.00  110 %", 54,
+         {"aurora.png 400 x 300 (base and blend)  Normal 1.00", "110 %"}},
+        {"Base a.png 4 x 3  Blend b.png 4 x 3  Normal 1.00  25 %", 30, {"Base a.png 4 x 3", "Blend b.png 4 x 3  Normal 1..."}},
+        {"Shader not rebuilt, the previous one stays:  0:30(43): error: syntax error, unexpected NEW_IDENTIFIER", 60,
+         {"Shader not rebuilt, the previous one stays:", "0:30(43): error: syntax error, unexpected NEW_IDENTIFIER"}},
+        {"Could not load a-name-without-any-space-at-all.png", 20, {"Could not load", "a-name-without-an..."}},
+        {"nospaceatall-longer-than-the-strip", 10, {"nospace..."}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(statusStrip::lines(c.text, c.fits), c.lines) << c.text;
+}
+
 TEST(StatusStrip, AMessageShowsForSixSecondsAndSaysWhenItGoes) {
     uint64_t now = 1000;
     ofSetClockForTesting([&] { return now; });
