@@ -1,6 +1,6 @@
 # Tests of framework/.
 quorvane_test(frameworkUnitTests unit SOURCES unit/frameworkTests.cpp unit/imageBudgetTests.cpp
-  unit/pictureReaderTests.cpp unit/netpbmHeaderTests.cpp)
+  unit/pictureReaderTests.cpp unit/netpbmHeaderTests.cpp unit/uriListTests.cpp)
 # Picture writing: the PNG encoder, every output type, the atomic replacement.
 quorvane_test(imageWritingUnitTests unit SOURCES unit/imageWritingTests.cpp LIBS pictureEncoding ZLIB::ZLIB)
 # The file helpers: small files read without blocking, files replaced
@@ -33,3 +33,7 @@ add_dependencies(decoderProcessTests hostileDecoder unconfinedDecoder quorvane-d
 # Hostile pictures and a killed decoder, against the real viewer and renderer.
 quorvane_test(hostilePictureE2eTests e2e SOURCES e2e/hostilePictureTests.cpp)
 add_dependencies(hostilePictureE2eTests quorvane quorvane-render quorvane-decoder)
+# Drag and drop and the clipboard at the framework's hooks, with an XDND
+# source, a clipboard holder of our own and xclip.
+quorvane_test(transferE2eTests e2e SOURCES e2e/transferTests.cpp)
+add_dependencies(transferE2eTests inputProbe)

@@ -1,14 +1,16 @@
 // pictureSlot: the list, the lister, the picture and its path of one slot.
 #include "pictureSlot.h"
 
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
 
-#include "ofPictureFile.h"
 #include "ofFileSignatures.h"
 #include "ofPartialPicture.h"
+#include "ofPictureFile.h"
 #include "ofReport.h"
 #include "ofUtils.h"
 #include "statusStrip.h"
@@ -101,8 +103,31 @@ bool pictureSlot::load(const std::string& path) {
     return false;
 }
 
+bool pictureSlot::show(const std::string& path, const std::string& folder) {
+    if (!load(path)) return false;
+    // The same folder under any name (a relative one, a link).
+    auto real = [](const std::string& name) {
+        char resolved[PATH_MAX];
+        return realpath(ofToDataPath(name).c_str(), resolved) ? std::string(resolved) : std::string();
+    };
+    const size_t slash = path.find_last_of('/');
+    const std::string fileFolder = real(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    int row = -1;
+    if (!fileFolder.empty() && fileFolder == real(folder))
+        for (int i = 0; i < list.entryCount() && row < 0; ++i)
+            if (list.entryName(i) == fileNameOf(path)) row = i;
+    if (row >= 0) list.selectIndex(row);
+    if (lister) {
+        lister->selectedRow = row;
+        lister->lastClickRow = -1;
+    }
+    return true;
+}
+
 bool pictureSlot::relist(const dirFileList& listing, const fileFollower::work& due) {
-    const std::string shown = list.selectedName();
+    // Reloaded below only when the picture shown is the list's selected
+    // one (not a file dropped from elsewhere).
+    const std::string shown = list.selectedPath() == shownPath ? list.selectedName() : "";
     const int shownRow = list.getSelectedIndex();
     std::vector<std::string> before;  // the names above the shown one
     for (int i = 0; !shown.empty() && i < shownRow; ++i) before.push_back(list.entryName(i));
@@ -160,7 +185,7 @@ void pictureSlot::step(int direction) {
     }
 }
 
-void pictureSlot::show(const std::string& path) {
+void pictureSlot::pickPath(const std::string& path) {
     for (int i = 0; lister && i < list.entryCount(); ++i)
         if (list.entryPath(i) == path) {
             lister->pickRow(i);

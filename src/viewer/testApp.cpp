@@ -98,12 +98,13 @@ void testApp::setup() {
         // says it too.
         status.show("No data folder: pictures are shown unblended", true);
     }
-    // Pictures named one by one are no folder's: there is none to follow.
-    follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"},
-                   startFiles.size() > 1 ? std::string() : places.imagesFolder);
+    followFolder();
     exporter.renderer = pictureExport::rendererBeside();
     if (!places.root.empty()) exporter.shadersFolder = places.root + "/data/shaders";
     exporter.exportsFolder = places.exportsFolder;
+    copier.renderer = exporter.renderer;
+    copier.shadersFolder = exporter.shadersFolder;
+    copier.scratch = &scratch;
 }
 
 // The panel's elements copy the global default colours when they are made,
@@ -118,22 +119,23 @@ void testApp::buildPanel() {
     defaultBackground.setBothColors(255, 255, 255, 10);
     panel.setTargetTab(0);
     panel.setTargetColumn(0);
-    panel.addDrawableElement("Base Texture", base.image, thumbnailSize, thumbnailSize);
+    baseThumbnail = panel.addDrawableElement("Base Texture", base.image, thumbnailSize, thumbnailSize);
     // A file named alone is shown as it is: the blend is the same picture.
     // Named with others, the lists hold exactly those.
-    const bool namedList = startFiles.size() > 1;
+    namedFilesListed = startFiles.size() > 1;
     // Without a data folder there is no images/ to list (the entry point
     // said so).
     if (places.dataMissing && places.imagesFolder == "images/") places.imagesFolder.clear();
     const std::string startFile = startFiles.empty() ? "" : startFiles.front();
-    const int baseRow = namedList ? base.fillWith(startFiles, 0) : base.fill(places.imagesFolder, 0, startFile);
+    const int baseRow =
+        namedFilesListed ? base.fillWith(startFiles, 0) : base.fill(places.imagesFolder, 0, startFile);
     // The highlighted rows match the entries the two slots were filled from.
     base.attach(panel.addFileListerElement("Base Chooser", base.list, listerWidth, listerHeight), baseRow);
 
     panel.setTargetColumn(1);
-    panel.addDrawableElement("Blend Texture", blend.image, thumbnailSize, thumbnailSize);
-    const int blendRow = namedList ? blend.fillWith(startFiles, startFiles.size() == 2 ? 1 : 0)
-                                   : blend.fill(places.imagesFolder, 1, startFile);
+    blendThumbnail = panel.addDrawableElement("Blend Texture", blend.image, thumbnailSize, thumbnailSize);
+    const int blendRow = namedFilesListed ? blend.fillWith(startFiles, startFiles.size() == 2 ? 1 : 0)
+                                          : blend.fill(places.imagesFolder, 1, startFile);
     blend.attach(panel.addFileListerElement("Blend Chooser", blend.list, listerWidth, listerHeight), blendRow);
 
     panel.setTargetColumn(2);
@@ -160,7 +162,7 @@ bool testApp::onePictureShown() const { return !base.shownPath.empty() && base.s
 void testApp::stepBase(int direction) {
     const bool together = blendFollows && onePictureShown();
     base.step(direction);
-    if (together && base.shownPath != blend.shownPath) blend.show(base.shownPath);
+    if (together && base.shownPath != blend.shownPath) blend.pickPath(base.shownPath);
 }
 
 void testApp::onPanelEvent(guiCallbackData& data) {
@@ -198,7 +200,7 @@ blendParams testApp::panelValues() {
     return values;
 }
 
-void testApp::exportShown() {
+exportPicture testApp::shownPicture() {
     // The framework reads names below data/ from the working folder (the
     // data root); the renderer, and a shell anywhere, get them whole.
     auto whole = [](const std::string& path) {
@@ -208,8 +210,10 @@ void testApp::exportShown() {
         return named[0] == '/' || !getcwd(folder, sizeof folder) ? named : std::string(folder) + "/" + named;
     };
     // Not params: a change in this turn reaches them only in the next update.
-    exporter.request({whole(base.shownPath), whole(blend.shownPath), panelValues()});
+    return {whole(base.shownPath), whole(blend.shownPath), panelValues()};
 }
+
+void testApp::exportShown() { exporter.request(shownPicture()); }
 
 // Values changed by this turn's mouse handling reach the shader next turn.
 void testApp::update() {
@@ -219,9 +223,10 @@ void testApp::update() {
     view.setArea(pictureArea());
     view.setPicture(base.image.getWidth(), base.image.getHeight());
     exporter.poll();
-    // The loop draws nothing at rest: while an export runs, a turn now and
-    // then notices its end.
-    if (exporter.busy()) ofRedrawAt(ofGetElapsedTimeMillis() + exportPollMillis);
+    copier.poll();
+    // The loop draws nothing at rest: while an export or a copy runs, a turn
+    // now and then notices its end.
+    if (exporter.busy() || copier.busy()) ofRedrawAt(ofGetElapsedTimeMillis() + exportPollMillis);
 }
 
 ofRectangle testApp::pictureArea() const {
@@ -243,6 +248,13 @@ std::string testApp::infoText() {
                                                 : "Base " + picture(base) + "  Blend " + picture(blend);
     return shown + "  " + modeName + " " + ofToString(params.blendMix, 2) + "  " +
            ofToString(int(std::lround(view.scale() * 100))) + " %" + (checkerboardShown ? "  checkerboard" : "");
+}
+
+void testApp::followFolder() {
+    follower.stop();
+    // Pictures named one by one are no folder's: there is none to follow.
+    follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"},
+                   namedFilesListed ? std::string() : places.imagesFolder);
 }
 
 void testApp::followFiles() {
@@ -344,6 +356,7 @@ void testApp::drawFrame() {
     ofSetLineWidth(2);
     ofDisableSmoothing();
     panel.draw();
+    drawDropOutline();
     overlay.draw();
 }
 
@@ -363,12 +376,14 @@ testApp::frameInputs testApp::currentInputs() {
     inputs.infoShown = infoShown;
     inputs.checkerboardShown = checkerboardShown;
     if (status.visible()) inputs.message = status.text();
+    inputs.hovered = hovered;
     return inputs;
 }
 
 bool testApp::frameInputs::operator==(const frameInputs& o) const {
     return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden &&
-           view == o.view && infoShown == o.infoShown && checkerboardShown == o.checkerboardShown && message == o.message;
+           view == o.view && infoShown == o.infoShown && checkerboardShown == o.checkerboardShown &&
+           message == o.message && hovered == o.hovered;
 }
 
 // While the start-up message (or the list of keys) shows, a key only hides

@@ -26,12 +26,16 @@ const std::vector<viewerKey>& viewerKeys() {
         {{'1'}, "1", "actual size", &testApp::actualSize},
         {{'0', 'f'}, "0 or f", "the whole picture", &testApp::fitPicture},
         {{'e'}, "e", "export the blend to a PNG at the picture's own size", &testApp::exportShown},
+        {{ofControlKey('c')}, "Ctrl+C", "copy the blend, at the picture's own size", &testApp::copyShown},
+        {{ofControlKey('v')}, "Ctrl+V", "paste a picture (or a file) as the base", &testApp::pasteAsBase},
+        {{ofShiftControlKey('v')}, "Ctrl+Shift+V", "paste it as the blend", &testApp::pasteAsBlend},
         {{'i'}, "i", "information line on or off", &testApp::toggleInfo},
         {{'t'}, "t", "checkerboard behind transparent pixels on or off", &testApp::toggleCheckerboard},
         {{OF_KEY_F11}, "F11", "full screen on or off", &testApp::toggleFullScreen},
         {{OF_KEY_F1, '?'}, "F1 or ?", "this list", &testApp::showKeys},
         {{}, "drag", "moves a picture larger than its area", nullptr},
         {{}, "Shift+arrows", "move it by a tenth of the area", nullptr},
+        {{}, "drop files", "on the picture or a list: base, blend, both, a folder", nullptr},
         {{escapeKey}, "Escape", "quits", nullptr},
     };
     return table;
