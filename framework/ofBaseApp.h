@@ -37,8 +37,6 @@ public:
     /// Called on release, after mouseUpAt.
     virtual void mouseUp() {}
     virtual void mouseUpAt(int x, int y, int button) { (void)x; (void)y; (void)button; }
-    virtual void audioReceived(float* input, int bufferSize, int channels) { (void)input; (void)bufferSize; (void)channels; }
-    virtual void audioRequested(float* output, int bufferSize, int channels) { (void)output; (void)bufferSize; (void)channels; }
     /// The mouse wheel at (x, y): notches > 0 away from the user (up),
     /// < 0 towards the user (down).
     virtual void mouseScrolled(int x, int y, int notches) { (void)x; (void)y; (void)notches; }

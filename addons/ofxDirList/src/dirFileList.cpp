@@ -1,6 +1,8 @@
 // dirFileList: entries copied from the reader, selection guarded by range.
 #include "dirFileList.h"
 
+#include "ofPathNames.h"
+
 int dirFileList::listFolder(const std::string& folder) {
     reader.clear();
     const int count = reader.readFolder(folder);
@@ -12,10 +14,7 @@ int dirFileList::listFolder(const std::string& folder) {
 
 int dirFileList::listFiles(const std::vector<std::string>& paths) {
     auto listed = std::make_shared<std::vector<fileEntry>>();
-    for (const std::string& path : paths) {
-        const size_t slash = path.find_last_of('/');
-        listed->push_back({slash == std::string::npos ? path : path.substr(slash + 1), path});
-    }
+    for (const std::string& path : paths) listed->push_back({ofFileNameOf(path), path});
     entries = std::move(listed);
     return entryCount();
 }
