@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "machineLoad.h"
 #include "ofImageDecoder.h"
 #include "ofMain.h"
 #include "testApp.h"
@@ -348,8 +349,8 @@ void reportDrag(benchmark::State& state, const dragFrames& frames, const std::st
 }
 
 void reportLoad(benchmark::State& state) {
-    double load[1] = {0};
-    if (getloadavg(load, 1) == 1) state.counters["load_average"] = load[0];
+    const double load = loadAverage();
+    if (load >= 0) state.counters["load_average"] = load;
 }
 
 void viewerSliderDrag(benchmark::State& state) {

@@ -7,13 +7,13 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "ofPathNames.h"
 #include "ofReport.h"
 
 #ifndef QUORVANE_VERSION
@@ -148,8 +148,7 @@ viewerArguments parseViewerArguments(int argc, char** argv) {
         usageError("expects one FOLDER, or picture files, got " + std::to_string(folders.size()) + " names");
     if (pictures) {
         for (const std::string& name : folders) parsed.pictureFiles.push_back(checkedPicture(name));
-        const std::string& first = parsed.pictureFiles.front();
-        parsed.picturesFolder = first.substr(0, std::max<size_t>(first.find_last_of('/'), 1));
+        parsed.picturesFolder = ofFolderOf(parsed.pictureFiles.front());
     } else if (!folders.empty()) {
         parsed.picturesFolder = checkedFolder(folders[0]);
     }

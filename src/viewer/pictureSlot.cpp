@@ -10,6 +10,7 @@
 
 #include "ofFileSignatures.h"
 #include "ofPartialPicture.h"
+#include "ofPathNames.h"
 #include "ofPictureFile.h"
 #include "ofReport.h"
 #include "ofUtils.h"
@@ -19,12 +20,6 @@ namespace {
 
 /// Names in messages are shortened to this.
 constexpr size_t shownNameLength = 40;
-
-// The last part of a path: the file's name.
-std::string fileNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Whether a step may stop at `path`: a regular file (not a folder, a pipe
 // or a device) whose first bytes do not say it is something else (a text
@@ -61,7 +56,7 @@ int pictureSlot::fill(const std::string& folder, int startIndex, const std::stri
     int row = startIndex;
     if (!startFile.empty()) {
         row = -1;
-        const std::string name = fileNameOf(startFile);
+        const std::string name = ofFileNameOf(startFile);
         if (startFile == folder + name)
             for (int i = 0; i < count && row < 0; ++i)
                 if (list.entryName(i) == name) row = i;
@@ -91,7 +86,7 @@ bool pictureSlot::load(const std::string& path) {
         if (image.shownRows() < int(image.getHeight())) {
             const std::string why = ofPartialReason("shown", image.shownRows(), int(image.getHeight()));
             ofReport(ofReportKind::message, OF_LOG_ERROR, path + ": " + why,
-                     statusStrip::shortenMiddle(fileNameOf(path), shownNameLength) + ": " + why);
+                     statusStrip::shortenMiddle(ofFileNameOf(path), shownNameLength) + ": " + why);
         }
         return true;
     }
@@ -99,7 +94,7 @@ bool pictureSlot::load(const std::string& path) {
     // window names the file shortened, standard error whole.
     if (path.empty()) return false;
     ofReport(ofReportKind::message, OF_LOG_ERROR, "Could not load " + path + ": " + loaded.text(),
-             "Could not load " + statusStrip::shortenMiddle(fileNameOf(path), shownNameLength) + ": " + loaded.text());
+             "Could not load " + statusStrip::shortenMiddle(ofFileNameOf(path), shownNameLength) + ": " + loaded.text());
     return false;
 }
 
@@ -110,12 +105,11 @@ bool pictureSlot::show(const std::string& path, const std::string& folder) {
         char resolved[PATH_MAX];
         return realpath(ofToDataPath(name).c_str(), resolved) ? std::string(resolved) : std::string();
     };
-    const size_t slash = path.find_last_of('/');
-    const std::string fileFolder = real(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    const std::string fileFolder = real(ofFolderOf(path));
     int row = -1;
     if (!fileFolder.empty() && fileFolder == real(folder))
         for (int i = 0; i < list.entryCount() && row < 0; ++i)
-            if (list.entryName(i) == fileNameOf(path)) row = i;
+            if (list.entryName(i) == ofFileNameOf(path)) row = i;
     if (row >= 0) list.selectIndex(row);
     if (lister) {
         lister->selectedRow = row;
@@ -194,4 +188,4 @@ void pictureSlot::pickPath(const std::string& path) {
     load(path);
 }
 
-std::string pictureSlot::fileName() const { return fileNameOf(shownPath); }
+std::string pictureSlot::fileName() const { return ofFileNameOf(shownPath); }

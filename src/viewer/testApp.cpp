@@ -45,10 +45,6 @@ std::string firstLogLines(const std::string& log) {
     return lines;
 }
 
-bool inside(const ofRectangle& r, float x, float y) {
-    return x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height;
-}
-
 }  // namespace
 
 void testApp::startWith(const dataPlaces& where, const std::vector<std::string>& files) {
@@ -240,13 +236,10 @@ std::string testApp::infoText() {
         return statusStrip::shortenMiddle(slot.fileName(), 28) + " " + ofToString(int(slot.image.getWidth())) +
                " x " + ofToString(int(slot.image.getHeight()));
     };
-    const int mode = params.blendMode;
-    const std::string modeName =
-        mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : ofToString(mode);
     // Parts apart by two spaces, where the strip breaks the line first.
     const std::string shown = onePictureShown() ? picture(base) + " (base and blend)"
                                                 : "Base " + picture(base) + "  Blend " + picture(blend);
-    return shown + "  " + modeName + " " + ofToString(params.blendMix, 2) + "  " +
+    return shown + "  " + blendModeName(params.blendMode) + " " + ofToString(params.blendMix, 2) + "  " +
            ofToString(int(std::lround(view.scale() * 100))) + " %" + (checkerboardShown ? "  checkerboard" : "");
 }
 
@@ -440,8 +433,8 @@ void testApp::mouseDrag(int x, int y, int button) {
 }
 void testApp::mouseDown(int x, int y, int button) {
     invalidateFrame();
-    const bool onPanel = !panel.hidden && inside(panel.visibleBox(), float(x), float(y));
-    panning = button == 0 && !onPanel && inside(view.area(), float(x), float(y)) && view.canPan();
+    const bool onPanel = panel.covers(float(x), float(y));
+    panning = button == 0 && !onPanel && guiBaseObject::insideRect(view.area(), float(x), float(y)) && view.canPan();
     panX = x;
     panY = y;
     panel.mousePressed(float(x), float(y), button);
@@ -454,5 +447,5 @@ void testApp::mouseUp() {
 void testApp::mouseScrolled(int x, int y, int notches) {
     invalidateFrame();
     if (panel.mouseScrolled(float(x), float(y), notches)) return;
-    if (inside(view.area(), float(x), float(y))) view.zoomAt(notches, float(x), float(y));
+    if (guiBaseObject::insideRect(view.area(), float(x), float(y))) view.zoomAt(notches, float(x), float(y));
 }

@@ -19,12 +19,6 @@ int dirFileList::listFiles(const std::vector<std::string>& paths) {
     return entryCount();
 }
 
-bool dirFileList::relistFolder(const std::string& folder) {
-    dirFileList listing;
-    listing.listFolder(folder);
-    return relistFrom(listing);
-}
-
 bool dirFileList::relistFrom(const dirFileList& listing) {
     const std::string selected = selectedName();
     const bool wasSelected = indexValid(selectedIndex);
