@@ -66,9 +66,10 @@ public:
         join();
         if (decoded && !withAlpha.empty())
             ofReport(ofReportKind::problem, OF_LOG_ERROR,
-                     "quorvane-render: " + file.shown + ": " +
-                         ofPartialReason("drawn", picture.rowsFromFile(), picture.rows().height) +
-                         ", the rest transparent");
+                     "quorvane-render: " +
+                         ofShownName(file.shown + ": " +
+                                     ofPartialReason("drawn", picture.rowsFromFile(), picture.rows().height) +
+                                     ", the rest transparent"));
         return decoded;
     }
     /// The decoded rows: as the decoder gave them, or for a file that

@@ -21,7 +21,3 @@ struct viewerArguments {
 /// not a readable folder or a picture that is no readable file prints one
 /// line on standard error and ends it with status 2.
 viewerArguments parseViewerArguments(int argc, char** argv);
-
-/// The name as given, for a message: control characters (a line break, a
-/// terminal escape) shown as '?', so the message stays one plain line.
-std::string printableName(std::string name);

@@ -14,6 +14,7 @@
 #include "guiStateColor.h"
 #include "ofMainLoop.h"
 #include "ofAppRunner.h"
+#include "ofPathNames.h"
 #include "ofReport.h"
 #include "ofUtils.h"
 #include "pictureArea.h"
@@ -47,18 +48,21 @@ std::string firstLogLines(const std::string& log) {
 
 }  // namespace
 
+testApp::~testApp() { ofSetBusyCheck(nullptr); }
+
 void testApp::startWith(const dataPlaces& where, const std::vector<std::string>& files) {
     places = where;
     startFiles = files;
 }
 
 std::vector<std::string> testApp::withShownLine(std::vector<std::string> lines) {
-    if (lines.empty() || base.shownPath.empty()) return lines;
-    const std::string shown =
-        onePictureShown()
-            ? "Shown: " + statusStrip::shortenMiddle(base.fileName(), 40) + " as it is (it is base and blend)."
-            : "Shown: " + statusStrip::shortenMiddle(blend.fileName(), 28) + " (the blend) over " +
-                  statusStrip::shortenMiddle(base.fileName(), 28) + " (the base).";
+    if (lines.empty() || base.pathShownOrComing().empty()) return lines;
+    auto name = [](const pictureSlot& slot, size_t most) {
+        return statusStrip::shortenMiddle(ofShownName(ofFileNameOf(slot.pathShownOrComing())), most);
+    };
+    const std::string shown = onePictureShown() ? "Shown: " + name(base, 40) + " as it is (it is base and blend)."
+                                                : "Shown: " + name(blend, 28) + " (the blend) over " +
+                                                      name(base, 28) + " (the base).";
     const bool endsEmpty = lines.back().empty();
     if (endsEmpty) lines.pop_back();
     lines.push_back("");
@@ -80,6 +84,11 @@ void testApp::setup() {
     overlay.lines = overlay.readmeLines = startMessageFor(overlay.lines, places, home ? home : "");
     overlay.dimBackground = true;
     status.receiveReports();
+    // From here on pictures decode beside the window, which never waits for
+    // one (the start's two included): each shows once it is done.
+    if (baseLoader.start(ofTexture::maxTextureSize())) base.loader = &baseLoader;
+    if (blendLoader.start(ofTexture::maxTextureSize())) blend.loader = &blendLoader;
+    ofSetBusyCheck([this] { return baseLoader.busy() || blendLoader.busy(); });
     buildPanel();
     overlay.lines = overlay.readmeLines = withShownLine(overlay.lines);
     blendFollows = onePictureShown();
@@ -153,12 +162,16 @@ void testApp::buildPanel() {
     ofAddListener(panel.elementEvent, this, &testApp::onPanelEvent);
 }
 
-bool testApp::onePictureShown() const { return !base.shownPath.empty() && base.shownPath == blend.shownPath; }
+bool testApp::onePictureShown() const {
+    const std::string& shown = base.pathShownOrComing();
+    return !shown.empty() && shown == blend.pathShownOrComing();
+}
 
 void testApp::stepBase(int direction) {
     const bool together = blendFollows && onePictureShown();
     base.step(direction);
-    if (together && base.shownPath != blend.shownPath) blend.pickPath(base.shownPath);
+    const std::string& next = base.pathShownOrComing();
+    if (together && next != blend.pathShownOrComing()) blend.pickPath(next);
 }
 
 void testApp::onPanelEvent(guiCallbackData& data) {
@@ -213,6 +226,9 @@ void testApp::exportShown() { exporter.request(shownPicture()); }
 
 // Values changed by this turn's mouse handling reach the shader next turn.
 void testApp::update() {
+    for (pictureLoader* loader : {&baseLoader, &blendLoader})
+        for (pictureLoader::finished& decoded : loader->take())
+            if (base.finish(decoded) || blend.finish(decoded)) invalidateFrame();
     followFiles();
     pullParameters();
     panel.update();
@@ -273,7 +289,8 @@ void testApp::rebuildShader() {
     tellUser("Shader not rebuilt, the previous one stays:" + firstLogLines(shader.buildLog), true);
 }
 
-void testApp::tellUser(const std::string& text, bool failure) {
+void testApp::tellUser(const std::string& raw, bool failure) {
+    const std::string text = ofShownName(raw);  // one line, whatever the names in it hold
     ofReport(ofReportKind::message, failure ? OF_LOG_ERROR : OF_LOG_NOTICE, text, text);
 }
 
@@ -330,17 +347,21 @@ void testApp::drawOrPutBack() {
 }
 
 void testApp::drawFrame() {
+    // Until the start's pictures arrive the pass waits for them, as it did
+    // when they loaded before the first frame: an image not loaded yet is
+    // no image that failed.
+    const bool waiting = base.firstPictureComing() || blend.firstPictureComing();
     const ofRectangle area = view.area();
     const bool plain = view.plain();
-    if (checkerboardShown) {
+    if (checkerboardShown && !waiting) {
         // Where the picture's alpha lets it through.
         drawCheckerboard(plain ? ofRectangle(area.x, area.y, base.image.getWidth(), base.image.getHeight())
                                : view.screenRect());
         ofEnableAlphaBlending();
     }
-    if (plain) drawBlendPass(shader, base.image, blend.image, params, area.x, area.y);
-    else drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
-    if (checkerboardShown) ofDisableAlphaBlending();
+    if (!waiting && plain) drawBlendPass(shader, base.image, blend.image, params, area.x, area.y);
+    else if (!waiting) drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
+    if (checkerboardShown && !waiting) ofDisableAlphaBlending();
     // Over the picture, under the panel: a folded panel's title bar stays
     // whole over the picture.
     const float bottom = area.y + area.height;

@@ -14,6 +14,7 @@
 #include "ofxControlPanel.h"
 #include "pictureCopy.h"
 #include "pictureExport.h"
+#include "pictureLoader.h"
 #include "pictureSlot.h"
 #include "pictureView.h"
 #include "scratchFolder.h"
@@ -25,6 +26,7 @@ struct viewerKey;
 class testApp : public ofBaseApp {
 public:
     testApp() = default;
+    ~testApp() override;
     testApp(const testApp&) = delete;
     testApp& operator=(const testApp&) = delete;
 
@@ -89,6 +91,11 @@ public:
     pictureExport& exports() { return exporter; }
     /// Off, every frame is drawn anew (tests compare both ways).
     void setFrameCache(bool enabled) { frameCacheEnabled = enabled; }
+    /// Waits until every picture asked for is decoded, at most `timeoutMs`
+    /// (tests and benchmarks); the next update shows them. Whether they are.
+    bool waitForPictures(int timeoutMs) {
+        return baseLoader.waitUntilDecoded(timeoutMs) && blendLoader.waitUntilDecoded(timeoutMs);
+    }
 
 private:
     // The key table names the keys' actions below.
@@ -101,6 +108,9 @@ private:
     /// Which part of the base picture shows, and how large.
     pictureView view;
     pictureSlot base{&view}, blend;
+    /// Decode each slot's pictures off the window's thread (from setup on),
+    /// one thread a slot, so that a slow picture in one holds up no other.
+    pictureLoader baseLoader, blendLoader;
     shaderProgram shader;
     blendParams params;
     messageOverlay overlay;
