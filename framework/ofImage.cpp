@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "ofLog.h"
+#include "ofPartialPicture.h"
 #include "ofPictureSource.h"
 #include "ofUtils.h"
 
@@ -39,19 +41,39 @@ ofPictureResult ofImage::loadPicture(const std::string& path) {
         uploadedRows = endRow;
         if (levelsComing) levelsComing = nextLevels.addRows(next, endRow);
     };
+    int rowsFromFile = -1;
+    delivery.partial = [&](int rows) { rowsFromFile = rows; };
     delivery.decoded = [&](const ofPixelRows& rows) {
         const bool uploaded = uploadedRows > 0 && uploadedRows == rows.height;
-        adopted = adopt(rows, next, uploaded);
-        if (adopted && uploaded && levelsComing) levels = std::move(nextLevels);
+        if (rowsFromFile >= 0 && rowsFromFile < rows.height) {
+            adopted = adoptPartial(rows, rowsFromFile);
+        } else {
+            adopted = adopt(rows, next, uploaded);
+            if (adopted && uploaded && levelsComing) levels = std::move(nextLevels);
+        }
     };
     // No side is too long for the card: a longer one goes up in tiles.
     const ofPictureResult decoded = source->load(ofToDataPath(path), std::numeric_limits<int>::max(), delivery);
     return decoded ? adopted : decoded;
 }
 
-ofPictureResult ofImage::loadRows(const ofPixelRows& rows) {
+ofPictureResult ofImage::loadRows(const ofPixelRows& rows, int rowsFromFile) {
+    if (rowsFromFile >= 0 && rowsFromFile < rows.height) return adoptPartial(rows, rowsFromFile);
     ofTextureTiles next;
     return adopt(rows, next, false);
+}
+
+// The picture with an alpha channel: opaque above the rows the file gave,
+// transparent below.
+ofPictureResult ofImage::adoptPartial(const ofPixelRows& rows, int rowsFromFile) {
+    std::vector<unsigned char> pixels;
+    ofPixelRows withAlpha;
+    if (!ofOpaqueAbove(rows, rowsFromFile, pixels, withAlpha))
+        return {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"};
+    ofTextureTiles next;
+    const ofPictureResult adopted = adopt(withAlpha, next, false);
+    if (adopted) fileRows = rowsFromFile;
+    return adopted;
 }
 
 ofPictureResult ofImage::adopt(const ofPixelRows& rows, ofTextureTiles& next, bool uploaded) {
@@ -65,6 +87,7 @@ ofPictureResult ofImage::adopt(const ofPixelRows& rows, ofTextureTiles& next, bo
     width = rows.width;
     height = rows.height;
     channels = rows.channels;
+    fileRows = rows.height;
     return {};
 }
 

@@ -30,8 +30,14 @@ public:
     /// The same load, with why it was refused.
     ofPictureResult loadPicture(const std::string& path);
     /// Uploads pixels decoded before (on any thread, by a source of its
-    /// own); the same rule: refused, and the previous picture stays.
-    ofPictureResult loadRows(const ofPixelRows& rows);
+    /// own); the same rule: refused, and the previous picture stays. With
+    /// `rowsFromFile` below the height, only the rows above it are the
+    /// picture's (see shownRows).
+    ofPictureResult loadRows(const ofPixelRows& rows, int rowsFromFile = -1);
+    /// How many rows from the top the last loaded picture's file gave: its
+    /// height, or fewer for a file that ended early (from a source that
+    /// accepts such files), whose other rows are transparent.
+    int shownRows() const { return fileRows; }
 
     /// The size of the area the picture will be shown whole in: the reduced
     /// levels that view draws from are made while a picture that decodes
@@ -78,6 +84,9 @@ private:
 
     /// The refusal of a texture that could not take `rows`.
     static ofPictureResult uploadRefused(const ofPixelRows& rows);
+    /// Makes the image a picture of which only the top `rowsFromFile` rows
+    /// of `rows` came from its file: those opaque, the rest transparent.
+    ofPictureResult adoptPartial(const ofPixelRows& rows, int rowsFromFile);
 
     /// Hands the picture and what was made from it to the list freed after
     /// the next frame is shown (ofFreeReplacedPictures).
@@ -88,6 +97,7 @@ private:
     std::map<std::tuple<int, int, int, int, int>, std::unique_ptr<ofTexture>> parts;  ///< by getPart's arguments
     int width = 0, height = 0, channels = 0;
     float shownWidth = 0, shownHeight = 0;
+    int fileRows = 0;
 };
 
 /// Frees the pictures that loads replaced: the main loop calls it once the

@@ -4,7 +4,7 @@
 #include <utility>
 
 ofDecodedPicture::ofDecodedPicture(ofDecodedPicture&& other) noexcept
-    : memory(std::move(other.memory)), pixelRows(other.pixelRows) {
+    : memory(std::move(other.memory)), pixelRows(other.pixelRows), fileRows(other.fileRows) {
     other.pixelRows = ofPixelRows();
 }
 
@@ -12,6 +12,7 @@ ofDecodedPicture& ofDecodedPicture::operator=(ofDecodedPicture&& other) noexcept
     if (this != &other) {
         memory = std::move(other.memory);
         pixelRows = other.pixelRows;
+        fileRows = other.fileRows;
         other.pixelRows = ofPixelRows();
     }
     return *this;
@@ -22,4 +23,5 @@ ofDecodedPicture& ofDecodedPicture::operator=(ofDecodedPicture&& other) noexcept
 void ofDecodedPicture::reset() {
     memory.reset();
     pixelRows = ofPixelRows();
+    fileRows = 0;
 }

@@ -24,10 +24,15 @@ public:
     /// The memory the rows lie in: whoever holds it keeps them mapped (and
     /// out of the pool) after this picture is reset.
     const std::shared_ptr<ofPictureMemory>& holder() const { return memory; }
+    /// How many rows from the top came from the file: the height, or for a
+    /// file that ended early (when the decoder was asked to accept that)
+    /// fewer, the rest zero.
+    int rowsFromFile() const { return fileRows; }
     void reset();
 
 private:
     friend class ofImageDecoder;
     std::shared_ptr<ofPictureMemory> memory;
     ofPixelRows pixelRows;
+    int fileRows = 0;
 };

@@ -190,6 +190,8 @@ void ofImageDecoder::startNext() {
 ofPictureResult ofImageDecoder::load(const std::string& path, int maxSide, const ofPictureDelivery& delivery) {
     ofDecodedPicture picture;
     const ofPictureResult result = decode(path, maxSide, ofMaxDecodedBytes, picture, delivery.sized, delivery.rowsDone);
+    if (result && delivery.partial && picture.rowsFromFile() < picture.rows().height)
+        delivery.partial(picture.rowsFromFile());
     if (result && delivery.decoded) delivery.decoded(picture.rows());
     return result;
 }
@@ -293,6 +295,7 @@ ofImageDecoder::attempt ofImageDecoder::askPixels(const protocol::reply& header,
     const int socket = process->socket();
     protocol::request ask = requestOf(protocol::askPixels);
     ask.memoryBytes = memoryBytes;
+    ask.acceptPartial = acceptsPartial ? 1 : 0;
     if (!protocol::sendMessage(socket, &ask, sizeof ask, shared->fd)) return {outcome::decoderBroke, {}};
     const auto deadline =
         clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(ofReplyChecks::loadEstimate(header, maxBytes)));
@@ -315,9 +318,7 @@ ofImageDecoder::attempt ofImageDecoder::askPixels(const protocol::reply& header,
     ofDecodedPicture picture;
     placePixels(pixels, std::move(shared), picture);
     if (streamed) {
-        rowsMemory = picture.holder();
         const attempt rows = receiveRows(pixels, deadline, picture, rowsDecoded);
-        rowsMemory.reset();
         if (rows.result != outcome::decoded) return rows;
     }
     out = std::move(picture);
@@ -334,11 +335,11 @@ void ofImageDecoder::placePixels(const protocol::reply& pixels, std::shared_ptr<
     rows.stride = long(pixels.rowStride);
     rows.top = shared->mapping + pixels.topRowOffset;
     picture.memory = std::move(shared);
+    picture.fileRows = rows.height;
 }
 
 ofImageDecoder::attempt ofImageDecoder::receiveRows(const protocol::reply& layout, clock::time_point deadline,
-                                                    const ofDecodedPicture& picture,
-                                                    const ofRowsDecoded& rowsDecoded) {
+                                                    ofDecodedPicture& picture, const ofRowsDecoded& rowsDecoded) {
     // The rows the decoder says are done only ever grow, up to the picture's
     // height: within the sealed memory mapped here, so that no word of the
     // decoder's can make this side read outside it. Rows it did not write
@@ -355,7 +356,12 @@ ofImageDecoder::attempt ofImageDecoder::receiveRows(const protocol::reply& layou
         }
         if (word.kind == protocol::refused) return refusedFor(word);  // damage found on the way
         if (word.kind == protocol::pixelsReady) {
-            if (done != layout.height || !ofReplyChecks::sameLayout(word, layout)) return {outcome::decoderBroke, {}};
+            // Every row, or, where this side accepts it, the rows of a file
+            // that ended early: those told done, at least one.
+            const bool whole = done == layout.height && word.rowsFromFile == layout.height;
+            const bool part = acceptsPartial && done > 0 && word.rowsFromFile == done;
+            if (!(whole || part) || !ofReplyChecks::sameLayout(word, layout)) return {outcome::decoderBroke, {}};
+            picture.fileRows = done;
             break;
         }
         if (word.kind != protocol::rowsDone || word.rows <= done || word.rows > layout.height)

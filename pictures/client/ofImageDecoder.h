@@ -84,16 +84,17 @@ public:
     /// time more rows are done, between the waits for the next (to upload
     /// them meanwhile); it has seen every row once decode has loaded, and
     /// may have seen some of a picture that fails after all.
-    /// While `rowsDecoded` runs: the memory its rows lie in. A share of it
-    /// keeps them mapped for a reader on another thread, whatever becomes
-    /// of the decode (null at any other time).
-    const std::shared_ptr<ofPictureMemory>& decodingMemory() const { return rowsMemory; }
     ofPictureResult decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
                            const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {});
 
     /// The picture source's load: decode within the budget of one load
     /// (ofMaxDecodedBytes), the rows handed on as they come.
     ofPictureResult load(const std::string& path, int maxSide, const ofPictureDelivery& delivery) override;
+
+    /// Whether a JPEG or PNG that ends early is decoded as far as its rows
+    /// go (the rest zero: see ofDecodedPicture::rowsFromFile) instead of
+    /// refused; off at first.
+    void setAcceptPartial(bool accept) { acceptsPartial = accept; }
 
     /// The decoder's process id, 0 when none runs (for tests).
     int processId() const { return process->processId(); }
@@ -135,7 +136,7 @@ private:
     /// After the decoder's rowsStarted `layout`: its words until every row
     /// of `picture` is done, handed on to `rowsDecoded` as they come.
     attempt receiveRows(const ofDecoderProtocol::reply& layout, std::chrono::steady_clock::time_point deadline,
-                        const ofDecodedPicture& picture, const ofRowsDecoded& rowsDecoded);
+                        ofDecodedPicture& picture, const ofRowsDecoded& rowsDecoded);
 
     /// A refusal from the decoder, as far as it is believed: one of no
     /// known kind is no sound reply.
@@ -150,11 +151,11 @@ private:
     /// Starts the decoder of the next picture, unless it runs.
     void startNext();
 
-    std::shared_ptr<ofPictureMemory> rowsMemory;  ///< see decodingMemory()
     std::string program;
     std::unique_ptr<ofDecoderProcess> process;  ///< the one that gets the next request
     std::unique_ptr<ofDecoderProcess> next;     ///< started while `process` decodes
     bool saidReady = false;                     ///< `process` said it is ready
+    bool acceptsPartial = false;
     long endedPeakKb = 0;
 };
 
