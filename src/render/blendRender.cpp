@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "blendModeNames.h"
+#include "modeSheet.h"
 #include "ofAppHeadless.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
@@ -39,31 +40,18 @@ bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const ble
 
 bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, int cellWidth,
                    int cellHeight, bool keepAlpha, bool blueFirst, renderedPicture& out, std::string& error) {
-    const int pitchY = cellHeight + galleryLabelHeight;
-    const galleryGrid grid = galleryOfAllModes();
-    const int width = cellWidth * grid.columns, height = pitchY * grid.rows;
+    modeSheetLayout sheet = modeSheetWithCellWidth(cellWidth, int(base.getWidth()), int(base.getHeight()));
+    sheet.cellHeight = cellHeight;
     ofBackground(backgroundGrey, backgroundGrey, backgroundGrey);
-    if (!ofResizeHeadless(width, height, error)) return false;
-    for (int mode = 0; mode < int(blendModeNames.size()); ++mode) {
-        const float x = float((mode % grid.columns) * cellWidth), y = float((mode / grid.columns) * pitchY);
-        blendParams cell = params;
-        cell.blendMode = mode;
-        drawBlendPass(shader, base, blend, cell, x, y, float(cellWidth), float(cellHeight));
-        ofPushStyle();
-        ofFill();
-        ofSetColor(0, 0, 0, 255);
-        ofRect(x, y + float(cellHeight), float(cellWidth), float(galleryLabelHeight));
-        ofSetColor(255, 255, 255, 255);
-        ofDrawBitmapString(blendModeNames[size_t(mode)], x + 4, y + float(cellHeight) + 13);
-        ofPopStyle();
-    }
+    if (!ofResizeHeadless(sheet.width(), sheet.height(), error)) return false;
+    drawModeSheet(shader, base, blend, params, sheet, 0, 0);
     keep(keepAlpha, blueFirst, out);
     return true;
 }
 
 void galleryCellSize(int requestedWidth, int baseWidth, int baseHeight, int& cellWidth, int& cellHeight) {
     cellWidth = requestedWidth > 0 ? requestedWidth : std::min(defaultCellWidth, baseWidth);
-    cellHeight = std::max(1, int(std::lround(double(cellWidth) * baseHeight / baseWidth)));
+    cellHeight = galleryCellHeight(cellWidth, baseWidth, baseHeight);
 }
 
 bool renderRequested(const renderOptions& o, shaderProgram& shader, ofImage& base, ofImage& blend,

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "blendPass.h"
-#include "galleryGrid.h"
+#include "modeSheetLayout.h"
 #include "ofAppHeadless.h"
 #include "renderOptions.h"
 
@@ -17,8 +17,6 @@ class shaderProgram;
 /// ofHeadlessPixels; rows() walks them from the top).
 using renderedPicture = ofHeadlessPixels;
 
-/// Height of the name band under each cell of a gallery.
-constexpr int galleryLabelHeight = 18;
 /// The gallery's grid for every name in blendModeNames.
 galleryGrid galleryOfAllModes();
 
@@ -32,7 +30,8 @@ bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const ble
 
 /// Every mode in galleryOfAllModes(), row by row from "Normal": each cell the
 /// blend at `params` with that mode, the base scaled to cellWidth x
-/// cellHeight, with the mode's name in the band below it.
+/// cellHeight, with the mode's name in the band below it (drawModeSheet, as
+/// the viewer's sheet draws it).
 bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, int cellWidth,
                    int cellHeight, bool keepAlpha, bool blueFirst, renderedPicture& out, std::string& error);
 

@@ -46,6 +46,24 @@ std::vector<std::string> blendArguments(const blendParams& params) {
     return words;
 }
 
+std::vector<std::string> exportArguments(const exportPicture& picture) {
+    std::vector<std::string> words = blendArguments(picture.params);
+    if (picture.galleryCellWidth <= 0) return words;
+    for (size_t i = 0; i + 1 < words.size(); i += 2) {
+        if (words[i] != "--mode") continue;
+        words.erase(words.begin() + long(i), words.begin() + long(i) + 2);
+        break;
+    }
+    words.insert(words.end(), {"--gallery", "--cell-width", std::to_string(picture.galleryCellWidth)});
+    return words;
+}
+
+std::string exportName(const exportPicture& picture) {
+    if (picture.galleryCellWidth > 0) return "gallery";
+    const int mode = picture.params.blendMode;
+    return mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : std::to_string(mode);
+}
+
 std::string fileStem(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

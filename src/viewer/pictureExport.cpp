@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "blendModeNames.h"
 #include "ofExecutable.h"
 #include "ofFolders.h"
 #include "ofLog.h"
@@ -114,14 +113,12 @@ void pictureExport::start(const exportPicture& picture) {
     if (exportsFolder.empty()) return failed("there is no folder to export into (no home folder is known)");
     const std::string problem = makeFolder(exportsFolder);
     if (!problem.empty()) return failed(problem);
-    const int mode = picture.params.blendMode;
-    const std::string modeName =
-        mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : std::to_string(mode);
+    const std::string modeName = exportName(picture);
     outPath = freeExportPath(exportsFolder, fileStem(picture.base), modeName);
     if (outPath.empty()) return failed("every name for " + fileStem(picture.base) + "-" + modeName + " is taken");
 
     command = {renderer};
-    for (const std::string& word : blendArguments(picture.params)) command.push_back(word);
+    for (const std::string& word : exportArguments(picture)) command.push_back(word);
     if (!shadersFolder.empty()) command.insert(command.end(), {"--shaders", shadersFolder});
     command.insert(command.end(), {picture.base, picture.blend, outPath});  // absolute: never taken for options
 
@@ -199,11 +196,12 @@ void pictureExport::finished(int status) {
     ofPrintLine("  " + shellLine(command));
     // The batch form: the same blend for every picture of the base's folder.
     std::vector<std::string> batch = {renderer};
-    for (const std::string& word : blendArguments(current.params)) batch.push_back(word);
+    for (const std::string& word : exportArguments(current)) batch.push_back(word);
     if (!shadersFolder.empty()) batch.insert(batch.end(), {"--shaders", shadersFolder});
     batch.insert(batch.end(), {"--blend", current.blend, "--out-dir", exportsFolder});
     const std::string folder = folderOf(current.base);
-    ofPrintLine("The same blend for every picture of " + folder + ":");
+    ofPrintLine(std::string(current.galleryCellWidth > 0 ? "The same gallery" : "The same blend") +
+                " for every picture of " + folder + ":");
     ofPrintLine("  " + shellLine(batch) + " " + shellWord(folder == "/" ? "" : folder) + "/*");
 }
 

@@ -145,7 +145,10 @@ void testApp::exportShown() {
         return named[0] == '/' || !getcwd(folder, sizeof folder) ? named : std::string(folder) + "/" + named;
     };
     // Not params: a change in this turn reaches them only in the next update.
-    exporter.request({whole(base.shownPath), whole(blend.shownPath), panelValues()});
+    exportPicture picture{whole(base.shownPath), whole(blend.shownPath), panelValues()};
+    // The sheet on screen is the renderer's gallery in cells as wide.
+    if (sheet.shown() && sheet.fits()) picture.galleryCellWidth = sheet.layout().cellWidth;
+    exporter.request(picture);
 }
 
 // Values changed by this turn's mouse handling reach the shader next turn.
@@ -155,6 +158,7 @@ void testApp::update() {
     panel.update();
     view.setArea(pictureArea());
     view.setPicture(base.image.getWidth(), base.image.getHeight());
+    sheet.setArea(pictureArea(), base.image.getWidth(), base.image.getHeight());
     exporter.poll();
     // The loop draws nothing at rest: while an export runs, a turn now and
     // then notices its end.
@@ -258,14 +262,20 @@ void testApp::drawOrPutBack() {
 }
 
 void testApp::drawFrame() {
-    if (view.plain()) drawBlendPass(shader, base.image, blend.image, params, baseX, baseY);
+    if (sheet.shown()) sheet.draw(shader, base.image, blend.image, params);
+    else if (view.plain()) drawBlendPass(shader, base.image, blend.image, params, baseX, baseY);
     else drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
     // Over the picture, under the panel: a panel dragged over the picture
     // area stays whole.
     const ofRectangle area = view.area();
     const float bottom = area.y + area.height;
     const float infoHeight = infoShown ? drawTextStrip(infoText(), area.x, bottom, area.width, infoColour) : 0;
-    status.draw(area.x, bottom - infoHeight, area.width);
+    // The name of the sheet's cell under the pointer shows in the strip
+    // while no message does.
+    const int hovered = sheet.hoveredMode();
+    if (status.visible() || hovered < 0 || size_t(hovered) >= blendModeNames.size())
+        status.draw(area.x, bottom - infoHeight, area.width);
+    else drawTextStrip(blendModeNames[size_t(hovered)], area.x, bottom - infoHeight, area.width, infoColour);
     ofSetLineWidth(2);
     ofDisableSmoothing();
     panel.draw();
@@ -286,13 +296,14 @@ testApp::frameInputs testApp::currentInputs() {
     inputs.overlayHidden = overlay.hidden;
     inputs.view = view;
     inputs.infoShown = infoShown;
+    inputs.sheet = sheet;
     if (status.visible()) inputs.message = status.text();
     return inputs;
 }
 
 bool testApp::frameInputs::operator==(const frameInputs& o) const {
     return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden &&
-           view == o.view && infoShown == o.infoShown && message == o.message;
+           view == o.view && infoShown == o.infoShown && sheet == o.sheet && message == o.message;
 }
 
 // While the start-up message (or the list of keys) shows, a key only hides
@@ -314,12 +325,19 @@ void testApp::stepMode(int step) {
     // The drop-down's own value: params hear of this turn's keys only in
     // the next update.
     const int current = int(modeDropDown->values.intAt(0));
-    const int next = ((current + step) % count + count) % count;
-    modeDropDown->setValue(float(next), 0);
+    chooseMode(((current + step) % count + count) % count);
+}
+
+void testApp::chooseMode(int mode) {
+    if (!modeDropDown) return;
+    modeDropDown->setValue(float(mode), 0);
     modeDropDown->notify();
 }
 void testApp::keyUp(int) {}
-void testApp::mouseMoved(int, int) {}
+void testApp::mouseMoved(int x, int y) {
+    // Nothing else follows the pointer: only a new cell under it is a frame.
+    if (sheet.hover(float(x), float(y))) ofRequestRedraw();
+}
 void testApp::windowResized(int, int) { invalidateFrame(); }
 
 void testApp::mouseDrag(int x, int y, int button) {
@@ -337,7 +355,15 @@ void testApp::mouseDown(int x, int y, int button) {
     ofRectangle box = panel.boundsRect;
     if (panel.minimized) box.height = panel.titleBar.height;
     const bool onPanel = !panel.hidden && inside(box, float(x), float(y));
-    panning = button == 0 && !onPanel && inside(view.area(), float(x), float(y)) && view.canPan();
+    panning = false;
+    if (sheet.shown()) {
+        bool twice = false;
+        const int mode = button == 0 && !onPanel ? sheet.press(float(x), float(y), ofGetElapsedTimeMillis(), twice) : -1;
+        if (mode >= 0) chooseMode(mode);
+        if (twice) sheet.hide();
+    } else {
+        panning = button == 0 && !onPanel && inside(view.area(), float(x), float(y)) && view.canPan();
+    }
     panX = x;
     panY = y;
     panel.mousePressed(float(x), float(y), button);
@@ -350,5 +376,6 @@ void testApp::mouseUp() {
 void testApp::mouseScrolled(int x, int y, int notches) {
     invalidateFrame();
     if (panel.mouseScrolled(float(x), float(y), notches)) return;
-    if (inside(view.area(), float(x), float(y))) view.zoomAt(notches, float(x), float(y));
+    // The sheet shows every mode whole: nothing to zoom.
+    if (!sheet.shown() && inside(view.area(), float(x), float(y))) view.zoomAt(notches, float(x), float(y));
 }

@@ -9,6 +9,7 @@
 #include "dataLocation.h"
 #include "fileFollower.h"
 #include "messageOverlay.h"
+#include "modeSheetView.h"
 #include "ofFrameBuffer.h"
 #include "ofMain.h"
 #include "ofxControlPanel.h"
@@ -83,6 +84,9 @@ private:
     statusStrip status;
     /// Which part of the base picture shows, and how large.
     pictureView view;
+    /// Every blend mode at once in the picture area, in place of the
+    /// single picture (key g).
+    modeSheetView sheet;
     pictureSlot base{status, &view}, blend{status};
     shaderProgram shader;
     blendParams params;
@@ -129,12 +133,16 @@ private:
     void fitPicture() { view.fit(); }
     void toggleInfo() { infoShown = !infoShown; }
     void showKeys();
+    /// The sheet of every mode in place of the single picture, or back.
+    void toggleSheet() { sheet.toggle(); }
     /// Exports the blend the panel holds now of the two pictures, at the
     /// base's size.
     void exportShown();
     /// The blend mode `step` modes on from the one the drop-down holds now
     /// (keys in one turn each step on from the one before), round the list.
     void stepMode(int step);
+    /// Makes `mode` the blend mode as a pick in the drop-down makes it.
+    void chooseMode(int mode);
 
     /// What a frame shows besides the panel's and the overlay's own state,
     /// which change only through input events.
@@ -144,6 +152,7 @@ private:
         bool overlayHidden = false;
         pictureView view;
         bool infoShown = false;
+        modeSheetView sheet;
         std::string message;
         bool operator==(const frameInputs& o) const;
     };
