@@ -2,12 +2,12 @@
 #include "modeSheet.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "blendModeNames.h"
 #include "blendPass.h"
+#include "ofBitmapFont.h"
 #include "ofGraphics.h"
-#include "ofImage.h"
-#include "ofTextureLevels.h"
 
 namespace {
 
@@ -19,22 +19,23 @@ constexpr float labelBaseline = 13, labelInset = 4;
 void drawModeSheet(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params,
                    const modeSheetLayout& sheet, float x, float y) {
     const float w = float(sheet.cellWidth), h = float(sheet.cellHeight);
-    const float baseW = base.getWidth(), baseH = base.getHeight();
-    // A cell at the base's size or larger is the plain stretched pass: a
-    // reduced level would only be the picture itself.
-    const bool shrunk = baseW > 0 && baseH > 0 && ofTextureLevels::levelFor(std::min(w / baseW, h / baseH)) > 0;
-    for (int mode = 0; mode < sheet.modes && mode < int(blendModeNames.size()); ++mode) {
+    const int count = std::min(sheet.modes, int(blendModeNames.size()));
+    // All cells in one pass of the blend program, then all names in one of
+    // flat drawing: a software driver pays for each change between the two.
+    std::vector<blendPassCell> cells;
+    ofBitmapText names;
+    for (int mode = 0; mode < count; ++mode) {
         const float cx = x + float(sheet.cellX(mode)), cy = y + float(sheet.cellY(mode));
-        blendParams cell = params;
-        cell.blendMode = mode;
-        if (shrunk) drawBlendPassPart(shader, base, blend, cell, ofRectangle(cx, cy, w, h), ofRectangle(0, 0, baseW, baseH));
-        else drawBlendPass(shader, base, blend, cell, cx, cy, w, h);
-        ofPushStyle();
-        ofFill();
-        ofSetColor(0, 0, 0, 255);
-        ofRect(cx, cy + h, w, float(galleryLabelHeight));
-        ofSetColor(255, 255, 255, 255);
-        ofDrawBitmapString(blendModeNames[size_t(mode)], cx + labelInset, cy + h + labelBaseline);
-        ofPopStyle();
+        cells.push_back({ofRectangle(cx, cy, w, h), mode});
+        names.add(blendModeNames[size_t(mode)], cx + labelInset, cy + h + labelBaseline);
     }
+    drawBlendPassModes(shader, base, blend, params, cells);
+    ofPushStyle();
+    ofFill();
+    ofSetColor(0, 0, 0, 255);
+    for (const blendPassCell& cell : cells)
+        ofRect(cell.screen.x, cell.screen.y + h, w, float(galleryLabelHeight));
+    ofSetColor(255, 255, 255, 255);
+    names.draw();
+    ofPopStyle();
 }
