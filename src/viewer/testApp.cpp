@@ -336,7 +336,16 @@ void testApp::chooseMode(int mode) {
 void testApp::keyUp(int) {}
 void testApp::mouseMoved(int x, int y) {
     // Nothing else follows the pointer: only a new cell under it is a frame.
-    if (sheet.hover(float(x), float(y))) ofRequestRedraw();
+    // A panel moved over the sheet hides the cells under it.
+    const bool moved = overPanel(x, y) ? sheet.hover(-1, -1) : sheet.hover(float(x), float(y));
+    if (moved) ofRequestRedraw();
+}
+
+bool testApp::overPanel(int x, int y) {
+    // The panel's box as it shows (folded to its title bar or not).
+    ofRectangle box = panel.boundsRect;
+    if (panel.minimized) box.height = panel.titleBar.height;
+    return !panel.hidden && inside(box, float(x), float(y));
 }
 void testApp::windowResized(int, int) { invalidateFrame(); }
 
@@ -351,10 +360,7 @@ void testApp::mouseDrag(int x, int y, int button) {
 }
 void testApp::mouseDown(int x, int y, int button) {
     invalidateFrame();
-    // The panel's box as it shows (folded to its title bar or not).
-    ofRectangle box = panel.boundsRect;
-    if (panel.minimized) box.height = panel.titleBar.height;
-    const bool onPanel = !panel.hidden && inside(box, float(x), float(y));
+    const bool onPanel = overPanel(x, y);
     panning = false;
     if (sheet.shown()) {
         bool twice = false;
