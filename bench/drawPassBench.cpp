@@ -19,6 +19,7 @@
 
 #include "blendPass.h"
 #include "modeSheet.h"
+#include "ofImageDecoder.h"
 #include "ofMain.h"
 #include "ofTextureLevels.h"
 #include "pictureView.h"
@@ -64,6 +65,7 @@ struct benchScene {
 benchScene* scene() {
     static benchScene* made = [] () -> benchScene* {
         if (!ofSetupOpenGL(windowWidth, windowHeight)) return nullptr;
+        ofSetPictureSource(&ofSharedImageDecoder());
         char pattern[] = "/tmp/quorvane-bench-XXXXXX";
         const char* dir = mkdtemp(pattern);
         if (!dir) return nullptr;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "ofImageDecoder.h"
 #include "ofImageSave.h"
 #include "ofMain.h"
 #include "testApp.h"
@@ -77,6 +78,7 @@ void BM_FramesWhileExporting24Mp(benchmark::State& state) {
         state.SkipWithError("the data folder could not be made");
         return;
     }
+    ofSetPictureSource(&ofSharedImageDecoder());
     ofSharedImageDecoder().start();
     if (!ofSetupOpenGL(1280, 720)) {
         state.SkipWithError("no window");

@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "ofImageDecoder.h"
 #include "ofMain.h"
 #include "testApp.h"
 
@@ -61,6 +62,7 @@ struct scene {
 scene* theScene() {
     static scene* made = [] {
         if (chdir(QUORVANE_SOURCE_DIR) != 0 || !ofSetupOpenGL(windowWidth, windowHeight)) return (scene*)nullptr;
+        ofSetPictureSource(&ofSharedImageDecoder());
         auto s = new scene();
         s->app.setup();
         s->app.update();

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "ofMain.h"
+#include "ofImageDecoder.h"
 #include "ofImageFormats.h"
 
 namespace {
@@ -138,7 +139,7 @@ void decodeWithDecoder(benchmark::State& state, std::string path, bool started) 
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ofDecodedPicture picture;
         const auto start = std::chrono::steady_clock::now();
-        const bool decoded = decoder.decode(path, 16384, ofMaxDecodedBytes, picture);
+        const bool decoded = bool(decoder.decode(path, 16384, ofMaxDecodedBytes, picture));
         const double took = seconds(start);
         if (!decoded) {
             state.SkipWithError("decode failed");
@@ -226,6 +227,7 @@ long statusKb(const char* field, const std::string& process = "self") {
 // and whose peak is read once it has ended with the load.
 int measurePeak(const char* path, const char* small) {
     if (!ofSetupOpenGL(1280, 720)) return 1;
+    ofSetPictureSource(&ofSharedImageDecoder());
     ofImage image;
     if (!image.load(small)) return 1;
     glFinish();
@@ -271,6 +273,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "imageBench: no window or OpenGL context (is DISPLAY set?)\n");
         return 1;
     }
+    ofSetPictureSource(&ofSharedImageDecoder());
     char pattern[] = "/tmp/quorvane-imageBench-XXXXXX";
     const char* dir = mkdtemp(pattern);
     if (!dir) {

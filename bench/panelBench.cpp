@@ -30,6 +30,7 @@
 
 #include "guiStateColor.h"
 #include "childStarts.h"
+#include "ofImageDecoder.h"
 #include "ofMain.h"
 #include "testApp.h"
 
@@ -79,6 +80,7 @@ const std::string& thirtyEntriesRoot() {
 
 bool window() {
     static bool opened = ofSetupOpenGL(windowWidth, windowHeight);
+    ofSetPictureSource(&ofSharedImageDecoder());
     return opened;
 }
 
@@ -191,6 +193,7 @@ void BM_ListTenThousandFiles(benchmark::State& state) { listIn(state, largeRoot(
 
 [[noreturn]] void runChild(const std::string& root) {
     if (chdir(root.c_str()) != 0 || !ofSetupOpenGL(windowWidth, windowHeight)) _exit(2);
+    ofSetPictureSource(&ofSharedImageDecoder());
     static testApp app;
     app.setup();
     app.update();

@@ -42,6 +42,7 @@
 #include "blendRender.h"
 #include "ofAppHeadless.h"
 #include "ofImage.h"
+#include "ofImageDecoder.h"
 #include "ofImageFormats.h"
 #include "ofImageSave.h"
 #include "ofTexture.h"
@@ -328,6 +329,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "renderBench: no OpenGL: %s\n", error.c_str());
         return 1;
     }
+    ofSetPictureSource(&ofSharedImageDecoder());
     char pattern[] = "/tmp/quorvane-renderBench-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("renderBench: temporary folder");

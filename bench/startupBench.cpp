@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "childStarts.h"
+#include "ofImageDecoder.h"
 #include "ofMain.h"
 #include "shaderProgram.h"
 #include "testApp.h"
@@ -120,6 +121,7 @@ void runFrames(testApp& app, const char* resultFile) {
     if (chdir(QUORVANE_SOURCE_DIR) != 0) _exit(2);
     // As the viewer's entry point does, in every child: the decoder process
     // (where every program decodes its pictures) starts while the window is made.
+    ofSetPictureSource(&ofSharedImageDecoder());
     ofSharedImageDecoder().start();
     if (!ofSetupOpenGL(1280, 720)) _exit(2);
     if (what == "app" || what == "frames") {

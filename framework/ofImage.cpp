@@ -1,87 +1,64 @@
-// Image loading: the file decoded to 8-bit grey, RGB or RGBA pixels in the
-// decoder process, then uploaded as one texture straight from the shared
-// memory it hands back (no copy of the picture in between) and the memory
-// let go. Nothing is replaced until both steps have succeeded.
+// Image loading: the picture source decodes the file to 8-bit grey, RGB or
+// RGBA rows and hands them over where they lie (for the decoder process, in
+// the shared memory it decoded into: no copy of the picture in between);
+// they are uploaded as one texture. Nothing is replaced until both steps
+// have succeeded.
 #include "ofImage.h"
 
 #include <utility>
 
 #include "ofLog.h"
-#include "ofPictureRefusal.h"
+#include "ofPictureSource.h"
 #include "ofUtils.h"
 
-bool ofImage::load(const std::string& path) {
-    if (path.empty()) {
-        loadError = "no file was named";
-        return false;
-    }
+ofPictureResult ofImage::loadPicture(const std::string& path) {
+    if (path.empty()) return {ofRefusalKind::cannotBeRead, "no file was named"};
+    ofPictureSource* source = ofGetPictureSource();
+    if (!source) return {ofRefusalKind::decoderUnavailable, "no picture decoder is installed in this program"};
     // The texture's storage is made while the pixels decode: on a software
     // renderer that costs as much as the upload itself.
     // A picture decoded row by row is uploaded in strips as its rows come,
     // so that once the last is decoded only the last strip is left.
     ofTexture next;
-    ofDecodedPicture picture;
-    auto readyTexture = [&](int w, int h, int c) { next.allocate(w, h, c); };
     int uploadedRows = 0;  // from the top, each strip uploaded in turn
-    auto uploadStrip = [&](const ofPixelRows& rows, int firstRow, int endRow) {
+    ofPictureResult adopted(ofRefusalKind::damaged, "no pixels were decoded");
+    ofPictureDelivery delivery;
+    delivery.sized = [&](int w, int h, int c) { next.allocate(w, h, c); };
+    delivery.rowsDone = [&](const ofPixelRows& rows, int firstRow, int endRow) {
         if (uploadedRows == firstRow && next.loadRows(rows, firstRow, endRow)) uploadedRows = endRow;
     };
-    ofImageDecoder& decoder = ofSharedImageDecoder();
-    if (!decoder.decode(ofToDataPath(path), ofTexture::maxTextureSize(), ofMaxDecodedBytes, picture, readyTexture,
-                        uploadStrip)) {
-        loadError = decoder.failure();
-        return false;
-    }
-    if (uploadedRows > 0 && uploadedRows == picture.rows().height) return adoptUploaded(picture, next);
-    return adopt(picture, next);
+    delivery.decoded = [&](const ofPixelRows& rows) {
+        adopted = adopt(rows, next, uploadedRows > 0 && uploadedRows == rows.height);
+    };
+    const ofPictureResult decoded = source->load(ofToDataPath(path), ofTexture::maxTextureSize(), delivery);
+    return decoded ? adopted : decoded;
 }
 
-bool ofImage::load(const ofDecodedPicture& picture) {
+ofPictureResult ofImage::loadRows(const ofPixelRows& rows) {
     ofTexture next;
-    return adopt(picture, next);
+    return adopt(rows, next, false);
 }
 
-bool ofImage::adopt(const ofDecodedPicture& picture, ofTexture& next) {
-    if (picture.empty()) {
-        loadError = "no pixels were decoded";
-        return false;
-    }
-    const ofPixelRows& rows = picture.rows();
-    if (!next.loadRows(rows)) {  // not readied, or not as the header promised
+ofPictureResult ofImage::adopt(const ofPixelRows& rows, ofTexture& next, bool uploaded) {
+    if (!rows.top) return {ofRefusalKind::damaged, "no pixels were decoded"};
+    if (!uploaded && !next.loadRows(rows)) {  // not readied, or not as the header promised
         next.clear();
-        if (!next.allocate(rows)) {
-            loadError = uploadError(rows);
-            return false;
-        }
+        if (!next.allocate(rows)) return uploadRefused(rows);
     }
     texture = std::move(next);
     levels.clear();
-    loadError.clear();
     width = rows.width;
     height = rows.height;
     channels = rows.channels;
-    loadError.clear();
-    return true;
+    return {};
 }
 
-bool ofImage::adoptUploaded(const ofDecodedPicture& picture, ofTexture& uploaded) {
-    const ofPixelRows& rows = picture.rows();
-    texture = std::move(uploaded);
-    levels.clear();
-    loadError.clear();
-    width = rows.width;
-    height = rows.height;
-    channels = rows.channels;
-    loadError.clear();
-    return true;
-}
-
-std::string ofImage::uploadError(const ofPixelRows& rows) {
+ofPictureResult ofImage::uploadRefused(const ofPixelRows& rows) {
     const int limit = ofTexture::maxTextureSize();
     if (rows.width > limit || rows.height > limit)
-        return ofTooLargeForCardReason(uint64_t(rows.width), uint64_t(rows.height), uint64_t(limit));
-    return "the graphics card could not take its " + std::to_string(rows.width) + " x " + std::to_string(rows.height) +
-           " pixels";
+        return ofPictureResult::tooLargeForCard(uint64_t(rows.width), uint64_t(rows.height), uint64_t(limit));
+    return {ofRefusalKind::tooLargeForCard, "the graphics card could not take its " + std::to_string(rows.width) +
+                                                " x " + std::to_string(rows.height) + " pixels"};
 }
 
 ofTexture& ofImage::getTextureReference() {

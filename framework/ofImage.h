@@ -1,26 +1,33 @@
-// An image file decoded in the decoder process and held as a texture.
+// A picture file's pixels held as a texture.
 //
-// Only formats whose readers survive damaged input are decoded (see
-// ofImageFormats.h), and only in the sandboxed decoder (ofImageDecoder.h).
-// Any failure leaves the image exactly as it was.
+// The framework decodes nothing itself: load(path) asks the program's
+// picture source (ofPictureSource.h), which the program installs at start;
+// the viewer's and the renderer's is their sandboxed decoder process. The
+// rows it hands over are uploaded in strips as they come, and the texture
+// is made while the pixels decode. Any failure leaves the image exactly as
+// it was.
 #pragma once
 #include <string>
+
 #include "ofBaseDraws.h"
-#include "ofImageDecoder.h"
+#include "ofPictureResult.h"
+#include "ofPixelRows.h"
 #include "ofTexture.h"
 #include "ofTextureLevels.h"
 
 class ofImage : public ofBaseDraws {
 public:
-    /// Loads `path` (data path rule applied). True on success; on any
-    /// failure (an empty path, a missing, unreadable, damaged or truncated
-    /// file, a folder, no image of an accepted format, a side longer than
-    /// the card takes) false, silently, and the previous picture stays;
-    /// getLoadError() tells why.
-    bool load(const std::string& path);
-    /// Uploads pixels decoded before (on any thread, by an ofImageDecoder of
-    /// its own); the same rule: false, and the previous picture stays.
-    bool load(const ofDecodedPicture& picture);
+    /// Loads `path` (data path rule applied) through the program's picture
+    /// source. True on success; on any failure (an empty path, a missing,
+    /// unreadable, damaged or truncated file, a folder, no image of an
+    /// accepted format, a side longer than the card takes, no source
+    /// installed) false, silently, and the previous picture stays.
+    bool load(const std::string& path) { return bool(loadPicture(path)); }
+    /// The same load, with why it was refused.
+    ofPictureResult loadPicture(const std::string& path);
+    /// Uploads pixels decoded before (on any thread, by a source of its
+    /// own); the same rule: refused, and the previous picture stays.
+    ofPictureResult loadRows(const ofPixelRows& rows);
 
     /// At native size, top-left corner at (x, y); nothing while unloaded.
     void draw(float x, float y) override;
@@ -31,10 +38,6 @@ public:
     float getHeight() override { return float(height); }
     /// 1 (grey), 3 (RGB) or 4 (RGBA); 0 while unloaded.
     int getChannels() const { return channels; }
-    /// Why the last load failed, in words a user reads ("damaged: the file
-    /// ends early, at byte 5120", "too large for memory: ..."); "" after a
-    /// load that succeeded.
-    std::string getLoadError() const { return loadError; }
 
     /// The texture; logs a warning when nothing was ever loaded.
     ofTexture& getTextureReference();
@@ -44,15 +47,14 @@ public:
     ofTexture* getReducedTexture(int k);
 
 private:
-    bool adopt(const ofDecodedPicture& picture, ofTexture& next);
-    /// The same, for a texture that already holds every row of `picture`.
-    bool adoptUploaded(const ofDecodedPicture& picture, ofTexture& uploaded);
+    /// Makes `next` the image's texture, holding `rows`: uploaded now,
+    /// unless `uploaded` says every row is in it already.
+    ofPictureResult adopt(const ofPixelRows& rows, ofTexture& next, bool uploaded);
 
-    /// The reason the texture could not take `rows`.
-    static std::string uploadError(const ofPixelRows& rows);
+    /// The refusal of a texture that could not take `rows`.
+    static ofPictureResult uploadRefused(const ofPixelRows& rows);
 
     ofTexture texture;
     ofTextureLevels levels;  ///< of `texture`; cleared whenever it changes
-    std::string loadError;
     int width = 0, height = 0, channels = 0;
 };

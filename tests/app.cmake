@@ -2,7 +2,7 @@
 quorvane_test(appE2eTests e2e SOURCES e2e/appTests.cpp)
 add_dependencies(appE2eTests quorvane)
 # The viewer's frame cache against frames drawn anew, in a real GL context.
-quorvane_test(frameCacheGlTests gl SOURCES gl/frameCacheTests.cpp LIBS app)
+quorvane_test(frameCacheGlTests gl PICTURES SOURCES gl/frameCacheTests.cpp LIBS app)
 # The viewer at rest (no frames, the window's pixels kept) and under a drag.
 quorvane_test(restingE2eTests e2e SOURCES e2e/restingTests.cpp)
 add_dependencies(restingE2eTests quorvane)

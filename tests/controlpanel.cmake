@@ -3,6 +3,6 @@
 quorvane_test(controlPanelUnitTests unit
   SOURCES unit/guiBaseTests.cpp unit/controlPanelTests.cpp unit/panelElementTests.cpp
   LIBS controlpanel app)
-quorvane_test(controlPanelGlTests gl
+quorvane_test(controlPanelGlTests gl PICTURES
   SOURCES gl/controlPanelTests.cpp gl/panelElementTests.cpp
   LIBS controlpanel app)

@@ -6,9 +6,9 @@ quorvane_test(imageWritingUnitTests unit SOURCES unit/imageWritingTests.cpp LIBS
 # The file helpers: small files read without blocking, files replaced
 # atomically.
 quorvane_test(fileHelperUnitTests unit SOURCES unit/fileHelperTests.cpp)
-quorvane_test(frameworkGlTests gl SOURCES gl/imageTests.cpp gl/textTests.cpp gl/flatPassTests.cpp)
+quorvane_test(frameworkGlTests gl PICTURES SOURCES gl/imageTests.cpp gl/textTests.cpp gl/flatPassTests.cpp)
 # The reduced levels of a texture, and the blend pass drawn from them.
-quorvane_test(textureLevelsGlTests gl SOURCES gl/textureLevelsTests.cpp LIBS shading)
+quorvane_test(textureLevelsGlTests gl PICTURES SOURCES gl/textureLevelsTests.cpp LIBS shading)
 
 add_executable(inputProbe e2e/inputProbe.cpp)
 target_link_libraries(inputProbe PRIVATE frameworkGlut)
@@ -25,7 +25,7 @@ target_compile_definitions(unconfinedDecoder PRIVATE QUORVANE_UNCONFINED=1)
 target_link_libraries(unconfinedDecoder PRIVATE pictureProtocol PkgConfig::SECCOMP)
 quorvane_test(decoderProcessTests unit SOURCES unit/decoderProcessTests.cpp unit/jpegHeaderTests.cpp
   unit/referenceDecodeTests.cpp unit/refusalReasonTests.cpp
-  LIBS decoderSandbox pictureEncoding)
+  LIBS decoderSandbox pictureClient pictureEncoding)
 target_compile_definitions(decoderProcessTests PRIVATE HOSTILE_DECODER="$<TARGET_FILE:hostileDecoder>"
   UNCONFINED_DECODER="$<TARGET_FILE:unconfinedDecoder>")
 add_dependencies(decoderProcessTests hostileDecoder unconfinedDecoder quorvane-decoder)

@@ -1,5 +1,5 @@
 # Tests of the shader program and the blend shaders in data/shaders/.
-quorvane_test(shaderGlTests gl
+quorvane_test(shaderGlTests gl PICTURES
   SOURCES gl/shaderProgramTests.cpp gl/blendModeTests.cpp gl/blendReference.cpp
   LIBS app)
 # Reading the shader files, which needs no context.

@@ -1,43 +1,11 @@
-// The log and the single output sink.
+// The log's front: levels and printf-style text, reported as log lines.
 #include "ofLog.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <iostream>
 #include <vector>
 
-namespace {
-
-void writeToStdout(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-}
-
-ofLogSink& sink() {
-    static ofLogSink current = writeToStdout;
-    return current;
-}
-
-const char* prefixOf(int level) {
-    switch (level) {
-        case OF_LOG_VERBOSE: return "OF_VERBOSE: ";
-        case OF_LOG_NOTICE: return "OF_NOTICE: ";
-        case OF_LOG_WARNING: return "OF_WARNING: ";
-        case OF_LOG_ERROR: return "OF_ERROR: ";
-        default: return "OF_FATAL_ERROR: ";
-    }
-}
-
-}  // namespace
-
-void ofSetLogSink(ofLogSink newSink) {
-    sink() = newSink ? std::move(newSink) : ofLogSink(writeToStdout);
-}
-
-void ofLog(int level, const std::string& message) {
-    if (level < OF_LOG_THRESHOLD) return;
-    sink()(prefixOf(level) + message + "\n");
-}
+void ofLog(int level, const std::string& message) { ofReport(ofReportKind::log, level, message); }
 
 void ofLogf(int level, const char* format, ...) {
     if (level < OF_LOG_THRESHOLD) return;
@@ -57,6 +25,4 @@ void ofLogf(int level, const char* format, ...) {
     ofLog(level, text);
 }
 
-void ofPrintLine(const std::string& line) {
-    sink()(line + "\n");
-}
+void ofPrintLine(const std::string& line) { ofReport(ofReportKind::output, OF_LOG_NOTICE, line); }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ofDecoderProtocol.h"
+#include "ofReport.h"
 
 extern char** environ;
 
@@ -48,15 +49,6 @@ int aboveStreams(int fd) {
     return moved;
 }
 
-void writeAll(const std::string& text) {
-    for (size_t at = 0; at < text.size();) {
-        const ssize_t wrote = write(STDERR_FILENO, text.data() + at, text.size() - at);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return;
-        at += size_t(wrote);
-    }
-}
-
 // The decoder's standard error, line by line, each after the prefix, until
 // it closes: a line longer than lineBytes is cut into several, and past
 // totalBytes the rest is read and dropped, so that a decoder cannot make
@@ -67,7 +59,7 @@ void forward(int fd) {
     std::string line;
     size_t forwarded = 0;
     auto emit = [&] {
-        if (forwarded < totalBytes) writeAll(prefix + line + "\n");
+        if (forwarded < totalBytes) ofReport(ofReportKind::problem, OF_LOG_ERROR, prefix + line);
         forwarded += line.size() + 1;
         line.clear();
     };

@@ -26,14 +26,14 @@
 #include "ofDecoderProtocol.h"
 #include "ofExecutable.h"
 #include "ofPictureFile.h"
-#include "ofPictureRefusal.h"
 
 namespace {
 
 using clock = std::chrono::steady_clock;
 namespace protocol = ofDecoderProtocol;
 
-const std::string crashedReason = ofDamagedReason("the decoder crashed reading it");
+const ofPictureResult crashed = ofPictureResult::damaged("the decoder crashed reading it");
+const ofPictureResult hungOrWrong = ofPictureResult::damaged("the decoder hung or answered wrongly reading it");
 
 // A file of procfs or sysfs, which ofOpenPictureFile refuses to open.
 bool kernelFileAt(const std::string& path) {
@@ -41,6 +41,17 @@ bool kernelFileAt(const std::string& path) {
     const bool kernel = fd >= 0 && ofIsKernelFile(fd);
     if (fd >= 0) close(fd);
     return kernel;
+}
+
+// Why ofOpenPictureFile could not open `path` (errno as it left it).
+ofPictureResult unopened(const std::string& path) {
+    const int error = errno;
+    struct stat named;
+    if (stat(path.c_str(), &named) != 0) return ofPictureResult::cannotBeRead(std::strerror(errno));
+    if (S_ISDIR(named.st_mode)) return {ofRefusalKind::cannotBeRead, "a folder, not a picture"};
+    if (!S_ISREG(named.st_mode)) return {ofRefusalKind::cannotBeRead, "not a regular file"};
+    if (kernelFileAt(path)) return {ofRefusalKind::cannotBeRead, "a file of the kernel's (/proc, /sys), not a picture"};
+    return ofPictureResult::cannotBeRead(std::strerror(error));
 }
 
 // ---------------------------------------------------------------------------
@@ -297,14 +308,14 @@ bool ofImageDecoder::greeted(bool& gone) {
     return saidReady;
 }
 
-ofImageDecoder::outcome ofImageDecoder::refusedFor(const protocol::reply& refusal) {
-    failureReason = ofPrintableReason(refusal.reason, sizeof refusal.reason);
-    if (failureReason.empty()) failureReason = "refused by the decoder";
-    return outcome::refused;
+ofImageDecoder::attempt ofImageDecoder::refusedFor(const protocol::reply& refusal) {
+    const ofPictureResult why = protocol::refusalIn(refusal);
+    return why ? attempt{outcome::decoderBroke, {}} : attempt{outcome::refused, why};
 }
 
-std::string ofImageDecoder::unavailableReason() const {
-    return ofDecoderUnavailableReason(program, ofExecutableFolder());
+ofPictureResult ofImageDecoder::unavailable() const {
+    return program.empty() ? ofPictureResult::decoderMissing(ofExecutableFolder())
+                           : ofPictureResult::decoderNotStarted(program);
 }
 
 bool ofImageDecoder::start() {
@@ -323,70 +334,58 @@ void ofImageDecoder::startNext() {
     if (!next->started() && !program.empty()) next->start(program);
 }
 
-bool ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
-                            const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded) {
-    failureReason.clear();
-    if (maxSide <= 0 || path.empty()) {
-        failureReason = path.empty() ? "no file was named" : "no side is allowed";
-        return false;
-    }
+ofPictureResult ofImageDecoder::load(const std::string& path, int maxSide, const ofPictureDelivery& delivery) {
+    ofDecodedPicture picture;
+    const ofPictureResult result = decode(path, maxSide, ofMaxDecodedBytes, picture, delivery.sized, delivery.rowsDone);
+    if (result && delivery.decoded) delivery.decoded(picture.rows());
+    return result;
+}
+
+ofPictureResult ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
+                                       const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded) {
+    if (path.empty()) return {ofRefusalKind::cannotBeRead, "no file was named"};
+    if (maxSide <= 0) return {ofRefusalKind::tooLargeForCard, "no side is allowed"};
     maxSide = std::min(maxSide, protocol::maxSide);
-    outcome result = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded);
-    if (result == outcome::decoderGone) {
+    attempt tried = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded);
+    if (tried.result == outcome::decoderGone) {
         // Gone before it said a word of this picture: killed, or ended while
         // idle. The picture gets one fresh decoder; one that dies of the
         // picture's own header dies again.
         stop();
-        failureReason.clear();
-        if (start()) {
-            result = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded);
-        } else {
-            failureReason = unavailableReason();
-            result = outcome::refused;
-        }
+        tried = start() ? request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded)
+                        : attempt{outcome::refused, unavailable()};
     }
-    if ((result == outcome::decoderBroke || result == outcome::decoderGone) && failureReason.empty())
-        failureReason = result == outcome::decoderGone
-                            ? crashedReason
-                            : ofDamagedReason("the decoder hung or answered wrongly reading it");
-    if (result != outcome::notSent) {
+    // A decoder that broke down without a word of why: the picture is taken
+    // for damaged.
+    if ((tried.result == outcome::decoderBroke || tried.result == outcome::decoderGone) && tried.why)
+        tried.why = tried.result == outcome::decoderGone ? crashed : hungOrWrong;
+    if (tried.result != outcome::notSent) {
         // A decoder serves one picture: one that a picture took over gets no
         // other file. The next one starts now, while the program goes on.
         stop();
         start();
     }
-    if (result == outcome::decoded) failureReason.clear();
-    return result == outcome::decoded;
+    return tried.result == outcome::decoded ? ofPictureResult() : tried.why;
 }
 
-ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int maxSide, uint64_t maxBytes,
+ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int maxSide, uint64_t maxBytes,
                                                 ofDecodedPicture& out, const ofWhileDecoding& whileDecoding,
                                                 const ofRowsDecoded& rowsDecoded) {
     // The file is opened here, where the user's rights and the program's
     // rules apply; the decoder only reads the descriptor it is handed.
     const int file = ofOpenPictureFile(path);
-    if (file < 0) {
-        struct stat named;
-        failureReason = stat(path.c_str(), &named) != 0 ? std::string("cannot be read: ") + std::strerror(errno)
-                        : S_ISDIR(named.st_mode)        ? "a folder, not a picture"
-                        : !S_ISREG(named.st_mode)       ? "not a regular file"
-                        : kernelFileAt(path)            ? "a file of the kernel's (/proc, /sys), not a picture"
-                                                        : std::string("cannot be read: ") + std::strerror(errno);
-        return outcome::notSent;
-    }
+    if (file < 0) return {outcome::notSent, unopened(path)};
     struct stat info;
     const uint64_t fileBytes = fstat(file, &info) == 0 ? uint64_t(info.st_size) : 0;
     if (!running() && !start()) {
         close(file);
-        failureReason = unavailableReason();
-        return outcome::notSent;
+        return {outcome::notSent, unavailable()};
     }
     bool gone = false;
     if (!greeted(gone)) {
         close(file);
         // Ended, or silent, before its word that it runs: it cannot start.
-        failureReason = unavailableReason();
-        return gone ? outcome::decoderGone : outcome::decoderBroke;
+        return {gone ? outcome::decoderGone : outcome::decoderBroke, unavailable()};
     }
     // The decoder of the next picture loads its libraries meanwhile.
     startNext();
@@ -403,39 +402,35 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     int unexpected = -1;
     const auto headerDeadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(fileBytes));
     const received answer = sent ? receiveReply(socket, headerDeadline, header, unexpected) : received::end;
-    if (answer == received::end) return outcome::decoderGone;
-    if (answer == received::broken) return outcome::decoderBroke;
+    if (answer == received::end) return {outcome::decoderGone, {}};
+    if (answer == received::broken) return {outcome::decoderBroke, {}};
     if (unexpected >= 0) {
         close(unexpected);
-        return outcome::decoderBroke;
+        return {outcome::decoderBroke, {}};
     }
     if (header.kind == protocol::refused) return refusedFor(header);
     // It was told the limits: a promise past them is no honest answer.
-    if (!promiseAcceptable(header, maxSide, maxBytes)) return outcome::decoderBroke;
+    if (!promiseAcceptable(header, maxSide, maxBytes)) return {outcome::decoderBroke, {}};
 
     // The memory the pixels go into is made here, from the promise: the
     // decoder can neither make nor grow any.
     const uint64_t memoryBytes = pictureMemoryBytes(header, maxBytes);
     const int shared = sealedMemory(memoryBytes);
-    if (shared < 0) {
-        failureReason = "there is not enough memory for its pixels";
-        return outcome::refused;
-    }
+    if (shared < 0) return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"}};
     protocol::request askPixels = requestOf(protocol::askPixels);
     askPixels.memoryBytes = memoryBytes;
     if (!protocol::sendMessage(socket, &askPixels, sizeof askPixels, shared)) {
         close(shared);
-        return outcome::decoderBroke;
+        return {outcome::decoderBroke, {}};
     }
     const auto deadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(loadEstimate(header, maxBytes)));
     if (whileDecoding) whileDecoding(header.width, header.height, header.channels);
     protocol::reply pixels;
     const received reply = receiveReply(socket, deadline, pixels, unexpected);
-    if (reply == received::end) failureReason = crashedReason;
     if (reply != received::reply || unexpected >= 0) {
         if (unexpected >= 0) close(unexpected);
         close(shared);
-        return outcome::decoderBroke;
+        return {outcome::decoderBroke, reply == received::end ? crashed : ofPictureResult()};
     }
     if (pixels.kind == protocol::refused) {
         close(shared);
@@ -448,17 +443,14 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
         (streamed && (pixels.width != header.width || pixels.height != header.height ||
                       pixels.channels != header.channels))) {
         close(shared);
-        return outcome::decoderBroke;
+        return {outcome::decoderBroke, {}};
     }
     // Streamed rows are mapped before the decoder has written them: their
     // pages come as they are read, not all at once now.
     void* mapping =
         mmap(nullptr, size_t(pixels.byteCount), PROT_READ, MAP_SHARED | (streamed ? 0 : MAP_POPULATE), shared, 0);
     close(shared);
-    if (mapping == MAP_FAILED) {
-        failureReason = "there is not enough memory to map its pixels";
-        return outcome::refused;
-    }
+    if (mapping == MAP_FAILED) return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory to map its pixels"}};
 
     ofDecodedPicture picture;
     picture.mapping = mapping;
@@ -471,14 +463,14 @@ ofImageDecoder::outcome ofImageDecoder::request(const std::string& path, int max
     rows.stride = long(pixels.rowStride);
     rows.top = static_cast<const unsigned char*>(mapping) + pixels.topRowOffset;
     if (streamed) {
-        const outcome result = receiveRows(pixels, deadline, picture, rowsDecoded);
-        if (result != outcome::decoded) return result;
+        const attempt rows = receiveRows(pixels, deadline, picture, rowsDecoded);
+        if (rows.result != outcome::decoded) return rows;
     }
     out = std::move(picture);
-    return outcome::decoded;
+    return {outcome::decoded, {}};
 }
 
-ofImageDecoder::outcome ofImageDecoder::receiveRows(const protocol::reply& layout, clock::time_point deadline,
+ofImageDecoder::attempt ofImageDecoder::receiveRows(const protocol::reply& layout, clock::time_point deadline,
                                                     const ofDecodedPicture& picture,
                                                     const ofRowsDecoded& rowsDecoded) {
     // The rows the decoder says are done only ever grow, up to the picture's
@@ -489,18 +481,19 @@ ofImageDecoder::outcome ofImageDecoder::receiveRows(const protocol::reply& layou
     for (;;) {
         protocol::reply word;
         int unexpected = -1;
-        if (receiveReply(process->socket(), deadline, word, unexpected) != received::reply) return outcome::decoderBroke;
+        if (receiveReply(process->socket(), deadline, word, unexpected) != received::reply)
+            return {outcome::decoderBroke, {}};
         if (unexpected >= 0) {
             close(unexpected);
-            return outcome::decoderBroke;
+            return {outcome::decoderBroke, {}};
         }
         if (word.kind == protocol::refused) return refusedFor(word);  // damage found on the way
         if (word.kind == protocol::pixelsReady) {
-            if (done != layout.height || !sameLayout(word, layout)) return outcome::decoderBroke;
+            if (done != layout.height || !sameLayout(word, layout)) return {outcome::decoderBroke, {}};
             break;
         }
         if (word.kind != protocol::rowsDone || word.rows <= done || word.rows > layout.height)
-            return outcome::decoderBroke;
+            return {outcome::decoderBroke, {}};
         done = word.rows;
         // Words that came meanwhile are taken first, so that the rows go on
         // in as few strips as the wait allows.
@@ -509,7 +502,7 @@ ofImageDecoder::outcome ofImageDecoder::receiveRows(const protocol::reply& layou
         handedOn = done;
     }
     if (rowsDecoded && handedOn < done) rowsDecoded(picture.rows(), handedOn, done);
-    return outcome::decoded;
+    return {outcome::decoded, {}};
 }
 
 ofImageDecoder& ofSharedImageDecoder() {

@@ -12,6 +12,9 @@
 // reaches a decoder an earlier picture took over. A load never waits longer
 // than its deadline (a few seconds, more for a larger promised picture, as
 // counted here from its sides: see ofDecodeDeadlineMs).
+//
+// A decoder is a picture source (ofPictureSource.h): a program installs its
+// shared one at start, so that the framework's images load through it.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -23,6 +26,8 @@
 #include "ofDecoderProcess.h"
 #include "ofDecoderProtocol.h"
 #include "ofPictureBudget.h"
+#include "ofPictureResult.h"
+#include "ofPictureSource.h"
 #include "ofPixelRows.h"
 
 /// Decoded pixels, mapped read-only from the decoder's shared memory where
@@ -63,7 +68,7 @@ int64_t ofDecodeDeadlineMs(uint64_t bytes);
 /// time: the one that gets the next picture, and while it decodes, the one
 /// started for the picture after. Not to be shared between threads (a
 /// decoder dies with the thread that started it): use one per thread.
-class ofImageDecoder {
+class ofImageDecoder : public ofPictureSource {
 public:
     /// The installed decoder: beside this program, else in ../lib/quorvane/
     /// from its folder, else (for a program inside the build folder) the
@@ -71,7 +76,7 @@ public:
     ofImageDecoder();
     /// A given decoder program (the tests' stand-ins).
     explicit ofImageDecoder(std::string program);
-    ~ofImageDecoder();
+    ~ofImageDecoder() override;
     ofImageDecoder(const ofImageDecoder&) = delete;
     ofImageDecoder& operator=(const ofImageDecoder&) = delete;
 
@@ -81,22 +86,22 @@ public:
     /// started.
     bool start();
 
-    /// Decodes the file at `path` (used as given) into `out`: true with the
+    /// Decodes the file at `path` (used as given) into `out`: loaded, with the
     /// pixels of a picture whose sides are 1 to `maxSide` (and to 65535,
-    /// whatever is asked) and whose load
-    /// holds at most `maxBytes`; false for anything else, `out` untouched.
+    /// whatever is asked) and whose load holds at most `maxBytes`; refused,
+    /// with why, for anything else, `out` untouched.
     /// `whileDecoding` runs with the promised size and channels while the
     /// decoder decodes the pixels (to ready a texture meanwhile). For a
     /// picture the decoder gives row by row, `rowsDecoded` then runs each
     /// time more rows are done, between the waits for the next (to upload
-    /// them meanwhile); it has seen every row once decode returns true, and
+    /// them meanwhile); it has seen every row once decode has loaded, and
     /// may have seen some of a picture that fails after all.
-    bool decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
-                const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {});
+    ofPictureResult decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
+                           const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {});
 
-    /// Why the last decode failed, in words a user reads (see
-    /// ofPictureRefusal.h); "" after one that succeeded.
-    const std::string& failure() const { return failureReason; }
+    /// The picture source's load: decode within the budget of one load
+    /// (ofMaxDecodedBytes), the rows handed on as they come.
+    ofPictureResult load(const std::string& path, int maxSide, const ofPictureDelivery& delivery) override;
 
     /// The decoder's process id, 0 when none runs (for tests).
     int processId() const { return process->processId(); }
@@ -112,17 +117,24 @@ private:
     void stop();
     /// notSent: refused before the decoder saw anything of it.
     enum class outcome { decoded, refused, notSent, decoderBroke, decoderGone };
-    outcome request(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
+    /// How one request went, and why it was refused when the side that
+    /// found out said so.
+    struct attempt {
+        outcome result;
+        ofPictureResult why;
+    };
+    attempt request(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
                     const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded);
     /// After the decoder's rowsStarted `layout`: its words until every row
     /// of `picture` is done, handed on to `rowsDecoded` as they come.
-    outcome receiveRows(const ofDecoderProtocol::reply& layout, std::chrono::steady_clock::time_point deadline,
+    attempt receiveRows(const ofDecoderProtocol::reply& layout, std::chrono::steady_clock::time_point deadline,
                         const ofDecodedPicture& picture, const ofRowsDecoded& rowsDecoded);
 
-    /// A refusal from the decoder, its reason kept for failure().
-    outcome refusedFor(const ofDecoderProtocol::reply& refusal);
+    /// A refusal from the decoder, as far as it is believed: one of no
+    /// known kind is no sound reply.
+    static attempt refusedFor(const ofDecoderProtocol::reply& refusal);
     /// Why no decoder could be started.
-    std::string unavailableReason() const;
+    ofPictureResult unavailable() const;
 
     /// Waits (once) for the decoder's word that it has started: true when it
     /// came; false, with `gone` set when the decoder ended instead.
@@ -135,9 +147,9 @@ private:
     std::unique_ptr<ofDecoderProcess> process;  ///< the one that gets the next request
     std::unique_ptr<ofDecoderProcess> next;     ///< started while `process` decodes
     bool saidReady = false;                     ///< `process` said it is ready
-    std::string failureReason;
     long endedPeakKb = 0;
 };
 
-/// The program's own decoder, for ofImage::load on its thread.
+/// The program's own decoder, for the thread that loads its images (the
+/// program installs it as its picture source).
 ofImageDecoder& ofSharedImageDecoder();

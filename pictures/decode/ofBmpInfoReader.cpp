@@ -62,7 +62,7 @@ struct bmpLayout {
     unsigned outputBits() const { return paletted() ? 8 : bitsPerPixel == 24 || alpha.mask == 0 ? 24 : 32; }
 };
 
-bool readLayout(const ofPictureSource& source, bmpLayout& out) {
+bool readLayout(const ofReaderInput& source, bmpLayout& out) {
     unsigned char header[fileHeaderBytes + 124];
     if (!source.readAt(0, header, fileHeaderBytes + 4)) return false;
     if (header[0] != 'B' || header[1] != 'M') return false;
@@ -120,14 +120,14 @@ bool readLayout(const ofPictureSource& source, bmpLayout& out) {
     return true;
 }
 
-bool takesBmp(const ofPictureSource& source) {
+bool takesBmp(const ofReaderInput& source) {
     unsigned char start[fileHeaderBytes + 4];
     if (!source.readAt(0, start, sizeof start) || start[0] != 'B' || start[1] != 'M') return false;
     const uint32_t infoBytes = ofLittleEndian32(start + fileHeaderBytes);
     return infoBytes == 108 || infoBytes == 124;
 }
 
-bool readBmpHeader(const ofPictureSource& source, ofPictureHeader& out) {
+bool readBmpHeader(const ofReaderInput& source, ofPictureHeader& out) {
     bmpLayout layout;
     if (!readLayout(source, layout)) return false;
     const uint64_t w = layout.width, h = layout.height;
@@ -149,7 +149,7 @@ bool readBmpHeader(const ofPictureSource& source, ofPictureHeader& out) {
 // ---------------------------------------------------------------------------
 
 
-bool readPalette(const ofPictureSource& source, const bmpLayout& layout, FIBITMAP* dib) {
+bool readPalette(const ofReaderInput& source, const bmpLayout& layout, FIBITMAP* dib) {
     RGBQUAD* palette = FreeImage_GetPalette(dib);
     if (!palette) return false;
     std::memset(palette, 0, sizeof(RGBQUAD) * 256);  // indices past the file's palette are black
@@ -197,7 +197,7 @@ void convertRow(const bmpLayout& layout, const unsigned char* from, BYTE* to) {
     }
 }
 
-bool readPlainPixels(const ofPictureSource& source, const bmpLayout& layout, FIBITMAP* dib) {
+bool readPlainPixels(const ofReaderInput& source, const bmpLayout& layout, FIBITMAP* dib) {
     std::vector<unsigned char> row;
     try {
         row.resize(size_t(layout.stride));
@@ -216,7 +216,7 @@ bool readPlainPixels(const ofPictureSource& source, const bmpLayout& layout, FIB
 // and up, or n > 2 for n indices as they are, padded to an even count of
 // bytes). Pixels it skips keep index 0; what runs past a row's end is
 // dropped. Data that ends before the last row is a truncated file.
-bool readRunLengthPixels(const ofPictureSource& source, const bmpLayout& layout, FIBITMAP* dib) {
+bool readRunLengthPixels(const ofReaderInput& source, const bmpLayout& layout, FIBITMAP* dib) {
     std::vector<unsigned char> data;
     try {
         data.resize(size_t(source.size - layout.pixelOffset));
@@ -261,7 +261,7 @@ bool readRunLengthPixels(const ofPictureSource& source, const bmpLayout& layout,
     return true;
 }
 
-FIBITMAP* decodeBmp(const ofPictureSource& source) {
+FIBITMAP* decodeBmp(const ofReaderInput& source) {
     bmpLayout layout;
     if (!readLayout(source, layout)) return nullptr;
     if (layout.width > uint32_t(std::numeric_limits<int>::max()) || layout.height > uint32_t(std::numeric_limits<int>::max()))

@@ -9,7 +9,6 @@
 
 #include "ofJpegHeader.h"
 #include "ofPictureReaders.h"
-#include "ofPictureRefusal.h"
 
 ofLoadCost ofWorstCost(uint64_t width, uint64_t height, unsigned decodedBits) {
     ofLoadCost cost;
@@ -19,26 +18,19 @@ ofLoadCost ofWorstCost(uint64_t width, uint64_t height, unsigned decodedBits) {
     return cost;
 }
 
-bool ofDecodeLimits::sidesFit(uint64_t width, uint64_t height) const {
-    if (width == 0 || height == 0) return damaged("its header gives it no size");
+ofPictureResult ofDecodeLimits::sidesFit(uint64_t width, uint64_t height) const {
+    if (width == 0 || height == 0) return ofPictureResult::damaged("its header gives it no size");
     return neitherSideOver(width, height);
 }
 
-bool ofDecodeLimits::neitherSideOver(uint64_t width, uint64_t height) const {
-    if (width <= uint64_t(maxSide) && height <= uint64_t(maxSide)) return true;
-    refusal = ofTooLargeForCardReason(width, height, uint64_t(maxSide));
-    return false;
+ofPictureResult ofDecodeLimits::neitherSideOver(uint64_t width, uint64_t height) const {
+    if (width <= uint64_t(maxSide) && height <= uint64_t(maxSide)) return {};
+    return ofPictureResult::tooLargeForCard(width, height, uint64_t(maxSide));
 }
 
-bool ofDecodeLimits::bytesFit(uint64_t width, uint64_t height, uint64_t bytes) const {
-    if (bytes <= maxBytes) return true;
-    refusal = ofTooLargeForMemoryReason(width, height, bytes, maxBytes);
-    return false;
-}
-
-bool ofDecodeLimits::damaged(const std::string& what) const {
-    refusal = ofDamagedReason(what);
-    return false;
+ofPictureResult ofDecodeLimits::bytesFit(uint64_t width, uint64_t height, uint64_t bytes) const {
+    if (bytes <= maxBytes) return {};
+    return ofPictureResult::tooLargeForMemory(width, height, bytes, maxBytes);
 }
 
 FREE_IMAGE_FORMAT ofDetectFormat(ofTrackedFile& file, const std::string& name, bool* byName) {
@@ -62,26 +54,26 @@ namespace {
 // files are measured: FreeImage takes a short last read of a pixel row for a
 // whole one. The file, its expanded copy and the decoded picture are charged
 // to the budget before any of them is allocated.
-bool prepareTga(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise&) {
+ofPictureResult prepareTga(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise&) {
     unsigned char header[18];
-    if (!file.readAt(0, header, sizeof header)) return limits.damaged("the file ends inside its header");
+    if (!file.readAt(0, header, sizeof header)) return ofPictureResult::damaged("the file ends inside its header");
     const int imageType = header[2];
     const bool plain = imageType >= 1 && imageType <= 3, runLength = imageType >= 9 && imageType <= 11;
-    if (!plain && !runLength) return true;  // no pixels, or a kind the reader refuses anyway
+    if (!plain && !runLength) return {};  // no pixels, or a kind the reader refuses anyway
     const unsigned width = ofLittleEndian16(header + 12), height = ofLittleEndian16(header + 14);
-    if (!limits.neitherSideOver(width, height)) return false;
+    if (const ofPictureResult fit = limits.neitherSideOver(width, height); !fit) return fit;
     const size_t pixelBytes = (header[16] + 7u) / 8u;
-    if (pixelBytes == 0 || pixelBytes > 4) return limits.damaged("its header gives " + std::to_string(header[16]) + " bits a pixel");
+    if (pixelBytes == 0 || pixelBytes > 4) return ofPictureResult::damaged("its header gives " + std::to_string(header[16]) + " bits a pixel");
     const size_t dataStart = size_t(ofTgaDataStart(header));
     const size_t pixels = size_t(width) * height, fileSize = size_t(file.size());
     if (plain && dataStart + pixels * pixelBytes > fileSize)
-        return limits.damaged("the file ends early, at byte " + std::to_string(fileSize) + " of " +
+        return ofPictureResult::damaged("the file ends early, at byte " + std::to_string(fileSize) + " of " +
                               std::to_string(dataStart + pixels * pixelBytes));
-    if (plain) return true;
+    if (plain) return {};
     const uint64_t expandedBytes = dataStart + uint64_t(pixels) * pixelBytes;
     ofLoadCost cost = ofWorstCost(width, height, unsigned(pixelBytes) * 8);
     cost.ownBuffers = fileSize + expandedBytes;
-    if (!limits.bytesFit(width, height, cost.total())) return false;
+    if (const ofPictureResult fit = limits.bytesFit(width, height, cost.total()); !fit) return fit;
 
     std::vector<unsigned char> packed, expanded;
     try {
@@ -91,16 +83,16 @@ bool prepareTga(ofTrackedFile& file, const ofDecodeLimits& limits, ofPictureProm
         return limits.bytesFit(width, height, limits.maxBytes + 1);
     }
     if (!file.readAt(0, packed.data(), fileSize) || dataStart > fileSize)
-        return limits.damaged("the file ends before its pixels");
+        return ofPictureResult::damaged("the file ends before its pixels");
     expanded.assign(packed.begin(), packed.begin() + long(dataStart));
     expanded[2] = BYTE(imageType - 8);  // the same kind, not run-length encoded
     size_t at = dataStart;
     for (size_t done = 0; done < pixels;) {
-        if (at >= fileSize) return limits.damaged("the file ends early, at byte " + std::to_string(fileSize));
+        if (at >= fileSize) return ofPictureResult::damaged("the file ends early, at byte " + std::to_string(fileSize));
         const unsigned char packet = packed[at++];
         const size_t count = std::min(size_t(packet & 0x7F) + 1, pixels - done);
         const size_t bytes = (packet & 0x80) ? pixelBytes : count * pixelBytes;
-        if (bytes > fileSize - at) return limits.damaged("the file ends early, at byte " + std::to_string(fileSize));
+        if (bytes > fileSize - at) return ofPictureResult::damaged("the file ends early, at byte " + std::to_string(fileSize));
         if (packet & 0x80) {
             for (size_t i = 0; i < count; ++i) expanded.insert(expanded.end(), &packed[at], &packed[at] + pixelBytes);
         } else {
@@ -110,23 +102,23 @@ bool prepareTga(ofTrackedFile& file, const ofDecodeLimits& limits, ofPictureProm
         done += count;
     }
     file.replaceWith(std::move(expanded));
-    return true;
+    return {};
 }
 
 // The size comes from the frame header, read by us: FreeImage's own header
 // read of a progressive JPEG already allocates every coefficient. Grey stays
 // grey; colour and CMYK come out as RGB, turned to the EXIF orientation (a
 // second bitmap while it turns, charged whether or not it is needed).
-bool prepareJpeg(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise& promise) {
+ofPictureResult prepareJpeg(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise& promise) {
     ofJpegHeader jpeg;
     auto readAt = [&](uint64_t offset, void* buffer, size_t count) {
         return offset <= uint64_t(file.size()) && file.readAt(long(offset), buffer, count);
     };
     if (!ofReadJpegHeader(readAt, jpeg))
-        return limits.damaged("the file ends or breaks before its frame header, or the frame gives no size");
-    if (!limits.sidesFit(uint64_t(jpeg.width), uint64_t(jpeg.height))) return false;
+        return ofPictureResult::damaged("the file ends or breaks before its frame header, or the frame gives no size");
+    if (const ofPictureResult fit = limits.sidesFit(uint64_t(jpeg.width), uint64_t(jpeg.height)); !fit) return fit;
     const int channels = jpeg.components == 1 ? 1 : jpeg.components == 3 || jpeg.components == 4 ? 3 : 0;
-    if (channels == 0) return limits.damaged("its frame has " + std::to_string(jpeg.components) + " components");
+    if (channels == 0) return ofPictureResult::damaged("its frame has " + std::to_string(jpeg.components) + " components");
     const uint64_t w = uint64_t(jpeg.width), h = uint64_t(jpeg.height);
     ofLoadCost cost;
     cost.ownBuffers = jpeg.coefficientBytes();
@@ -135,7 +127,7 @@ bool prepareJpeg(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePro
     cost.converted = jpeg.components == 4 ? ofBitmapBytes(w, h, 24) : 0;
     cost.texture = ofTextureBytes(w, h, channels);
     promise.loadBytes = cost.total();
-    if (!limits.bytesFit(w, h, promise.loadBytes)) return false;
+    if (const ofPictureResult fit = limits.bytesFit(w, h, promise.loadBytes); !fit) return fit;
     promise.width = jpeg.turnsSideways() ? jpeg.height : jpeg.width;
     promise.height = jpeg.turnsSideways() ? jpeg.width : jpeg.height;
     promise.channels = channels;
@@ -144,7 +136,7 @@ bool prepareJpeg(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePro
     // progressive one gives no row before its last scan; CMYK needs a
     // conversion; a turned one moves every row).
     promise.rowsInOrder = !jpeg.progressive && jpeg.orientation == 1 && (jpeg.components == 1 || jpeg.components == 3);
-    return true;
+    return {};
 }
 
 // A PNG's size from its header chunk, read by us, so that a header claiming
@@ -152,17 +144,17 @@ bool prepareJpeg(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePro
 // header read then tells the exact layout). Charged here only what any
 // layout of it holds at least: the bitmap at the file's own depth and a
 // texture of a byte a texel.
-bool preparePng(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise&) {
+ofPictureResult preparePng(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise&) {
     unsigned char start[8 + 8 + 13];  // the signature, then IHDR's length, type and data
     if (!file.readAt(0, start, sizeof start) || std::memcmp(start + 12, "IHDR", 4) != 0)
-        return limits.damaged("the file ends or breaks before its header chunk");
+        return ofPictureResult::damaged("the file ends or breaks before its header chunk");
     auto big32 = [&](int at) {
         return uint32_t(start[at]) << 24 | uint32_t(start[at + 1]) << 16 | uint32_t(start[at + 2]) << 8 | start[at + 3];
     };
     const uint64_t width = big32(16), height = big32(20);
     const unsigned depth = start[24], colourType = start[25];
     const unsigned samples = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
-    if (!limits.sidesFit(width, height)) return false;
+    if (const ofPictureResult fit = limits.sidesFit(width, height); !fit) return fit;
     return limits.bytesFit(width, height, ofBitmapBytes(width, height, samples * depth) + width * height);
 }
 
@@ -170,8 +162,8 @@ bool preparePng(ofTrackedFile& file, const ofDecodeLimits& limits, ofPictureProm
 // (816 of 255 shows as 48): a file that holds one is damaged. Text samples
 // (P2, P3) from `at` on, or binary ones after the one whitespace byte that
 // ends the header; binary files of 255 or 65535 hold none above.
-bool samplesWithin(ofTrackedFile& file, bool text, long at, uint32_t maxValue, const ofDecodeLimits& limits) {
-    if (!text && (maxValue == 255 || maxValue == 65535)) return true;
+ofPictureResult samplesWithin(ofTrackedFile& file, bool text, long at, uint32_t maxValue) {
+    if (!text && (maxValue == 255 || maxValue == 65535)) return {};
     const bool wide = maxValue > 255;
     const long size = file.size();
     long offset = text ? at : at + 1;
@@ -180,12 +172,12 @@ bool samplesWithin(ofTrackedFile& file, bool text, long at, uint32_t maxValue, c
     int digits = 0;
     bool comment = false;
     auto over = [&](uint32_t sample) {
-        return limits.damaged("a sample is " + std::to_string(sample) + ", above its largest value " +
+        return ofPictureResult::damaged("a sample is " + std::to_string(sample) + ", above its largest value " +
                               std::to_string(maxValue));
     };
     for (bool odd = false; offset < size;) {
         const size_t count = size_t(std::min<long>(long(chunk.size()), size - offset));
-        if (!file.readAt(offset, chunk.data(), count)) return limits.damaged("the file cannot be read to its end");
+        if (!file.readAt(offset, chunk.data(), count)) return ofPictureResult::damaged("the file cannot be read to its end");
         offset += long(count);
         for (size_t i = 0; i < count; ++i) {
             const unsigned char byte = chunk[i];
@@ -203,7 +195,7 @@ bool samplesWithin(ofTrackedFile& file, bool text, long at, uint32_t maxValue, c
             if (comment) {
                 comment = byte != '\n' && byte != '\r';
             } else if (byte >= '0' && byte <= '9') {
-                if (++digits > 5) return limits.damaged("a sample has more than five digits");
+                if (++digits > 5) return ofPictureResult::damaged("a sample has more than five digits");
                 value = value * 10 + uint32_t(byte - '0');
             } else {
                 if (digits > 0 && value > maxValue) return over(value);
@@ -214,7 +206,7 @@ bool samplesWithin(ofTrackedFile& file, bool text, long at, uint32_t maxValue, c
         }
     }
     if (text && digits > 0 && value > maxValue) return over(value);
-    return true;
+    return {};
 }
 
 // FreeImage's PBM/PGM/PPM reader reads each header number into an int
@@ -222,10 +214,10 @@ bool samplesWithin(ofTrackedFile& file, bool text, long at, uint32_t maxValue, c
 // and a 32-digit width crashes the reader. No side the decoder takes and no
 // maximum sample value (at most 65535) needs more than five digits, so the
 // header is read here first and a longer number refuses the file.
-bool prepareNetpbm(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise&) {
+ofPictureResult prepareNetpbm(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise&) {
     unsigned char magic[2];
     if (!file.readAt(0, magic, sizeof magic) || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6')
-        return limits.damaged("its header is not of PBM, PGM or PPM");
+        return ofPictureResult::damaged("its header is not of PBM, PGM or PPM");
     const bool bitmap = magic[1] == '1' || magic[1] == '4';
     constexpr int maxDigits = 5;
     long at = 2;
@@ -234,10 +226,10 @@ bool prepareNetpbm(ofTrackedFile& file, const ofDecodeLimits& limits, ofPictureP
     for (int number = 0; number < (bitmap ? 2 : 3); ++number) {
         // Whitespace and comments (from '#' to the end of the line) first.
         for (;;) {
-            if (!file.readAt(at, &byte, 1)) return limits.damaged("the file ends inside its header");
+            if (!file.readAt(at, &byte, 1)) return ofPictureResult::damaged("the file ends inside its header");
             if (byte == '#') {
                 while (byte != '\n' && byte != '\r') {
-                    if (!file.readAt(++at, &byte, 1)) return limits.damaged("the file ends inside its header");
+                    if (!file.readAt(++at, &byte, 1)) return ofPictureResult::damaged("the file ends inside its header");
                 }
             } else if (byte != ' ' && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\v' && byte != '\f') {
                 break;
@@ -247,18 +239,18 @@ bool prepareNetpbm(ofTrackedFile& file, const ofDecodeLimits& limits, ofPictureP
         uint32_t value = 0;
         int digits = 0;
         while (byte >= '0' && byte <= '9') {
-            if (++digits > maxDigits) return limits.damaged("its header holds a number of more than five digits");
+            if (++digits > maxDigits) return ofPictureResult::damaged("its header holds a number of more than five digits");
             value = value * 10 + uint32_t(byte - '0');
             if (!file.readAt(++at, &byte, 1)) break;  // the reader finds the end itself
         }
-        if (digits == 0) return limits.damaged("its header lacks a number");
+        if (digits == 0) return ofPictureResult::damaged("its header lacks a number");
         if (number == 2 && (value == 0 || value > 65535))
-            return limits.damaged("its header gives the largest sample as " + std::to_string(value));
+            return ofPictureResult::damaged("its header gives the largest sample as " + std::to_string(value));
         if (number < 2) sides[number] = value;
         else maxValue = value;
     }
-    if (!limits.sidesFit(sides[0], sides[1])) return false;
-    return bitmap || samplesWithin(file, magic[1] == '2' || magic[1] == '3', at, maxValue, limits);
+    if (const ofPictureResult fit = limits.sidesFit(sides[0], sides[1]); !fit) return fit;
+    return bitmap ? ofPictureResult() : samplesWithin(file, magic[1] == '2' || magic[1] == '3', at, maxValue);
 }
 
 ofAcceptedFormat readAsIs(FREE_IMAGE_FORMAT format) {
@@ -267,7 +259,7 @@ ofAcceptedFormat readAsIs(FREE_IMAGE_FORMAT format) {
     return accepted;
 }
 
-ofAcceptedFormat checkedFirst(FREE_IMAGE_FORMAT format, bool (*prepare)(ofTrackedFile&, const ofDecodeLimits&, ofPicturePromise&)) {
+ofAcceptedFormat checkedFirst(FREE_IMAGE_FORMAT format, ofFormatCheck prepare) {
     ofAcceptedFormat accepted = readAsIs(format);
     accepted.prepare = prepare;
     return accepted;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ofPictureBudget.h"
+#include "ofPictureResult.h"
 #include "ofTrackedFile.h"
 
 // What a load holds at once (see ofMaxDecodedBytes): the decoder's bitmap
@@ -29,25 +30,23 @@ struct ofLoadCost {
 /// of `decodedBits` converted to RGBA.
 ofLoadCost ofWorstCost(uint64_t width, uint64_t height, unsigned decodedBits);
 
-/// What the caller takes: sides of 1 to maxSide, at most maxBytes held; and
-/// why a check refused a picture (the checks are const, their reason kept).
+/// What the caller takes: sides of 1 to maxSide, at most maxBytes held.
+/// Each check answers with the refusal when the picture is past it.
 struct ofDecodeLimits {
     int maxSide = 0;
     uint64_t maxBytes = 0;
-    mutable std::string refusal;
 
-    bool fits(uint64_t width, uint64_t height) const {
-        return width > 0 && height > 0 && width <= uint64_t(maxSide) && height <= uint64_t(maxSide);
-    }
-    /// fits, or false with the reason: no size, or wider or taller than allowed.
-    bool sidesFit(uint64_t width, uint64_t height) const;
-    /// Neither side over maxSide (0 allowed), or false with the reason.
-    bool neitherSideOver(uint64_t width, uint64_t height) const;
-    /// At most maxBytes, or false with the reason.
-    bool bytesFit(uint64_t width, uint64_t height, uint64_t bytes) const;
-    /// False, with "damaged: " and `what` as the reason.
-    bool damaged(const std::string& what) const;
+    /// A size at all (else damaged), and neither side over maxSide.
+    ofPictureResult sidesFit(uint64_t width, uint64_t height) const;
+    /// Neither side over maxSide (0 allowed): else too large for the card.
+    ofPictureResult neitherSideOver(uint64_t width, uint64_t height) const;
+    /// At most maxBytes: else too large for memory.
+    ofPictureResult bytesFit(uint64_t width, uint64_t height, uint64_t bytes) const;
 };
+
+/// A format's checks (and repairs) of our own before its reader runs; see
+/// ofAcceptedFormat::prepare.
+using ofFormatCheck = ofPictureResult (*)(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise& promise);
 
 struct ofAcceptedFormat {
     FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
@@ -60,9 +59,9 @@ struct ofAcceptedFormat {
     // sound camera files; other readers only complain about real damage.
     bool warnsOnSoundFiles = false;
     // Checks (and repairs) of our own where FreeImage's reader is not to be
-    // trusted with the file as it is; false refuses the file. Where the check
-    // reads the size itself it fills `promise` (its width set).
-    bool (*prepare)(ofTrackedFile& file, const ofDecodeLimits& limits, ofPicturePromise& promise) = nullptr;
+    // trusted with the file as it is; a refusal refuses the file. Where the
+    // check reads the size itself it fills `promise` (its width set).
+    ofFormatCheck prepare = nullptr;
     // FreeImage turns a JPEG to its EXIF orientation into a second bitmap of
     // the same size before freeing the first.
     bool turnedCopy = false;

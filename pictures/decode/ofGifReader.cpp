@@ -23,7 +23,7 @@
 namespace {
 
 struct gifInput {
-    const ofPictureSource* source = nullptr;
+    const ofReaderInput* source = nullptr;
     uint64_t at = 0;
     bool ranOut = false;  ///< a read found the end of the file
 };
@@ -49,7 +49,7 @@ struct gifCloser {
 };
 using gifPtr = std::unique_ptr<GifFileType, gifCloser>;
 
-gifPtr openGif(const ofPictureSource& source, gifInput& in) {
+gifPtr openGif(const ofReaderInput& source, gifInput& in) {
     in.source = &source;
     int error = 0;
     return gifPtr(DGifOpen(&in, readGif, &error));
@@ -57,7 +57,7 @@ gifPtr openGif(const ofPictureSource& source, gifInput& in) {
 
 // The picture's size: the logical screen, or, for a screen of no size, the
 // extent of the first image (the one case where the images give the size).
-bool readSize(const ofPictureSource& source, uint32_t& width, uint32_t& height) {
+bool readSize(const ofReaderInput& source, uint32_t& width, uint32_t& height) {
     gifInput in;
     gifPtr gif = openGif(source, in);
     if (!gif) return false;
@@ -83,7 +83,7 @@ bool readSize(const ofPictureSource& source, uint32_t& width, uint32_t& height) 
     }
 }
 
-bool takesGif(const ofPictureSource& source) {
+bool takesGif(const ofReaderInput& source) {
     unsigned char signature[4];
     return source.readAt(0, signature, sizeof signature) && std::memcmp(signature, "GIF8", 4) == 0;
 }
@@ -92,7 +92,7 @@ bool takesGif(const ofPictureSource& source) {
 // texture.
 uint64_t screenBytes(uint64_t w, uint64_t h) { return 2 * ofBitmapBytes(w, h, 32) + ofTextureBytes(w, h, 4); }
 
-bool readGifHeader(const ofPictureSource& source, ofPictureHeader& out) {
+bool readGifHeader(const ofReaderInput& source, ofPictureHeader& out) {
     uint32_t w = 0, h = 0;
     if (!readSize(source, w, h)) return false;
     out.width = int(w);
@@ -170,7 +170,7 @@ bool skipImageData(GifFileType* gif) {
     return true;
 }
 
-FIBITMAP* decodeGif(const ofPictureSource& source) {
+FIBITMAP* decodeGif(const ofReaderInput& source) {
     uint32_t w = 0, h = 0;
     if (!readSize(source, w, h)) return nullptr;
     gifInput in;

@@ -9,8 +9,9 @@
 #include "ofFormatChecks.h"
 #include "ofJpegRows.h"
 #include "ofPngRows.h"
+#include "ofDecoderProtocol.h"  // ofPrintableReason
 #include "ofPictureFile.h"
-#include "ofPictureRefusal.h"
+#include "ofFileSignatures.h"
 #include "ofSrgbConversion.h"
 #include "ofStandardLayout.h"
 #include "ofTrackedFile.h"
@@ -132,9 +133,8 @@ struct ofPictureDecode::state {
     const ofPictureReader* ownReader = nullptr;
     ofDecodeLimits limits;
     ofPicturePromise promise;
-    std::string refusal;
 
-    ofPictureSource source() { return {file->io(), file->handle(), uint64_t(file->size())}; }
+    ofReaderInput source() { return {file->io(), file->handle(), uint64_t(file->size())}; }
 };
 
 ofPictureDecode::ofPictureDecode() : s(new state) {}
@@ -185,11 +185,13 @@ bool keepsPromise(FIBITMAP* dib, const ofPicturePromise& promise) {
 
 }  // namespace
 
-bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, uint64_t maxBytes) {
+ofPictureResult ofHeaderNotReadFirst() { return {ofRefusalKind::damaged, "its header was not read first"}; }
+
+ofPictureResult ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, uint64_t maxBytes) {
     s.reset(new state);
     if (maxSide <= 0) {
         if (fd >= 0) close(fd);
-        return refuse("no side is allowed");
+        return {ofRefusalKind::tooLargeForCard, "no side is allowed"};
     }
     quietDecoders();
     clearMessages();
@@ -197,14 +199,14 @@ bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, u
     s->limits.maxBytes = maxBytes;
     s->file.reset(new ofTrackedFile(fd));
     ofTrackedFile& file = *s->file;
-    if (!file.isOpen()) return refuse("not a regular file");
+    if (!file.isOpen()) return {ofRefusalKind::cannotBeRead, "not a regular file"};
     // A file whose content names no format, taken for one by its name alone,
     // that then fails its header is no picture of that format.
     bool byName = false;
     auto notAPicture = [&] {
         unsigned char start[16];
         const size_t count = std::min(sizeof start, size_t(std::max(0L, file.size())));
-        return refuse(ofNotAPictureReason(start, file.readAt(0, start, count) ? count : 0));
+        return ofNotAPicture(start, file.readAt(0, start, count) ? count : 0);
     };
     if (!recognise(file, name, s->format, s->accepted, byName)) return notAPicture();
 
@@ -213,36 +215,30 @@ bool ofPictureDecode::readHeader(int fd, const std::string& name, int maxSide, u
     // A format's own check may tell the promise already (its width set),
     // so that FreeImage's header read is not needed, or not to be trusted.
     ofPicturePromise promise;
-    if (s->accepted->prepare && !s->accepted->prepare(file, s->limits, promise)) {
-        if (byName) return notAPicture();
-        return refuse(s->limits.refusal.empty() ? ofDamagedReason("its header cannot be read") : s->limits.refusal);
+    if (s->accepted->prepare) {
+        const ofPictureResult checked = s->accepted->prepare(file, s->limits, promise);
+        if (!checked) return byName ? notAPicture() : checked;
     }
     s->ownReader = ofPictureReaderFor(s->format, s->source());
     if (s->ownReader) {
         if (!s->ownReader->readHeader(s->source(), promise))
-            return byName ? notAPicture() : refuse(ofDamagedReason("its header cannot be read"));
+            return byName ? notAPicture() : ofPictureResult::damaged("its header cannot be read");
         promise.loadBytes += file.heldBytes();
     } else if (promise.width == 0 && !promiseFromHeader(file, s->format, *s->accepted, promise)) {
-        return byName ? notAPicture() : refuse(ofDamagedReason(libraryWord("its header cannot be read")));
+        return byName ? notAPicture() : ofPictureResult::damaged(libraryWord("its header cannot be read"));
     }
     const uint64_t w = uint64_t(promise.width), h = uint64_t(promise.height);
-    if (!s->limits.sidesFit(w, h) || !s->limits.bytesFit(w, h, promise.loadBytes)) return refuse(s->limits.refusal);
+    if (const ofPictureResult fit = s->limits.sidesFit(w, h); !fit) return fit;
+    if (const ofPictureResult fit = s->limits.bytesFit(w, h, promise.loadBytes); !fit) return fit;
     if (s->format == FIF_PNG && !s->ownReader) promise.rowsInOrder = ofPngDecodesRowByRow(s->source());
     s->promise = promise;
-    return true;
-}
-
-const std::string& ofPictureDecode::refusal() const { return s->refusal; }
-
-bool ofPictureDecode::refuse(const std::string& why) {
-    s->refusal = why;
-    return false;
+    return {};
 }
 
 bool ofPictureDecode::decodesRowByRow() const { return s->file && s->promise.width > 0 && s->promise.rowsInOrder; }
 
-bool ofPictureDecode::decodeRows(unsigned char* top, size_t stride, const std::function<bool(int)>& rowsDone) {
-    if (!decodesRowByRow()) return false;
+ofPictureResult ofPictureDecode::decodeRows(unsigned char* top, size_t stride, const std::function<bool(int)>& rowsDone) {
+    if (!decodesRowByRow()) return ofPictureResult::damaged("its rows cannot be decoded one by one");
     std::unique_ptr<ofTrackedFile> file = std::move(s->file);  // once
     ofRowTarget target;
     target.top = top;
@@ -251,38 +247,38 @@ bool ofPictureDecode::decodeRows(unsigned char* top, size_t stride, const std::f
     target.height = s->promise.height;
     target.channels = s->promise.channels;
     target.blueFirst = ofDecodedBitmap::blueFirst();
-    const ofPictureSource source = {file->io(), file->handle(), uint64_t(file->size())};
-    if (!file->rewind()) return refuse(ofDamagedReason("the file cannot be read again"));
+    const ofReaderInput source = {file->io(), file->handle(), uint64_t(file->size())};
+    if (!file->rewind()) return ofPictureResult::damaged("the file cannot be read again");
     const bool jpeg = s->format == FIF_JPEG;
-    if (jpeg ? ofDecodeJpegRows(source, target, rowsDone) : ofDecodePngRows(source, target, rowsDone)) return true;
-    return refuse(ofDamagedReason(std::string("its ") + (jpeg ? "JPEG" : "PNG") +
-                                  " data is broken or ends early (the file has " + std::to_string(file->size()) +
-                                  " bytes)"));
+    if (jpeg ? ofDecodeJpegRows(source, target, rowsDone) : ofDecodePngRows(source, target, rowsDone)) return {};
+    return ofPictureResult::damaged(std::string("its ") + (jpeg ? "JPEG" : "PNG") +
+                                    " data is broken or ends early (the file has " + std::to_string(file->size()) +
+                                    " bytes)");
 }
 
-bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
-    if (!s->file || s->promise.width == 0) return refuse("its header was not read first");
-    const ofPictureSource source = s->source();
+ofPictureResult ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
+    if (!s->file || s->promise.width == 0) return ofHeaderNotReadFirst();
+    const ofReaderInput source = s->source();
     std::unique_ptr<ofTrackedFile> file = std::move(s->file);  // closed, and its copies freed, once decoded
     const ofAcceptedFormat& accepted = *s->accepted;
-    if (!file->rewind()) return refuse(ofDamagedReason("the file cannot be read again"));
+    if (!file->rewind()) return ofPictureResult::damaged("the file cannot be read again");
     clearMessages();
     ofBitmapPtr decoded(s->ownReader ? s->ownReader->decode(source)
                                 : FreeImage_LoadFromHandle(s->format, file->io(), file->handle(), accepted.loadFlags));
     if (file->readNothing || (file->readShort && !accepted.readsAhead))
-        return refuse(ofDamagedReason("the file ends early, at byte " + std::to_string(file->size())));
+        return ofPictureResult::damaged("the file ends early, at byte " + std::to_string(file->size()));
     if (!decoded || !FreeImage_HasPixels(decoded.get()) || !readCleanly(*file, accepted))
-        return refuse(ofDamagedReason(libraryWord("its pixels cannot be decoded")));
+        return ofPictureResult::damaged(libraryWord("its pixels cannot be decoded"));
     if (!ofFitsSide(decoded.get(), s->limits.maxSide) || !keepsPromise(decoded.get(), s->promise))
-        return refuse(ofDamagedReason("its pixels are not of the size its header gives"));
+        return ofPictureResult::damaged("its pixels are not of the size its header gives");
 
     // The header told the size; the decoded picture tells the layout for
     // certain (a palette's transparency, a BMP's unused fourth byte).
     const ofLayoutPlan plan = ofPlanLayout(decoded.get(), s->format);
-    if (plan.channels == 0) return refuse(ofDamagedReason("its pixels are of a kind the viewer does not show"));
+    if (plan.channels == 0) return ofPictureResult::damaged("its pixels are of a kind the viewer does not show");
     const uint64_t bytes = ofLoadBytes(decoded.get(), plan, false, file->heldBytes());
-    if (!s->limits.bytesFit(FreeImage_GetWidth(decoded.get()), FreeImage_GetHeight(decoded.get()), bytes))
-        return refuse(s->limits.refusal);
+    const ofPictureResult fit = s->limits.bytesFit(FreeImage_GetWidth(decoded.get()), FreeImage_GetHeight(decoded.get()), bytes);
+    if (!fit) return fit;
     // The colour profile is the decoded bitmap's (the conversion may drop
     // it); FreeImage's PNG reader keeps none, so a PNG's is read here.
     const FIICCPROFILE* profile = FreeImage_GetICCProfile(decoded.get());
@@ -296,7 +292,7 @@ bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
     file.reset();
     ofBitmapPtr standard = ofToStandardLayout(std::move(decoded), plan);
     if (!standard || int(FreeImage_GetBPP(standard.get())) != plan.channels * 8)
-        return refuse("its pixels could not be converted (out of memory)");
+        return {ofRefusalKind::outOfMemory, "its pixels could not be converted (out of memory)"};
     const ofSrgbConversion toSrgb(profileBytes.data(), profileBytes.size(), plan.channels, ofDecodedBitmap::blueFirst());
     if (toSrgb.active())
         toSrgb.convert(FreeImage_GetBits(standard.get()), long(FreeImage_GetPitch(standard.get())),
@@ -304,7 +300,7 @@ bool ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
     out.reset();
     out.dib = standard.release();
     out.channelCount = plan.channels;
-    return true;
+    return {};
 }
 
 // ---------------------------------------------------------------------------
@@ -319,7 +315,7 @@ bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, 
     if (!decode.readHeader(ofOpenPictureFile(path), path, maxSide, maxBytes)) return false;
     ofDecodedBitmap decoded;
     bool ok = false;
-    auto decodePixels = [&] { ok = decode.decodePixels(decoded); };
+    auto decodePixels = [&] { ok = bool(decode.decodePixels(decoded)); };
     if (whileDecoding) {
         // The decoder touches nothing the calling thread uses meanwhile
         // (the decode and its bitmap are its own until the join), and

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ofPictureBudget.h"
+#include "ofPictureResult.h"
 
 struct FIBITMAP;
 
@@ -40,16 +41,17 @@ public:
 
     /// Takes the open file `fd` over (-1 fails); `name` is only used to tell
     /// the format where the content says nothing. Recognises the format, runs
-    /// its checks and reads its header: true with promise() set when the
+    /// its checks and reads its header: loaded, with promise() set, when the
     /// picture's sides are 1 to `maxSide` and its load holds at most
-    /// `maxBytes`; false refuses it. Nothing of the pixels is allocated yet.
-    bool readHeader(int fd, const std::string& name, int maxSide, uint64_t maxBytes);
+    /// `maxBytes`; else refused, and why. Nothing of the pixels is allocated
+    /// yet.
+    ofPictureResult readHeader(int fd, const std::string& name, int maxSide, uint64_t maxBytes);
     const ofPicturePromise& promise() const;
-    /// Decodes the pixels after a successful readHeader, once: true with
+    /// Decodes the pixels after a successful readHeader, once: loaded, with
     /// `out` holding the picture (the promised size, or turned a quarter);
-    /// false, `out` untouched, for a damaged or truncated file or one that
+    /// refused, `out` untouched, for a damaged or truncated file or one that
     /// turns out otherwise than promised.
-    bool decodePixels(ofDecodedBitmap& out);
+    ofPictureResult decodePixels(ofDecodedBitmap& out);
 
     /// True when decodeRows takes this picture (after a successful
     /// readHeader): a baseline JPEG, grey or colour, shown as stored (no
@@ -60,19 +62,17 @@ public:
     /// promise().width * promise().channels bytes each, `stride` apart from
     /// `top`, colour bytes in ofDecodedBitmap::blueFirst() order, the same
     /// pixels decodePixels gives. rowsDone(n) is called as the first n rows
-    /// are done (false stops). True when every row came from the file as it
-    /// stands; false (the rows partly written) as decodePixels fails.
-    bool decodeRows(unsigned char* top, size_t stride, const std::function<bool(int rows)>& rowsDone);
-
-    /// Why the last of these steps failed, in words a user reads (see
-    /// ofPictureRefusal.h): not a picture, damaged, too large.
-    const std::string& refusal() const;
+    /// are done (false stops). Loaded when every row came from the file as
+    /// it stands; refused (the rows partly written) as decodePixels is.
+    ofPictureResult decodeRows(unsigned char* top, size_t stride, const std::function<bool(int rows)>& rowsDone);
 
 private:
-    bool refuse(const std::string& why);
     struct state;
     std::unique_ptr<state> s;
 };
+
+/// The refusal of a pixel step asked for before its header was read.
+ofPictureResult ofHeaderNotReadFirst();
 
 /// Sets the decoders up before the first decode (their messages counted
 /// rather than printed): done by the first decode anyway, and by the

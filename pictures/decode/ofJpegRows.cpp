@@ -37,7 +37,7 @@ void noOutput(j_common_ptr) {}
 
 struct handleSource {
     jpeg_source_mgr manager;
-    const ofPictureSource* file = nullptr;
+    const ofReaderInput* file = nullptr;
     bool ranOut = false;  ///< a read found the end of the file before libjpeg was done
     JOCTET buffer[64 * 1024];
     // The colour profile libjpeg gathers from the APP2 markers, and its
@@ -56,7 +56,7 @@ void endSource(j_decompress_ptr) {}
 
 boolean fillBuffer(j_decompress_ptr info) {
     handleSource* source = sourceOf(info);
-    const ofPictureSource& file = *source->file;
+    const ofReaderInput& file = *source->file;
     size_t got = file.io->read_proc(source->buffer, 1, unsigned(sizeof source->buffer), file.handle);
     if (got == 0) {
         // As libjpeg's own sources do, an end of image is made up so that it
@@ -123,7 +123,7 @@ bool decodeRows(jpeg_decompress_struct& info, handleSource& source, const ofRowT
 
 }  // namespace
 
-bool ofDecodeJpegRows(const ofPictureSource& source, const ofRowTarget& target, const ofRowsDone& rowsDone) {
+bool ofDecodeJpegRows(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone) {
     if (!source.io || !target.top || target.width < 1 || target.height < 1 ||
         (target.channels != 1 && target.channels != 3) || target.stride < size_t(target.width) * size_t(target.channels))
         return false;

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "ofPictureReaders.h"  // ofPictureSource
+#include "ofPictureReaders.h"  // ofReaderInput
 
 /// Where the rows go, and what the picture must be (as its header
 /// promised): for a JPEG 1 channel for a grey picture, 3 for colour. Shared
@@ -32,4 +32,4 @@ using ofRowsDone = std::function<bool(int rows)>;
 /// early (libjpeg would fill the rest with grey), a damaged one, one that is
 /// not as promised (size, components, progressive) or a stop; the rows may
 /// then be partly written. Allocates only libjpeg's own few row buffers.
-bool ofDecodeJpegRows(const ofPictureSource& source, const ofRowTarget& target, const ofRowsDone& rowsDone);
+bool ofDecodeJpegRows(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-bool ofPictureSource::readAt(uint64_t offset, void* buffer, size_t count) const {
+bool ofReaderInput::readAt(uint64_t offset, void* buffer, size_t count) const {
     if (!io || offset > size || count > size - offset) return false;
     if (offset > uint64_t(std::numeric_limits<long>::max()) || count > std::numeric_limits<unsigned>::max()) return false;
     if (count == 0) return true;
@@ -13,7 +13,7 @@ bool ofPictureSource::readAt(uint64_t offset, void* buffer, size_t count) const 
     return io->read_proc(buffer, 1, unsigned(count), handle) == count;
 }
 
-const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofPictureSource& source) {
+const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofReaderInput& source) {
     static const ofPictureReader* const readers[] = {&ofBmpInfoReader, &ofGifReader, &ofTgaGreyAlphaReader, &ofWebpReader};
     for (const ofPictureReader* reader : readers)
         if (reader->format == format && reader->takes(source)) return reader;

@@ -25,7 +25,7 @@
 #include "ofImageFormats.h"
 
 /// A picture file's bytes, read through the decoder's handle.
-struct ofPictureSource {
+struct ofReaderInput {
     FreeImageIO* io = nullptr;
     fi_handle handle = nullptr;
     uint64_t size = 0;  ///< bytes in the file
@@ -43,17 +43,17 @@ struct ofPictureReader {
     FREE_IMAGE_FORMAT format;  ///< the detected format of the files it may take
     /// True when the file is of the form this reader is for (a few bytes of
     /// its header are read to tell).
-    bool (*takes)(const ofPictureSource& source);
+    bool (*takes)(const ofReaderInput& source);
     /// The picture's size, layout and cost from its header alone; false for
     /// a header that is damaged or of a kind the reader does not know.
-    bool (*readHeader)(const ofPictureSource& source, ofPictureHeader& out);
+    bool (*readHeader)(const ofReaderInput& source, ofPictureHeader& out);
     /// The whole picture, or null when the file is damaged, incomplete, or
     /// not as its header said. The caller frees the bitmap.
-    FIBITMAP* (*decode)(const ofPictureSource& source);
+    FIBITMAP* (*decode)(const ofReaderInput& source);
 };
 
 /// The reader of our own for this file, or null when FreeImage reads it.
-const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofPictureSource& source);
+const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofReaderInput& source);
 
 // The readers, each in a file of its own.
 extern const ofPictureReader ofBmpInfoReader;      // ofBmpInfoReader.cpp

@@ -17,12 +17,12 @@ uint32_t bigEndian32(const unsigned char* at) {
 }
 
 struct readState {
-    const ofPictureSource* file = nullptr;
+    const ofReaderInput* file = nullptr;
 };
 
 void readBytes(png_structp png, png_bytep buffer, size_t count) {
     readState* state = static_cast<readState*>(png_get_io_ptr(png));
-    const ofPictureSource& file = *state->file;
+    const ofReaderInput& file = *state->file;
     size_t got = 0;
     while (got < count) {
         const size_t step = count - got < (size_t(1) << 30) ? count - got : size_t(1) << 30;
@@ -67,7 +67,7 @@ bool decodeRows(png_structp png, png_infop info, const ofRowTarget& target,
 
 }  // namespace
 
-bool ofPngDecodesRowByRow(const ofPictureSource& source) {
+bool ofPngDecodesRowByRow(const ofReaderInput& source) {
     unsigned char start[8 + 8 + 13];  // the signature, then IHDR's length, type and data
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!source.readAt(0, start, sizeof start) || std::memcmp(start, signature, 8) != 0 ||
@@ -90,7 +90,7 @@ bool ofPngDecodesRowByRow(const ofPictureSource& source) {
     return false;
 }
 
-bool ofDecodePngRows(const ofPictureSource& source, const ofRowTarget& target, const ofRowsDone& rowsDone) {
+bool ofDecodePngRows(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone) {
     if (!source.io || !target.top || target.width < 1 || target.height < 1 ||
         (target.channels != 1 && target.channels != 3 && target.channels != 4) ||
         target.stride < size_t(target.width) * size_t(target.channels))
@@ -115,7 +115,7 @@ bool ofDecodePngRows(const ofPictureSource& source, const ofRowTarget& target, c
     return ok;
 }
 
-bool ofReadPngProfile(const ofPictureSource& source, std::vector<unsigned char>& profile) try {
+bool ofReadPngProfile(const ofReaderInput& source, std::vector<unsigned char>& profile) try {
     constexpr uint32_t maxChunkBytes = uint32_t(1) << 24, maxProfileBytes = uint32_t(1) << 24;
     uint64_t at = 8;  // past the signature
     for (int chunks = 0; chunks < 4096; ++chunks) {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "ofJpegRows.h"      // ofRowTarget, ofRowsDone
-#include "ofPictureReaders.h"  // ofPictureSource
+#include "ofPictureReaders.h"  // ofReaderInput
 
 /// Whether the PNG in `source` is of the form decoded row by row (its
 /// chunks before the first IDAT read to tell).
-bool ofPngDecodesRowByRow(const ofPictureSource& source);
+bool ofPngDecodesRowByRow(const ofReaderInput& source);
 
 /// Decodes the PNG in `source`, from its start, into `target` (1, 3 or 4
 /// channels as the picture has them). True when every row came from the
@@ -24,9 +24,9 @@ bool ofPngDecodesRowByRow(const ofPictureSource& source);
 /// what libpng works around with a warning (as FreeImage's reader, it goes
 /// on after warnings), is not as promised, or a stop. The rows may be
 /// partly written.
-bool ofDecodePngRows(const ofPictureSource& source, const ofRowTarget& target, const ofRowsDone& rowsDone);
+bool ofDecodePngRows(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone);
 
 /// The colour profile of the PNG in `source` (its iCCP chunk, inflated, at
 /// most a few megabytes), which FreeImage's reader does not keep; false
 /// when there is none or it is damaged.
-bool ofReadPngProfile(const ofPictureSource& source, std::vector<unsigned char>& profile);
+bool ofReadPngProfile(const ofReaderInput& source, std::vector<unsigned char>& profile);

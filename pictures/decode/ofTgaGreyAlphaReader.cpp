@@ -19,7 +19,7 @@ struct tgaLayout {
     uint64_t dataStart = 0;
 };
 
-bool readLayout(const ofPictureSource& source, tgaLayout& out) {
+bool readLayout(const ofReaderInput& source, tgaLayout& out) {
     unsigned char header[headerBytes];
     if (!source.readAt(0, header, sizeof header)) return false;
     const bool greyAlpha = header[2] == 3 && header[16] == 16 && (header[17] & 0x0F) == 8;
@@ -37,12 +37,12 @@ bool readLayout(const ofPictureSource& source, tgaLayout& out) {
     return true;
 }
 
-bool takesTga(const ofPictureSource& source) {
+bool takesTga(const ofReaderInput& source) {
     unsigned char header[headerBytes];
     return source.readAt(0, header, sizeof header) && header[2] == 3 && header[16] == 16;
 }
 
-bool readTgaHeader(const ofPictureSource& source, ofPictureHeader& out) {
+bool readTgaHeader(const ofReaderInput& source, ofPictureHeader& out) {
     tgaLayout layout;
     if (!readLayout(source, layout)) return false;
     out.width = int(layout.width);
@@ -52,7 +52,7 @@ bool readTgaHeader(const ofPictureSource& source, ofPictureHeader& out) {
     return true;
 }
 
-FIBITMAP* decodeTga(const ofPictureSource& source) {
+FIBITMAP* decodeTga(const ofReaderInput& source) {
     tgaLayout layout;
     if (!readLayout(source, layout)) return nullptr;
     std::vector<unsigned char> row;

@@ -29,7 +29,7 @@ public:
     fi_handle handle() { return this; }
     FreeImageIO* io() { return &callbacks; }
     /// The file's bytes as our own readers read them.
-    ofPictureSource source() { return {io(), handle(), uint64_t(size())}; }
+    ofReaderInput source() { return {io(), handle(), uint64_t(size())}; }
 
     /// Back to the start, with the record cleared.
     bool rewind();

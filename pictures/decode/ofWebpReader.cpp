@@ -19,7 +19,7 @@ namespace {
 
 // The picture's features from the start of the file (its RIFF header and
 // first chunks).
-bool readFeatures(const ofPictureSource& source, WebPBitstreamFeatures& features) {
+bool readFeatures(const ofReaderInput& source, WebPBitstreamFeatures& features) {
     unsigned char start[64];
     const size_t count = source.size < sizeof start ? size_t(source.size) : sizeof start;
     if (count < 12 || !source.readAt(0, start, count)) return false;
@@ -27,12 +27,12 @@ bool readFeatures(const ofPictureSource& source, WebPBitstreamFeatures& features
     return WebPGetFeatures(start, count, &features) == VP8_STATUS_OK && features.width > 0 && features.height > 0;
 }
 
-bool takesWebp(const ofPictureSource& source) {
+bool takesWebp(const ofReaderInput& source) {
     WebPBitstreamFeatures features;
     return readFeatures(source, features) && !features.has_animation;
 }
 
-bool readWebpHeader(const ofPictureSource& source, ofPictureHeader& out) {
+bool readWebpHeader(const ofReaderInput& source, ofPictureHeader& out) {
     WebPBitstreamFeatures features;
     if (!readFeatures(source, features) || features.has_animation) return false;
     const uint64_t w = uint64_t(features.width), h = uint64_t(features.height);
@@ -59,7 +59,7 @@ void attachProfile(const std::vector<unsigned char>& file, FIBITMAP* bitmap) {
     WebPDemuxDelete(demuxer);
 }
 
-FIBITMAP* decodeWebp(const ofPictureSource& source) {
+FIBITMAP* decodeWebp(const ofReaderInput& source) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return nullptr;
     std::vector<unsigned char> file;

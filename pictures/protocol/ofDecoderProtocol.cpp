@@ -5,8 +5,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+std::string ofPrintableReason(const char* text, size_t count) {
+    constexpr size_t most = 200;
+    std::string out;
+    for (size_t i = 0; i < count && text[i] != '\0' && out.size() < most; ++i)
+        out += text[i] >= 0x20 && text[i] < 0x7F ? text[i] : '?';
+    return out;
+}
 
 namespace ofDecoderProtocol {
 
@@ -65,6 +74,23 @@ receipt receiveMessage(int socket, void* message, size_t size, int& fd, bool don
     }
     if (count == 1) fd = descriptors[0];
     return receipt::message;
+}
+
+reply refusalOf(const ofPictureResult& refusal) {
+    reply message;
+    message.kind = refused;
+    message.refusalKind = uint32_t(refusal.kind());
+    const std::string& why = refusal.text();
+    std::memcpy(message.reason, why.data(), std::min(why.size(), sizeof message.reason - 1));
+    return message;
+}
+
+ofPictureResult refusalIn(const reply& message) {
+    if (message.refusalKind == uint32_t(ofRefusalKind::none) || message.refusalKind > uint32_t(ofLastRefusalKind))
+        return {};
+    std::string words = ofPrintableReason(message.reason, sizeof message.reason);
+    if (words.empty()) words = "refused by the decoder";
+    return {ofRefusalKind(message.refusalKind), words};
 }
 
 }  // namespace ofDecoderProtocol

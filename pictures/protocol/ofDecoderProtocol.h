@@ -4,7 +4,7 @@
 //   program                                  decoder
 //            ◄───────────────────────────    ready (once, when it has confined itself)
 //   askHeader (+ the open file) ─────────►   reads the format's header
-//            ◄───────────────────────────    headerRead (size, layout, bytes) or refused (why)
+//            ◄───────────────────────────    headerRead (size, layout, bytes) or refused (its kind, why)
 //   askPixels (+ a sealed memfd) ────────►   decodes into that shared memory
 //            ◄───────────────────────────    pixelsReady (the rows' layout in it) or refused
 //
@@ -27,12 +27,16 @@
 #pragma once
 #include <fcntl.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "ofPictureResult.h"
 
 namespace ofDecoderProtocol {
 
 constexpr uint32_t magic = 0x43454451;  // "QDEC" in the bytes of a little-endian word
-constexpr uint32_t version = 3;
+constexpr uint32_t version = 4;
 /// The decoder's end of the socket pair, in the decoder process.
 constexpr int socketDescriptor = 3;
 /// How long a decoder may take to start and confine itself, in ms: its
@@ -45,7 +49,7 @@ constexpr int maxSide = 65535;
 /// a signature), NUL-terminated.
 constexpr int nameBytes = 256;
 /// Room for the reason a refusal gives, NUL-terminated (see
-/// ofPictureRefusal.h); the program shows only its printable ASCII.
+/// ofPictureResult.h); the program shows only its printable ASCII.
 constexpr int reasonBytes = 256;
 
 enum requestKind : uint32_t { askHeader = 1, askPixels = 2 };
@@ -73,6 +77,7 @@ struct reply {
     int64_t rowStride = 0;      ///< from one row to the next; negative when rows lie bottom up
     uint64_t topRowOffset = 0;  ///< where the top row starts in the shared memory
     uint64_t byteCount = 0;     ///< the bytes of the shared memory the rows take, from its start
+    uint32_t refusalKind = 0;       ///< refused: an ofRefusalKind other than none
     char reason[reasonBytes] = {};  ///< refused: why, in words a user reads
 };
 
@@ -101,4 +106,19 @@ enum class receipt { message, end, broken };
 /// more than one descriptor).
 receipt receiveMessage(int socket, void* message, size_t size, int& fd, bool dontWait = false);
 
+/// A refused reply of `refusal`'s kind and words (cut to the room it has).
+reply refusalOf(const ofPictureResult& refusal);
+
+/// The refusal a refused reply carries, as the program may believe it: its
+/// kind, and its words as they may be shown (printable ASCII only, anything
+/// else a '?', at most 200 characters; "refused by the decoder" when it
+/// gives none), for the decoder may have been taken over. Loaded (no
+/// refusal) when its kind is none of the refusals: no sound reply.
+ofPictureResult refusalIn(const reply& message);
+
 }  // namespace ofDecoderProtocol
+
+/// `text` (at most `count` bytes, up to a NUL) as it may be shown: printable
+/// ASCII only, anything else a '?', at most 200 characters. Words from the
+/// decoder process (which may have been taken over) or from its libraries.
+std::string ofPrintableReason(const char* text, size_t count);

@@ -81,9 +81,13 @@ void shaderProgram::build(const std::string& vertexText, const std::string& frag
     // The shader entry points are OpenGL 2.0's; a driver with the extension
     // string but without them would crash on the first call.
     if (!GLEW_ARB_shader_objects || !GLEW_VERSION_2_0) {
-        ofPrintLine("Sorry, it looks like you can't run 'ARB_shader_objects'.");
-        ofPrintLine("Please check the capabilites of your graphics card.");
-        ofPrintLine("See https://opengl.gpuinfo.org/ for what common graphics cards support.");
+        for (const char* line : {"Sorry, it looks like you can't run 'ARB_shader_objects'.",
+                                 "Please check the capabilites of your graphics card.",
+                                 "See https://opengl.gpuinfo.org/ for what common graphics cards support."}) {
+            ofPrintLine(line);
+            buildLog += line;
+            buildLog += '\n';
+        }
         return;
     }
     vertexShader = glCreateShader(GL_VERTEX_SHADER);

@@ -29,8 +29,8 @@ public:
     /// on keeps the picture drawn with the last good one.
     bool reload(const std::string& base);
     /// The error lines the last load or reload logged ("Could not open ...",
-    /// a failed compile or link and the driver's logs), each with its line
-    /// feed; "" after a clean one.
+    /// a failed compile or link and the driver's logs) or the capability
+    /// message it printed, each with its line feed; "" after a clean one.
     std::string buildLog;
 
     /// The whole text of `name` (data path rule applied), each line followed

@@ -25,13 +25,14 @@
 #include "ofDecoderProtocol.h"
 #include "ofDecoderSandbox.h"
 #include "ofImageFormats.h"
+#include "ofReport.h"
 
 namespace {
 
 namespace protocol = ofDecoderProtocol;
 constexpr int channel = protocol::socketDescriptor;
 constexpr int idleMs = 4000;  // without a request, it ends
-const char* const outOfMemory = "the decoder ran out of memory for its pixels";
+const ofPictureResult outOfMemory(ofRefusalKind::outOfMemory, "the decoder ran out of memory for its pixels");
 
 bool isSeqpacketSocket(int fd) {
     int type = 0;
@@ -53,13 +54,9 @@ bool sendReply(const protocol::reply& message, int fd = -1) {
     return protocol::sendMessage(channel, &message, sizeof message, fd);
 }
 
-// A refusal, with why in words the program shows (cut to the room it has).
-bool refuse(const std::string& why) {
-    protocol::reply message;
-    message.kind = protocol::refused;
-    std::memcpy(message.reason, why.data(), std::min(why.size(), sizeof message.reason - 1));
-    return sendReply(message);
-}
+// A refusal, its kind and why in words the program shows (cut to the room
+// it has).
+bool refuse(const ofPictureResult& why) { return sendReply(protocol::refusalOf(why)); }
 
 // The program's shared memory, `byteCount` bytes of it mapped for this
 // process to write the picture into; MAP_FAILED when it is not there (or
@@ -90,13 +87,13 @@ bool answerHeader(std::unique_ptr<ofPictureDecode>& decode, const protocol::requ
     // readHeader takes the descriptor over, whatever it answers.
     if (fd < 0) {
         decode.reset();
-        return refuse("no file was handed over");
+        return refuse({ofRefusalKind::cannotBeRead, "no file was handed over"});
     }
     const int maxSide = std::min(ask.maxSide, protocol::maxSide);
-    if (!decode->readHeader(fd, name, maxSide, ask.maxBytes)) {
-        const std::string why = decode->refusal();
+    const ofPictureResult header = decode->readHeader(fd, name, maxSide, ask.maxBytes);
+    if (!header) {
         decode.reset();
-        return refuse(why);
+        return refuse(header);
     }
     const ofPicturePromise& promise = decode->promise();
     protocol::reply message;
@@ -132,15 +129,15 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t m
         told = rows;
         return sent = sendReply(done);
     };
-    const bool decoded = sent && decode->decodeRows(static_cast<unsigned char*>(mapping), rowBytes, tell);
-    const std::string why = decode->refusal();
+    const ofPictureResult decoded =
+        sent ? decode->decodeRows(static_cast<unsigned char*>(mapping), rowBytes, tell) : ofPictureResult();
     decode.reset();
     bool answered = false;
     if (sent && decoded) {
         layout.kind = protocol::pixelsReady;
         answered = sendReply(layout);
     } else if (sent) {
-        answered = refuse(why);
+        answered = refuse(decoded);
     }
     munmap(mapping, size_t(layout.byteCount));  // once the answer is out, off the program's wait
     return answered;
@@ -151,10 +148,9 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t m
 bool answerPixels(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t memoryBytes) {
     if (decode && decode->decodesRowByRow()) return streamRows(decode, memory, memoryBytes);
     ofDecodedBitmap bitmap;
-    const bool decoded = decode && decode->decodePixels(bitmap);
-    const std::string why = decode ? decode->refusal() : "its header was not read first";
+    const ofPictureResult decoded = decode ? decode->decodePixels(bitmap) : ofHeaderNotReadFirst();
     decode.reset();
-    if (!decoded) return refuse(why);
+    if (!decoded) return refuse(decoded);
     const protocol::reply message = layoutOf(protocol::pixelsReady, bitmap.width(), bitmap.height(), bitmap.channels());
     void* mapping = mapPictureMemory(memory, memoryBytes, size_t(message.byteCount), true);
     if (mapping == MAP_FAILED) return refuse(outOfMemory);
@@ -199,7 +195,8 @@ extern "C" const char* __asan_default_options() { return "handle_segv=0:handle_s
 
 int main(int argc, char**) {
     if (argc != 1 || !isSeqpacketSocket(channel)) {
-        std::fprintf(stderr, "quorvane-decoder decodes pictures for quorvane and quorvane-render, which start it.\n");
+        ofReport(ofReportKind::problem, OF_LOG_ERROR,
+                 "quorvane-decoder decodes pictures for quorvane and quorvane-render, which start it.");
         return 2;
     }
     // Nothing but the socket and the standard streams: a descriptor the
@@ -208,7 +205,7 @@ int main(int argc, char**) {
     if (!diesWithItsProgram()) _exit(0);
     ofPrepareDecoding();
     if (!ofEnterDecoderSandbox()) {
-        std::fprintf(stderr, "quorvane-decoder: cannot confine itself\n");
+        ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane-decoder: cannot confine itself");
         return 3;
     }
     protocol::reply ready;

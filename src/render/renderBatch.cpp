@@ -101,7 +101,7 @@ private:
             }
             job& j = jobs[i];
             std::string why = j.failure.empty() ? unreadablePicture(j.base.path) : j.failure;
-            if (why.empty() && !decoder.decode(j.base.path, maxSide, ofMaxDecodedBytes, j.picture)) why = decoder.failure();
+            if (why.empty()) why = decoder.decode(j.base.path, maxSide, ofMaxDecodedBytes, j.picture).text();
             {
                 std::lock_guard<std::mutex> hold(lock);
                 j.failure = why;
@@ -124,7 +124,7 @@ private:
             progress.drawing(j.base.shown);
             renderedPicture picture;
             std::string why = j.failure;
-            if (why.empty() && !base.load(j.picture)) why = base.getLoadError();
+            if (why.empty()) why = base.loadRows(j.picture.rows()).text();
             j.picture.reset();
             {
                 std::lock_guard<std::mutex> hold(lock);

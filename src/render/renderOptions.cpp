@@ -20,6 +20,7 @@
 #include "blendControls.h"
 #include "blendModeNames.h"
 #include "galleryGrid.h"
+#include "ofReport.h"
 #include "renderInputs.h"
 
 #ifndef QUORVANE_VERSION
@@ -300,12 +301,14 @@ std::vector<optionRow> makeOptionTable() {
 
     section(add("--help", "", "this text",
                 [](parsing&, const std::string&) {
-                    std::fputs(usageText().c_str(), stdout);
+                    std::string text = usageText();
+                    if (!text.empty() && text.back() == '\n') text.pop_back();
+                    ofReport(ofReportKind::output, OF_LOG_NOTICE, text);
                     std::exit(0);
                 }),
             "");
     add("--version", "", "the version", [](parsing&, const std::string&) {
-        std::printf("quorvane-render %s\n", QUORVANE_VERSION);
+        ofReport(ofReportKind::output, OF_LOG_NOTICE, std::string("quorvane-render ") + QUORVANE_VERSION);
         std::exit(0);
     });
     return rows;
@@ -380,7 +383,7 @@ void checkOutputIsNoInput(const renderOptions& o) {
 }  // namespace
 
 void renderFail(const std::string& message, int status) {
-    std::fprintf(stderr, "quorvane-render: %s\n", message.c_str());
+    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane-render: " + message);
     std::exit(status);
 }
 

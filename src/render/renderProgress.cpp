@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "ofReport.h"
+
 namespace {
 
 int terminalColumns() {
@@ -52,7 +54,7 @@ void renderProgress::failed(const std::string& name, const std::string& why) {
     std::lock_guard<std::mutex> hold(lock);
     ++failedCount;
     clearLocked();
-    std::fprintf(stderr, "quorvane-render: %s: %s\n", printable(name).c_str(), why.c_str());
+    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane-render: " + printable(name) + ": " + why);
     showLocked();
 }
 
@@ -60,7 +62,10 @@ void renderProgress::finish() {
     std::lock_guard<std::mutex> hold(lock);
     clearLocked();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "quorvane-render: %zu written, %zu failed, %.1f s\n", writtenCount, failedCount, seconds);
+    char summary[128];
+    std::snprintf(summary, sizeof summary, "quorvane-render: %zu written, %zu failed, %.1f s", writtenCount, failedCount,
+                  seconds);
+    ofReport(ofReportKind::problem, OF_LOG_NOTICE, summary);
 }
 
 size_t renderProgress::failures() const {
@@ -85,13 +90,12 @@ void renderProgress::showLocked() {
     }
     line += name + left;
     if (line.size() > columns) line.resize(columns);
-    std::fprintf(stderr, "\r%s\033[K", line.c_str());
-    std::fflush(stderr);
+    ofReport(ofReportKind::progress, OF_LOG_NOTICE, line);
     shown = true;
 }
 
 void renderProgress::clearLocked() {
     if (!shown) return;
-    std::fprintf(stderr, "\r\033[K");
+    ofReport(ofReportKind::progress, OF_LOG_NOTICE, "");
     shown = false;
 }

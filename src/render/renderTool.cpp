@@ -21,6 +21,7 @@
 #include "ofImageDecoder.h"
 #include "ofImageSave.h"
 #include "ofLog.h"
+#include "ofPictureSource.h"
 #include "renderBatch.h"
 #include "renderInputs.h"
 #include "renderOptions.h"
@@ -34,18 +35,16 @@ void checkReadable(const namedFile& file) {
 }
 
 void loadPicture(ofImage& image, const namedFile& file) {
-    if (!image.load(file.path)) renderFail(file.shown + ": " + image.getLoadError());
+    const ofPictureResult loaded = image.loadPicture(file.path);
+    if (!loaded) renderFail(file.shown + ": " + loaded.text());
 }
 
-// "" when the shaders built, else why not.
+// "" when the shaders built, else why not: the first line of their log.
 std::string loadShaders(shaderProgram& shader, const std::string& folder) {
-    std::vector<std::string> lines;
-    ofSetLogSink([&](const std::string& line) { lines.push_back(line); });
     shader.load(folder + "/myShader");
-    ofSetLogSink(nullptr);
     if (shader.loaded) return "";
-    std::string why = lines.empty() ? "" : lines.front();
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    std::string why = shader.buildLog.substr(0, shader.buildLog.find('\n'));
+    while (!why.empty() && why.back() == ' ') why.pop_back();
     return "the shaders in " + folder + " did not build" + (why.empty() ? "" : ": " + why);
 }
 
@@ -58,7 +57,6 @@ public:
               // the upload refuses what it cannot hold.
               ofImageDecoder decoder;  // a decoder process of this thread's own
               decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture);
-              if (!decoded) decodeFailure = decoder.failure();
           }) {}
     ~backgroundDecode() { join(); }
     void join() {
@@ -66,20 +64,17 @@ public:
     }
     /// Waits for the decode and uploads it into `image`; false when either
     /// failed, with why in failure.
-    bool upload(ofImage& image) {
+    ofPictureResult upload(ofImage& image) {
         join();
-        const bool ok = decoded && image.load(picture);
-        if (!ok) failure = decoded ? image.getLoadError() : decodeFailure;
+        const ofPictureResult uploaded = decoded ? image.loadRows(picture.rows()) : decoded;
         picture.reset();
-        return ok;
+        return uploaded;
     }
-    std::string failure;
     const namedFile file;
 
 private:
     ofDecodedPicture picture;
-    bool decoded = false;
-    std::string decodeFailure;
+    ofPictureResult decoded;
     std::thread thread;
 };
 
@@ -96,6 +91,12 @@ void makeFolder(const namedFile& folder) {
 
 int main(int argc, char** argv) {
     renderOptions o = parseRenderOptions(argc, argv);
+    // Its standard output carries only the answers to --help and --version:
+    // the framework's lines (a shader's log among them) go nowhere, and what
+    // the user must know comes in the renderer's own lines on standard error.
+    ofSetLogSink([](const std::string&) {});
+    // Pictures named on the GL thread decode in the program's own decoder.
+    ofSetPictureSource(&ofSharedImageDecoder());
     if (o.shaders.empty()) {
         const std::string root = findDataRoot().folder;
         if (root.empty()) renderFail("no data folder with the viewer's shaders was found; name one with --shaders DIR");
@@ -123,8 +124,7 @@ int main(int argc, char** argv) {
     // context is made and the shaders build, then they are uploaded here.
     ofImage base;
     std::string shaderProblem;
-    bool baseLoaded = false, blendLoaded = false;
-    std::string baseFailure, blendFailure;
+    ofPictureResult baseLoaded, blendLoaded;
     {
         backgroundDecode baseDecode(o.bases[0]), blendDecode(o.blend);
         if (!ofSetupHeadless(1, 1, error)) {
@@ -134,15 +134,13 @@ int main(int argc, char** argv) {
         }
         shaderProblem = loadShaders(shader, o.shaders);
         baseLoaded = baseDecode.upload(base);
-        baseFailure = baseDecode.failure;
         // The drawing surface (a texture the base's size, allocated and
         // cleared) is made while the blend still decodes; the draw finds it.
         if (baseLoaded && !o.gallery) ofResizeHeadless(int(base.getWidth()), int(base.getHeight()), error);
         blendLoaded = blendDecode.upload(blend);
-        blendFailure = blendDecode.failure;
     }
-    if (!baseLoaded) renderFail(o.bases[0].shown + ": " + baseFailure);
-    if (!blendLoaded) renderFail(o.blend.shown + ": " + blendFailure);
+    if (!baseLoaded) renderFail(o.bases[0].shown + ": " + baseLoaded.text());
+    if (!blendLoaded) renderFail(o.blend.shown + ": " + blendLoaded.text());
     if (!shaderProblem.empty()) renderFail(shaderProblem);
     renderedPicture picture;
     if (!renderRequested(o, shader, base, blend, picture, error)) renderFail("cannot draw the picture: " + error);

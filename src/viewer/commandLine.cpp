@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ofReport.h"
+
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "unknown"
 #endif
@@ -42,7 +44,7 @@ const char* const usageText =
     "(~/.config/quorvane by default).\n";
 
 [[noreturn]] void usageError(const std::string& message) {
-    std::fprintf(stderr, "quorvane: %s (see quorvane --help)\n", message.c_str());
+    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane: " + message + " (see quorvane --help)");
     std::exit(2);
 }
 
@@ -55,7 +57,7 @@ std::string printable(std::string name) {
 }
 
 [[noreturn]] void folderError(const std::string& name, const std::string& why) {
-    std::fprintf(stderr, "quorvane: %s: %s\n", printable(name).c_str(), why.c_str());
+    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane: " + printable(name) + ": " + why);
     std::exit(2);
 }
 
@@ -108,10 +110,12 @@ viewerArguments parseViewerArguments(int argc, char** argv) {
         } else if (arg == "--") {
             optionsEnd = true;
         } else if (arg == "--help" || arg == "-h") {
-            std::fputs(usageText, stdout);
+            std::string text = usageText;
+            text.pop_back();  // its last line feed: the report adds one
+            ofReport(ofReportKind::output, OF_LOG_NOTICE, text);
             std::exit(0);
         } else if (arg == "--version") {
-            std::printf("quorvane %s\n", QUORVANE_VERSION);
+            ofReport(ofReportKind::output, OF_LOG_NOTICE, std::string("quorvane ") + QUORVANE_VERSION);
             std::exit(0);
         } else {
             usageError("unknown option " + printable(arg));

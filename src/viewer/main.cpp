@@ -1,13 +1,13 @@
 // Entry point: the command line read, where things live found, the decoder
-// process started, the 1280 by 720 window, then the one application object,
-// handed to the main loop for the rest of the process.
+// process started and installed as the source of the framework's pictures,
+// the 1280 by 720 window, then the one application object, handed to the
+// main loop for the rest of the process.
 #include <unistd.h>
-
-#include <cstdio>
 
 #include "commandLine.h"
 #include "dataLocation.h"
 #include "ofImageDecoder.h"
+#include "ofReport.h"
 #include "testApp.h"
 
 int main(int argc, char** argv) {
@@ -16,11 +16,12 @@ int main(int argc, char** argv) {
     // Names below data/ are relative to the working folder, so work from the
     // folder that holds the data, wherever the program was started from.
     if (!places.root.empty() && chdir(places.root.c_str()) != 0)
-        std::fprintf(stderr, "quorvane: cannot enter %s\n", places.root.c_str());
+        ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane: cannot enter " + places.root);
     // The decoder process starts while the window is made.
+    ofSetPictureSource(&ofSharedImageDecoder());
     ofSharedImageDecoder().start();
     if (!ofSetupOpenGL(1280, 720)) {
-        std::fprintf(stderr, "quorvane: cannot open a window (is DISPLAY set?)\n");
+        ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane: cannot open a window (is DISPLAY set?)");
         return 1;
     }
     static testApp app;

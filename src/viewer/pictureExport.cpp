@@ -161,7 +161,7 @@ void pictureExport::start(const exportPicture& picture) {
     child = pid;
     errorPipe = pipeEnds[0];
     errors.clear();
-    ofLog(OF_LOG_NOTICE, "exporting to " + outPath);
+    ofReport(ofReportKind::message, OF_LOG_NOTICE, "exporting to " + outPath);
 }
 
 void pictureExport::readErrors() {
@@ -207,11 +207,7 @@ void pictureExport::finished(int status) {
 
 void pictureExport::failed(const std::string& why) {
     const std::string line = "Export failed: " + why;
-    ofLog(OF_LOG_ERROR, line);
-    if (tell) tell(line, true);
+    ofReport(ofReportKind::log, OF_LOG_ERROR, line, line);
 }
 
-void pictureExport::say(const std::string& line) {
-    ofPrintLine(line);
-    if (tell) tell(line, false);
-}
+void pictureExport::say(const std::string& line) { ofReport(ofReportKind::output, OF_LOG_NOTICE, line, line); }

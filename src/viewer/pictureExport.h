@@ -6,12 +6,12 @@
 //
 // One export runs at a time; further requests wait in order. Its end is
 // noticed by poll(), called from the application's update(), never waited
-// for.
+// for. Its messages are reports on standard output that the window's status
+// strip shows too.
 #pragma once
 #include <sys/types.h>
 
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +25,6 @@ public:
     std::string renderer;       ///< the program to run (absolute)
     std::string shadersFolder;  ///< the viewer's shaders, passed on (absolute)
     std::string exportsFolder;  ///< where files go; made (with its parents) when missing
-    /// Where each of the export's messages goes besides standard output (the
-    /// window's message strip); nothing when unset.
-    std::function<void(const std::string& message, bool failure)> tell;
 
     ~pictureExport();
 

@@ -1,6 +1,9 @@
 // pictureSlot: the list, the lister, the picture and its path of one slot.
 #include "pictureSlot.h"
 
+#include "ofReport.h"
+#include "statusStrip.h"
+
 namespace {
 
 /// Names in messages are shortened to this.
@@ -39,15 +42,17 @@ void pictureSlot::attach(guiTypeFileLister* listerOfList, int row) {
 }
 
 bool pictureSlot::load(const std::string& path) {
-    if (image.load(path)) {
+    const ofPictureResult loaded = image.loadPicture(path);
+    if (loaded) {
         shownPath = path;
         if (refitted) refitted->fit();
         return true;
     }
+    // An empty folder has nothing to load: nothing to tell either. The
+    // window names the file shortened, standard error whole.
     if (path.empty()) return false;
-    const std::string reason = image.getLoadError();
-    messages.show("Could not load " + statusStrip::shortenMiddle(fileNameOf(path), shownNameLength) + ": " + reason,
-                  true, "Could not load " + path + ": " + reason);
+    ofReport(ofReportKind::message, OF_LOG_ERROR, "Could not load " + path + ": " + loaded.text(),
+             "Could not load " + statusStrip::shortenMiddle(fileNameOf(path), shownNameLength) + ": " + loaded.text());
     return false;
 }
 

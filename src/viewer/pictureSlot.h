@@ -13,14 +13,12 @@
 #include "guiTypeFileLister.h"
 #include "ofImage.h"
 #include "pictureView.h"
-#include "statusStrip.h"
 
 class pictureSlot {
 public:
-    /// Failures are told in `messages`; `refitted`, when given, starts again
-    /// at the whole picture whenever a picture loads (the base's view).
-    explicit pictureSlot(statusStrip& messages, pictureView* refitted = nullptr)
-        : messages(messages), refitted(refitted) {}
+    /// `refitted`, when given, starts again at the whole picture whenever a
+    /// picture loads (the base's view).
+    explicit pictureSlot(pictureView* refitted = nullptr) : refitted(refitted) {}
     pictureSlot(const pictureSlot&) = delete;
     pictureSlot& operator=(const pictureSlot&) = delete;
 
@@ -55,6 +53,5 @@ public:
     std::string fileName() const;
 
 private:
-    statusStrip& messages;
     pictureView* refitted;
 };

@@ -6,6 +6,7 @@
 
 #include "ofBitmapFont.h"
 #include "ofGraphics.h"
+#include "ofReport.h"
 #include "ofTime.h"
 
 namespace {
@@ -14,17 +15,26 @@ constexpr int failureColour = 0xFF8080, noticeColour = 0xFFFFFF;
 constexpr float textInset = 6;  ///< from the strip's left edge
 constexpr float glyphAdvance = 8;
 
+/// The strip that receives reports now, if any.
+statusStrip* receiving = nullptr;
+
 }  // namespace
 
-void statusStrip::show(const std::string& text, bool failure, const std::string& logText) {
+statusStrip::~statusStrip() {
+    if (receiving != this) return;
+    ofSetStatusSink(nullptr);
+    receiving = nullptr;
+}
+
+void statusStrip::receiveReports() {
+    receiving = this;
+    ofSetStatusSink([this](const std::string& text, bool failure) { show(text, failure); });
+}
+
+void statusStrip::show(const std::string& text, bool failure) {
     message = text;
     failed = failure;
     expiresAt = ofGetElapsedTimeMillis() + showMillis;
-    // The framework's log prints only warnings and worse, and on standard
-    // output, whose lines are fixed; messages go to standard error whole.
-    std::fprintf(stderr, "%s%s\n", failure ? "OF_ERROR: " : "OF_NOTICE: ",
-                 (logText.empty() ? text : logText).c_str());
-    std::fflush(stderr);
 }
 
 void statusStrip::hide() {

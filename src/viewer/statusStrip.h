@@ -1,8 +1,9 @@
 // statusStrip: what the viewer has to tell the user, in the window. One line
 // at the bottom of the picture area, over the picture, for a few seconds: a
 // picture that did not load and why, where the settings were saved or read
-// from, a shader that did not build. Each message also goes to standard
-// error as a log line. Any part of the program may call show().
+// from, a shader that did not build. Once it receives reports, every report
+// with a text to show comes here (ofReport.h), which also writes it to its
+// stream.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,11 +15,16 @@ public:
     /// Height of a line of the strip in pixels (one line of bitmap text).
     static constexpr float height = 18;
 
-    /// Shows `text` from now for showMillis, replacing what was shown, and
-    /// writes `logText` (the same text when empty: it may name a file
-    /// whole that the strip names shortened) to standard error after
-    /// "OF_ERROR: " (a failure) or "OF_NOTICE: ".
-    void show(const std::string& text, bool failure = false, const std::string& logText = "");
+    statusStrip() = default;
+    /// Stops receiving reports, if it does.
+    ~statusStrip();
+    statusStrip(const statusStrip&) = delete;
+    statusStrip& operator=(const statusStrip&) = delete;
+
+    /// Becomes the status sink of reports: each shown text comes to show().
+    void receiveReports();
+    /// Shows `text` from now for showMillis, replacing what was shown.
+    void show(const std::string& text, bool failure = false);
     /// Takes the message away at once.
     void hide();
     /// Whether a message shows now.

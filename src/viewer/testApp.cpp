@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "guiStateColor.h"
 #include "ofMainLoop.h"
 #include "ofAppRunner.h"
+#include "ofReport.h"
 #include "ofUtils.h"
 #include "startMessage.h"
 #include "viewerKeys.h"
@@ -51,15 +53,14 @@ void testApp::setup() {
     const char* home = places.installed ? std::getenv("HOME") : nullptr;
     overlay.lines = overlay.readmeLines = startMessageFor(overlay.lines, places, home ? home : "");
     overlay.dimBackground = true;
+    status.receiveReports();
     buildPanel();
     shader.load(shaderBase);
-    if (!shader.loaded)
-        status.show("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
+    if (!shader.loaded) tellUser("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
     follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"}, places.imagesFolder);
     exporter.renderer = pictureExport::rendererBeside();
     if (!places.root.empty()) exporter.shadersFolder = places.root + "/data/shaders";
     exporter.exportsFolder = places.exportsFolder;
-    exporter.tell = [this](const std::string& text, bool failure) { status.show(text, failure); };
 }
 
 // The panel's elements copy the global default colours when they are made,
@@ -110,10 +111,10 @@ void testApp::onPanelEvent(guiCallbackData& data) {
 }
 
 void testApp::reportSettings(const std::string& path, bool saving, bool worked) {
-    if (saving && worked) status.show("Settings saved to " + path);
-    else if (saving) status.show("Could not save the settings to " + path, true);
-    else if (worked) status.show("Settings restored from " + path);
-    else status.show("Could not restore the settings: " + path + " cannot be read", true);
+    if (saving && worked) tellUser("Settings saved to " + path);
+    else if (saving) tellUser("Could not save the settings to " + path, true);
+    else if (worked) tellUser("Settings restored from " + path);
+    else tellUser("Could not restore the settings: " + path + " cannot be read", true);
 }
 
 std::string testApp::pathFromValue(const guiCallbackData& data) {
@@ -193,12 +194,15 @@ void testApp::followFiles() {
 void testApp::rebuildShader() {
     invalidateFrame();
     if (shader.reload(shaderBase)) {
-        status.show("Shader rebuilt from " + std::string(shaderBase) + ".vert and .frag");
+        tellUser("Shader rebuilt from " + std::string(shaderBase) + ".vert and .frag");
         return;
     }
     // The whole log on standard error; its first lines for the window.
-    std::fputs(shader.buildLog.c_str(), stderr);
-    std::fflush(stderr);
+    for (size_t start = 0; start < shader.buildLog.size();) {
+        const size_t end = std::min(shader.buildLog.find('\n', start), shader.buildLog.size());
+        ofReport(ofReportKind::problem, OF_LOG_ERROR, shader.buildLog.substr(start, end - start));
+        start = end + 1;
+    }
     std::string firstLines = "Shader not rebuilt, the previous one stays:";
     size_t start = 0;
     for (size_t line = 0; line < messageLines && start < shader.buildLog.size(); ++line) {
@@ -206,7 +210,11 @@ void testApp::rebuildShader() {
         firstLines += " " + shader.buildLog.substr(start, end == std::string::npos ? std::string::npos : end - start);
         start = end == std::string::npos ? shader.buildLog.size() : end + 1;
     }
-    status.show(firstLines, true);
+    tellUser(firstLines, true);
+}
+
+void testApp::tellUser(const std::string& text, bool failure) {
+    ofReport(ofReportKind::message, failure ? OF_LOG_ERROR : OF_LOG_NOTICE, text, text);
 }
 
 // A frame at rest shows what the last drawn one showed. Frames are drawn

@@ -87,7 +87,7 @@ private:
     /// Every blend mode at once in the picture area, in place of the
     /// single picture (key g).
     modeSheetView sheet;
-    pictureSlot base{status, &view}, blend{status};
+    pictureSlot base{&view}, blend;
     shaderProgram shader;
     blendParams params;
     messageOverlay overlay;
@@ -114,6 +114,9 @@ private:
     void rebuildShader();
     /// The save's or restore's outcome, in the status strip.
     void reportSettings(const std::string& path, bool saving, bool worked);
+    /// A message for the person at the window: the status strip, and a
+    /// line on standard error.
+    void tellUser(const std::string& text, bool failure = false);
     /// The picture area: right of the panel from (650, 10) to the window's
     /// right and bottom edges.
     static ofRectangle pictureArea();

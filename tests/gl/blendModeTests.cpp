@@ -154,10 +154,10 @@ std::string renderAndCompare(picture& base, picture& blend, const blendParams& s
     return message.str();
 }
 
-class BlendShaderTest : public GlTest {
+class BlendShaderTest : public PictureGlTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
+        PictureGlTest::SetUp();
         if (HasFatalFailure()) return;
         if (!scene) scene = makeScene();
         ASSERT_NE(scene, nullptr) << "the shader from data/shaders/ or a generated picture did not load";

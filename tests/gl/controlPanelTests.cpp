@@ -94,13 +94,16 @@ void expectSpots(const Spot (&spots)[N]) {
 // tab's black at alpha 50.
 constexpr int boxGrey = 27, tabGrey = 22;
 
-class ControlPanelGl : public GlTest {
+class ControlPanelGl : public PictureGlTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
+        PictureGlTest::SetUp();
         setBuiltInDefaultColors();
     }
-    void TearDown() override { setBuiltInDefaultColors(); }
+    void TearDown() override {
+        setBuiltInDefaultColors();
+        PictureGlTest::TearDown();
+    }
 };
 
 }  // namespace

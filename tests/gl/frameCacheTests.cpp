@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FrameCache : public GlTest {
+class FrameCache : public PictureGlTest {
 protected:
     TempFolder folder;
     const std::string& root = folder.root;
@@ -33,7 +33,7 @@ protected:
     std::unique_ptr<testApp> cached, fresh;
 
     void SetUp() override {
-        GlTest::SetUp();
+        PictureGlTest::SetUp();
         fs::copy(std::string(QUORVANE_SOURCE_DIR) + "/data", root + "/data", fs::copy_options::recursive);
         fs::remove(root + "/data/controlPanelSettings.xml");
         inRoot.emplace(root);
@@ -51,6 +51,7 @@ protected:
     void TearDown() override {
         ofSetClockForTesting(nullptr);
         inRoot.reset();
+        PictureGlTest::TearDown();
     }
 
     // One turn of the main loop; the frame it drew.

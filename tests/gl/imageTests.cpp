@@ -342,13 +342,16 @@ bool writeSolidPicture(const std::string& path, int w, int h, const Rgba& c) {
 
 }  // namespace
 
-class ImageGl : public GlTest {
+class ImageGl : public PictureGlTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
+        PictureGlTest::SetUp();
         ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { ofDisableAlphaBlending(); }
+    void TearDown() override {
+        ofDisableAlphaBlending();
+        PictureGlTest::TearDown();
+    }
     TempFolder folder;  // removed with everything in it after the test
     const std::string dir = folder.root;
 };

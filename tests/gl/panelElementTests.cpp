@@ -69,12 +69,12 @@ void expectGreys(const Spot (&spots)[N]) {
             << s.name << " at (" << s.x << ", " << s.y << "): " << readPixel(s.x, s.y) << ", want " << s.grey;
 }
 
-class PanelElementsGl : public GlTest {
+class PanelElementsGl : public PictureGlTest {
 protected:
     ofxControlPanel panel;  // only the factories; the elements are drawn alone
 
     void SetUp() override {
-        GlTest::SetUp();
+        PictureGlTest::SetUp();
         setBuiltInDefaultColors();
         panel.setup("P", 10, 10, 570, 680);
         panel.addTab("T", 3, false);
@@ -82,7 +82,10 @@ protected:
         defaultLabel.setBothColors(255, 0, 128, 255);
         defaultForeground.setBothColors(64, 64, 64, 255);
     }
-    void TearDown() override { setBuiltInDefaultColors(); }
+    void TearDown() override {
+        setBuiltInDefaultColors();
+        PictureGlTest::TearDown();
+    }
 
     static void drawAlone(guiBaseObject& element, const std::string& png, bool blending = true) {
         beginTestFrame(127);

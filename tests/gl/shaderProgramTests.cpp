@@ -71,7 +71,7 @@ struct withoutShaderObjects {
     ~withoutShaderObjects() { __GLEW_ARB_shader_objects = saved; }
 };
 
-class ShaderProgramTest : public GlTest {
+class ShaderProgramTest : public PictureGlTest {
 protected:
     std::string viewerShaders() const { return std::string(QUORVANE_SOURCE_DIR) + "/data/shaders/myShader"; }
 };

@@ -27,7 +27,7 @@ std::vector<unsigned char> stripes(int w, int h) {
 
 }  // namespace
 
-class TextureLevelsGl : public GlTest {};
+class TextureLevelsGl : public PictureGlTest {};
 
 TEST_F(TextureLevelsGl, EachLevelHalvesTheSidesDownToOnePixelAndAveragesTwoByTwo) {
     ofTexture source;

@@ -8,6 +8,8 @@
 
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
+#include "ofImageDecoder.h"
+#include "ofPictureSource.h"
 
 bool openTestWindow() {
     static bool open = ofSetupOpenGL(testWindowWidth, testWindowHeight);
@@ -45,3 +47,10 @@ void GlTest::SetUp() {
     ASSERT_TRUE(openTestWindow()) << "no window or OpenGL context: is the virtual display running (DISPLAY="
                                   << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "unset") << ")?";
 }
+
+void PictureGlTest::SetUp() {
+    GlTest::SetUp();
+    ofSetPictureSource(&ofSharedImageDecoder());
+}
+
+void PictureGlTest::TearDown() { ofSetPictureSource(nullptr); }

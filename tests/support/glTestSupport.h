@@ -35,3 +35,13 @@ class GlTest : public ::testing::Test {
 protected:
     void SetUp() override;
 };
+
+/// A test that draws pictures loaded by name, as the programs load them: the
+/// decoder process installed as the framework's picture source while it
+/// runs (its program needs quorvane-decoder: see PICTURES in
+/// tests/CMakeLists.txt).
+class PictureGlTest : public GlTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -414,8 +414,8 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
             for (int y = first; y < end; ++y)
                 for (int x = 0; x < rows.width * rows.channels; ++x) sum += rows.top[rows.stride * y + x];
         };
-        const bool decoded = decoder.decode(write(std::string(c.lie) + ".png", "any"), 16384, ofMaxDecodedBytes, picture,
-                                            {}, readRows);
+        const bool decoded = bool(decoder.decode(write(std::string(c.lie) + ".png", "any"), 16384, ofMaxDecodedBytes,
+                                                 picture, {}, readRows));
         EXPECT_EQ(decoded, c.accepted) << c.lie;
         for (const auto& strip : strips)
             EXPECT_TRUE(strip.first >= 0 && strip.first < strip.second && strip.second <= 4)
@@ -668,7 +668,8 @@ TEST_F(DecoderProcess, SidesOverTheProtocolsLimitAreRefusedWhateverWasAsked) {
         const std::string path = folder.path("wide" + std::to_string(width) + ".png");
         ASSERT_TRUE(FreeImage_Save(FIF_PNG, dib, path.c_str(), 0));
         FreeImage_Unload(dib);
-        EXPECT_EQ(real.decode(path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture), width == 65535) << width;
+        EXPECT_EQ(bool(real.decode(path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture)), width == 65535)
+            << width;
     }
 }
 

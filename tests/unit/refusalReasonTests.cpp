@@ -50,26 +50,30 @@ TEST(RefusalReason, EachKindOfRefusalSaysWhyInItsOwnWords) {
         std::string bytes;  // the file's content; none written when the name is a folder or missing
         int maxSide;
         std::vector<std::string> words;
+        ofRefusalKind kind;
     };
+    using kind = ofRefusalKind;
     const refusalCase cases[] = {
-        {"a missing file", "missing.png", "", 16384, {"cannot be read", "No such file"}},
-        {"a folder", "folder.png/", "", 16384, {"a folder"}},
-        {"an empty file", "empty.png", "", 16384, {"not a picture the viewer reads", "empty"}},
-        {"a PDF named as a PNG", "paper.png", "%PDF-1.7\n1 0 obj\n", 16384, {"not a picture", "a PDF document"}},
+        {"a missing file", "missing.png", "", 16384, {"cannot be read", "No such file"}, kind::cannotBeRead},
+        {"a folder", "folder.png/", "", 16384, {"a folder"}, kind::cannotBeRead},
+        {"an empty file", "empty.png", "", 16384, {"not a picture the viewer reads", "empty"}, kind::notAPicture},
+        {"a PDF named as a PNG", "paper.png", "%PDF-1.7\n1 0 obj\n", 16384, {"not a picture", "a PDF document"},
+         kind::notAPicture},
         {"a HEIC picture", "phone.heic", std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24), 16384,
-         {"not a picture", "a HEIC picture"}},
-        {"a text file", "notes.jpg", "shopping: eggs, milk\n", 16384, {"not a picture", "a text file"}},
-        {"a PNG cut short", "cut.png", photo.substr(0, photo.size() / 2), 16384, {"damaged", "ends early"}},
+         {"not a picture", "a HEIC picture"}, kind::notAPicture},
+        {"a text file", "notes.jpg", "shopping: eggs, milk\n", 16384, {"not a picture", "a text file"}, kind::notAPicture},
+        {"a PNG cut short", "cut.png", photo.substr(0, photo.size() / 2), 16384, {"damaged", "ends early"}, kind::damaged},
         {"a baseline JPEG cut short", "cut.jpg", jpeg.substr(0, jpeg.size() / 3), 16384,
-         {"damaged", "JPEG data is broken or ends early"}},
+         {"damaged", "JPEG data is broken or ends early"}, kind::damaged},
         {"a header past the memory limit", "huge.png", pngFile(folder, 60000, 60000, {}), 65535,
-         {"too large for memory", "60000 x 60000 pixels", "the limit is 1024 MB"}},
+         {"too large for memory", "60000 x 60000 pixels", "the limit is 1024 MB"}, kind::tooLargeForMemory},
         {"a side past the card's limit", "wide.png", photo, 256,
-         {"too large for the graphics card", "400 x 300 pixels", "wider or taller than its limit of 256 a side"}},
+         {"too large for the graphics card", "400 x 300 pixels", "wider or taller than its limit of 256 a side"},
+         kind::tooLargeForCard},
         {"a PBM header number of 32 digits", "crash.pbm", "P4\n12345678901234567890123456789012 1\n", 16384,
-         {"damaged", "more than five digits"}},
+         {"damaged", "more than five digits"}, kind::damaged},
         {"a GIF screen 65535 wide", "wide.gif", gifFile(65535, 1, {{1, 2, 3, 255}}, -1, {GifImage{0, 0, 1, 1, {0}, false, 0, 0, {}}}),
-         16384, {"too large for the graphics card", "65535 x 1 pixels", "limit of 16384 a side"}},
+         16384, {"too large for the graphics card", "65535 x 1 pixels", "limit of 16384 a side"}, kind::tooLargeForCard},
     };
     ofImageDecoder decoder;
     for (const refusalCase& c : cases) {
@@ -82,15 +86,18 @@ TEST(RefusalReason, EachKindOfRefusalSaysWhyInItsOwnWords) {
             ASSERT_TRUE(writeFile(path, c.bytes));
         }
         ofDecodedPicture picture;
-        ASSERT_FALSE(decoder.decode(path, c.maxSide, ofMaxDecodedBytes, picture));
-        for (const std::string& word : c.words)
-            EXPECT_NE(decoder.failure().find(word), std::string::npos) << decoder.failure();
+        const ofPictureResult refused = decoder.decode(path, c.maxSide, ofMaxDecodedBytes, picture);
+        ASSERT_FALSE(refused);
+        for (const std::string& word : c.words) EXPECT_NE(refused.text().find(word), std::string::npos) << refused.text();
+        // The kind travels beside the words, from the decoder process too.
+        EXPECT_EQ(int(refused.kind()), int(c.kind)) << refused.text();
     }
-    // And a picture that loads clears the reason.
+    // And a picture that loads has no reason.
     ofDecodedPicture picture;
     ASSERT_TRUE(writeFile(folder.path("good.png"), photo));
-    EXPECT_TRUE(decoder.decode(folder.path("good.png"), 16384, ofMaxDecodedBytes, picture));
-    EXPECT_EQ(decoder.failure(), "");
+    const ofPictureResult loaded = decoder.decode(folder.path("good.png"), 16384, ofMaxDecodedBytes, picture);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(loaded.text(), "");
 }
 
 TEST(RefusalReason, ADecoderThatCannotBeStartedIsNamedWithItsPath) {
@@ -98,13 +105,16 @@ TEST(RefusalReason, ADecoderThatCannotBeStartedIsNamedWithItsPath) {
     ASSERT_TRUE(writeImageFile(folder.path("good.png"), gradient(8, 8), 8, 8, 3));
     ofDecodedPicture picture;
     ofImageDecoder absent("/nonexistent/quorvane-decoder");
-    ASSERT_FALSE(absent.decode(folder.path("good.png"), 16384, ofMaxDecodedBytes, picture));
-    EXPECT_EQ(absent.failure(), "the picture decoder could not be started: /nonexistent/quorvane-decoder");
+    const ofPictureResult notStarted = absent.decode(folder.path("good.png"), 16384, ofMaxDecodedBytes, picture);
+    ASSERT_FALSE(notStarted);
+    EXPECT_EQ(notStarted.text(), "the picture decoder could not be started: /nonexistent/quorvane-decoder");
+    EXPECT_EQ(int(notStarted.kind()), int(ofRefusalKind::decoderUnavailable));
     ofImageDecoder none("");
-    ASSERT_FALSE(none.decode(folder.path("good.png"), 16384, ofMaxDecodedBytes, picture));
-    EXPECT_NE(none.failure().find("the picture decoder is missing: looked for /"), std::string::npos)
-        << none.failure();
-    EXPECT_NE(none.failure().find("/quorvane-decoder"), std::string::npos) << none.failure();
+    const ofPictureResult missing = none.decode(folder.path("good.png"), 16384, ofMaxDecodedBytes, picture);
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.text().find("the picture decoder is missing: looked for /"), std::string::npos) << missing.text();
+    EXPECT_NE(missing.text().find("/quorvane-decoder"), std::string::npos) << missing.text();
+    EXPECT_EQ(int(missing.kind()), int(ofRefusalKind::decoderUnavailable));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ofTime.h"
 #include "pictureView.h"
 #include "startMessage.h"
+#include "ofReport.h"
 #include "statusStrip.h"
 #include "viewerKeys.h"
 
@@ -136,9 +137,10 @@ TEST(StatusStrip, AMessageShowsForSixSecondsAndSaysWhenItGoes) {
     statusStrip strip;
     EXPECT_FALSE(strip.visible());
     EXPECT_EQ(strip.expiresAtMillis(), 0u);
+    strip.receiveReports();
     testing::internal::CaptureStderr();
-    strip.show("Could not load a.png: damaged", true);
-    strip.show("Settings saved to x");
+    ofReport(ofReportKind::message, OF_LOG_ERROR, "Could not load a.png: damaged", "Could not load a.png: damaged");
+    ofReport(ofReportKind::message, OF_LOG_NOTICE, "Settings saved to x", "Settings saved to x");
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors, "OF_ERROR: Could not load a.png: damaged\nOF_NOTICE: Settings saved to x\n");
     EXPECT_TRUE(strip.visible());

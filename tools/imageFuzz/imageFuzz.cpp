@@ -529,12 +529,12 @@ bool decodeAsTheDecoderDoes(const std::string& path, int maxSide) {
     if (!decode.readHeader(ofOpenPictureFile(path), path, maxSide, ofMaxDecodedBytes)) return false;
     if (!decode.decodesRowByRow()) {
         ofDecodedBitmap bitmap;
-        return decode.decodePixels(bitmap);
+        return bool(decode.decodePixels(bitmap));
     }
     const ofPicturePromise& promise = decode.promise();
     const size_t stride = size_t(promise.width) * size_t(promise.channels);
     std::vector<unsigned char> rows(stride * size_t(promise.height));
-    return decode.decodeRows(rows.data(), stride, [](int) { return true; });
+    return bool(decode.decodeRows(rows.data(), stride, [](int) { return true; }));
 }
 
 [[noreturn]] void decodeInChild(const std::string& path, bool accepted, const options& o) {

@@ -1,5 +1,5 @@
-// The words of a refusal.
-#include "ofPictureRefusal.h"
+// The signatures of the files people mistake for pictures.
+#include "ofFileSignatures.h"
 
 #include <cstring>
 
@@ -8,12 +8,6 @@ namespace {
 bool startsWith(const unsigned char* start, size_t count, const char* prefix, size_t at = 0) {
     const size_t length = std::strlen(prefix);
     return count >= at + length && std::memcmp(start + at, prefix, length) == 0;
-}
-
-std::string megabytes(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
-
-std::string size(uint64_t width, uint64_t height) {
-    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
 }  // namespace
@@ -52,39 +46,7 @@ std::string ofWhatFileLooksLike(const unsigned char* start, size_t count) {
     return text ? "a text file" : "";
 }
 
-std::string ofNotAPictureReason(const unsigned char* start, size_t count) {
+ofPictureResult ofNotAPicture(const unsigned char* start, size_t count) {
     const std::string looks = ofWhatFileLooksLike(start, count);
-    return std::string("not a picture the viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM)") +
-           (count == 0 ? ": the file is empty" : looks.empty() ? "" : ": it looks like " + looks);
+    return ofPictureResult::notAPicture(count == 0 ? ": the file is empty" : looks.empty() ? "" : ": it looks like " + looks);
 }
-
-std::string ofDamagedReason(const std::string& what) { return "damaged: " + what; }
-
-std::string ofTooLargeForMemoryReason(uint64_t width, uint64_t height, uint64_t bytes, uint64_t limit) {
-    return "too large for memory: " + size(width, height) + " need " + megabytes(bytes) + " at once, the limit is " +
-           megabytes(limit);
-}
-
-std::string ofTooLargeForCardReason(uint64_t width, uint64_t height, uint64_t limit) {
-    return "too large for the graphics card: " + size(width, height) + ", wider or taller than its limit of " +
-           std::to_string(limit) + " a side";
-}
-
-std::string ofPrintableReason(const char* text, size_t count) {
-    constexpr size_t most = 200;
-    std::string out;
-    for (size_t i = 0; i < count && text[i] != '\0' && out.size() < most; ++i)
-        out += text[i] >= 0x20 && text[i] < 0x7F ? text[i] : '?';
-    return out;
-}
-
-namespace {
-const char* const decoderUnavailable = "the picture decoder ";
-}
-
-std::string ofDecoderUnavailableReason(const std::string& program, const std::string& programFolder) {
-    if (!program.empty()) return decoderUnavailable + std::string("could not be started: ") + program;
-    return decoderUnavailable + std::string("is missing: looked for ") + programFolder + "/quorvane-decoder and " +
-           programFolder + "/../lib/quorvane/quorvane-decoder";
-}
-
