@@ -39,6 +39,13 @@ void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const b
     shader.deactivate();
 }
 
+void drawBlendPassTile(shaderProgram& shader, ofTexture& base, const ofTexture& blend, const blendParams& params) {
+    setUniforms(shader, params);
+    shader.bindTexture("texBlend", blend, 1);
+    base.draw(0, 0);
+    shader.deactivate();
+}
+
 namespace {
 
 // The deepest level both pictures have, at most the one for `scale`, with

@@ -34,11 +34,6 @@ void checkReadable(const namedFile& file) {
     if (!why.empty()) renderFail(file.shown + " " + why);
 }
 
-void loadPicture(ofImage& image, const namedFile& file) {
-    const ofPictureResult loaded = image.loadPicture(file.path);
-    if (!loaded) renderFail(file.shown + ": " + loaded.text());
-}
-
 // "" when the shaders built, else why not: the first line of their log.
 std::string loadShaders(shaderProgram& shader, const std::string& folder) {
     shader.load(folder + "/myShader");
@@ -53,8 +48,8 @@ class backgroundDecode {
 public:
     explicit backgroundDecode(const namedFile& file)
         : file(file), thread([this] {
-              // The card's limit is not known before the context is made;
-              // the upload refuses what it cannot hold.
+              // Tiles of any picture reach the card; the decoder's own limit
+              // on the sides and the memory budget stand.
               ofImageDecoder decoder;  // a decoder process of this thread's own
               decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture);
           }) {}
@@ -62,18 +57,15 @@ public:
     void join() {
         if (thread.joinable()) thread.join();
     }
-    /// Waits for the decode and uploads it into `image`; false when either
-    /// failed, with why in failure.
-    ofPictureResult upload(ofImage& image) {
+    /// Waits for the decode: loaded, or why not.
+    const ofPictureResult& result() {
         join();
-        const ofPictureResult uploaded = decoded ? image.loadRows(picture.rows()) : decoded;
-        picture.reset();
-        return uploaded;
+        return decoded;
     }
     const namedFile file;
+    ofDecodedPicture picture;
 
 private:
-    ofDecodedPicture picture;
     ofPictureResult decoded;
     std::thread thread;
 };
@@ -85,6 +77,13 @@ void makeFolder(const namedFile& folder) {
     if (problem == ENOTDIR && failedAt == folder.path)
         renderFail("cannot write into " + folder.shown + ": it is not a folder");
     if (problem != 0) renderFail("cannot make the folder " + folder.shown + ": " + std::strerror(problem));
+}
+
+// A decoded picture uploaded whole into `image` (a gallery scales from
+// whole textures); the run ends when the card refuses it.
+void loadWhole(ofImage& image, const backgroundDecode& decoded) {
+    const ofPictureResult loaded = image.loadRows(decoded.picture.rows());
+    if (!loaded) renderFail(decoded.file.shown + ": " + loaded.text());
 }
 
 }  // namespace
@@ -112,39 +111,46 @@ int main(int argc, char** argv) {
     ofImage blend;
     shaderProgram shader;
     if (o.batch()) {
-        if (!ofSetupHeadless(1, 1, error)) renderFail("no OpenGL: " + error);
-        loadPicture(blend, o.blend);
-        const std::string shaderProblem = loadShaders(shader, o.shaders);
-        if (!shaderProblem.empty()) renderFail(shaderProblem);
-        makeFolder(o.outDir);
-        return renderBatch(o, shader, blend);
-    }
-
-    // One picture: both inputs decode on threads of their own while the
-    // context is made and the shaders build, then they are uploaded here.
-    ofImage base;
-    std::string shaderProblem;
-    ofPictureResult baseLoaded, blendLoaded;
-    {
-        backgroundDecode baseDecode(o.bases[0]), blendDecode(o.blend);
+        backgroundDecode blendDecode(o.blend);
         if (!ofSetupHeadless(1, 1, error)) {
-            baseDecode.join();
             blendDecode.join();
             renderFail("no OpenGL: " + error);
         }
-        shaderProblem = loadShaders(shader, o.shaders);
-        baseLoaded = baseDecode.upload(base);
-        // The drawing surface (a texture the base's size, allocated and
-        // cleared) is made while the blend still decodes; the draw finds it.
-        if (baseLoaded && !o.gallery) ofResizeHeadless(int(base.getWidth()), int(base.getHeight()), error);
-        blendLoaded = blendDecode.upload(blend);
+        const ofPictureResult blendDecoded = blendDecode.result();
+        if (!blendDecoded) renderFail(o.blend.shown + ": " + blendDecoded.text());
+        // A gallery scales the blend from one whole texture.
+        if (o.gallery) loadWhole(blend, blendDecode);
+        const std::string shaderProblem = loadShaders(shader, o.shaders);
+        if (!shaderProblem.empty()) renderFail(shaderProblem);
+        makeFolder(o.outDir);
+        return renderBatch(o, shader, blendDecode.picture.rows(), blend);
     }
-    if (!baseLoaded) renderFail(o.bases[0].shown + ": " + baseLoaded.text());
-    if (!blendLoaded) renderFail(o.blend.shown + ": " + blendLoaded.text());
+
+    // One picture: both inputs decode on threads of their own while the
+    // context is made and the shaders build.
+    backgroundDecode baseDecode(o.bases[0]), blendDecode(o.blend);
+    if (!ofSetupHeadless(1, 1, error)) {
+        baseDecode.join();
+        blendDecode.join();
+        renderFail("no OpenGL: " + error);
+    }
+    const std::string shaderProblem = loadShaders(shader, o.shaders);
+    const ofPictureResult baseDecoded = baseDecode.result(), blendDecoded = blendDecode.result();
+    if (!baseDecoded) renderFail(o.bases[0].shown + ": " + baseDecoded.text());
+    if (!blendDecoded) renderFail(o.blend.shown + ": " + blendDecoded.text());
     if (!shaderProblem.empty()) renderFail(shaderProblem);
-    renderedPicture picture;
-    if (!renderRequested(o, shader, base, blend, picture, error)) renderFail("cannot draw the picture: " + error);
-    if (!ofSaveImage(o.out.path, picture.rows(), o.save, error))
-        renderFail("cannot write " + o.out.shown + ": " + error);
+    renderOutcome outcome;
+    if (o.gallery) {
+        ofImage base;
+        loadWhole(base, baseDecode);
+        loadWhole(blend, blendDecode);
+        outcome = writeGallery(o, shader, base, blend, o.out.path, error);
+    } else {
+        const ofPixelRows& rows = baseDecode.picture.rows();
+        wholeInput base(rows), blendInput(blendDecode.picture.rows());
+        outcome = writeBlend(o, shader, base, rows.width, rows.height, blendInput, bandLayout(), o.out.path, error);
+    }
+    if (outcome == renderOutcome::drawFailed) renderFail("cannot draw the picture: " + error);
+    if (outcome != renderOutcome::written) renderFail("cannot write " + o.out.shown + ": " + error);
     return 0;
 }
