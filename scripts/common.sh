@@ -11,8 +11,9 @@ PACKAGE_PACKAGES="dpkg-dev"
 # the PNG encoder's files in the tests; ImageMagick, vips and GNU parallel
 # (vips on every core) are what renderBench measures the renderer against. The reference decoders: djpeg
 # (libjpeg-turbo-progs) for JPEG, cwebp and dwebp (webp) for WebP, PIL's
-# ImageCms for colour profiles, which come from colord-data.
-TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool $PACKAGE_PACKAGES lintian desktop-file-utils man-db
+# ImageCms for colour profiles, which come from colord-data. xclip reads and
+# fills the clipboard in the copy and paste tests.
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip $PACKAGE_PACKAGES lintian desktop-file-utils man-db
   imagemagick python3-pil libvips-tools parallel webp libjpeg-turbo-progs colord-data"
 
 # sudo can be used when it needs no password, or when someone is at the

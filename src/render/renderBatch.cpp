@@ -20,6 +20,7 @@
 #include "blendRender.h"
 #include "ofImage.h"
 #include "ofImageDecoder.h"
+#include "ofPathNames.h"
 #include "ofPictureBudget.h"
 #include "renderInputs.h"
 #include "renderProgress.h"
@@ -206,13 +207,7 @@ private:
 
 }  // namespace
 
-std::string batchOutputName(const std::string& base, const std::string& ending) {
-    const size_t slash = base.find_last_of('/');
-    std::string name = slash == std::string::npos ? base : base.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return name + ending;
-}
+std::string batchOutputName(const std::string& base, const std::string& ending) { return ofFileStem(base) + ending; }
 
 int renderBatch(const renderOptions& options, shaderProgram& shader, const ofPixelRows& blendRows, ofImage& blend) {
     std::vector<job> jobs(options.bases.size());

@@ -6,8 +6,6 @@
 //   quorvane-render [options] BASE BLEND OUT
 //   quorvane-render [options] --blend BLEND --out-dir DIR BASE...
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -72,11 +70,8 @@ private:
 
 // The output folder with its parents, as mkdir -p makes them.
 void makeFolder(const namedFile& folder) {
-    std::string failedAt;
-    const int problem = ofMakeFolders(folder.path, failedAt);
-    if (problem == ENOTDIR && failedAt == folder.path)
-        renderFail("cannot write into " + folder.shown + ": it is not a folder");
-    if (problem != 0) renderFail("cannot make the folder " + folder.shown + ": " + std::strerror(problem));
+    const std::string problem = ofMakeFoldersProblem(folder.path, folder.shown);
+    if (!problem.empty()) renderFail(problem);
 }
 
 // A decoded picture uploaded whole into `image` (a gallery scales from

@@ -57,10 +57,13 @@ void testApp::setup() {
     buildPanel();
     shader.load(shaderBase);
     if (!shader.loaded) tellUser("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
-    follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"}, places.imagesFolder);
+    followFolder();
     exporter.renderer = pictureExport::rendererBeside();
     if (!places.root.empty()) exporter.shadersFolder = places.root + "/data/shaders";
     exporter.exportsFolder = places.exportsFolder;
+    copier.renderer = exporter.renderer;
+    copier.shadersFolder = exporter.shadersFolder;
+    copier.scratch = &scratch;
 }
 
 // The panel's elements copy the global default colours when they are made,
@@ -75,13 +78,13 @@ void testApp::buildPanel() {
     defaultBackground.setBothColors(255, 255, 255, 10);
     panel.setTargetTab(0);
     panel.setTargetColumn(0);
-    panel.addDrawableElement("Base Texture", base.image, thumbnailSize, thumbnailSize);
+    baseThumbnail = panel.addDrawableElement("Base Texture", base.image, thumbnailSize, thumbnailSize);
     const int baseRow = base.fill(places.imagesFolder, 0, startBase);
     // The highlighted rows match the entries the two slots were filled from.
     base.attach(panel.addFileListerElement("Base Chooser", base.list, listerWidth, listerHeight), baseRow);
 
     panel.setTargetColumn(1);
-    panel.addDrawableElement("Blend Texture", blend.image, thumbnailSize, thumbnailSize);
+    blendThumbnail = panel.addDrawableElement("Blend Texture", blend.image, thumbnailSize, thumbnailSize);
     // Without a blend named, the first entry that is not the base.
     const int blendRow = blend.fill(places.imagesFolder, baseRow == 1 ? 0 : 1, startBlend);
     blend.attach(panel.addFileListerElement("Blend Chooser", blend.list, listerWidth, listerHeight), blendRow);
@@ -136,7 +139,7 @@ blendParams testApp::panelValues() {
     return values;
 }
 
-void testApp::exportShown() {
+exportPicture testApp::shownPicture() {
     // The framework reads names below data/ from the working folder (the
     // data root); the renderer, and a shell anywhere, get them whole.
     auto whole = [](const std::string& path) {
@@ -146,7 +149,11 @@ void testApp::exportShown() {
         return named[0] == '/' || !getcwd(folder, sizeof folder) ? named : std::string(folder) + "/" + named;
     };
     // Not params: a change in this turn reaches them only in the next update.
-    exportPicture picture{whole(base.shownPath), whole(blend.shownPath), panelValues()};
+    return {whole(base.shownPath), whole(blend.shownPath), panelValues()};
+}
+
+void testApp::exportShown() {
+    exportPicture picture = shownPicture();
     // The sheet on screen is the renderer's gallery in cells as wide.
     if (sheet.shown() && sheet.fits()) picture.galleryCellWidth = sheet.layout().cellWidth;
     exporter.request(picture);
@@ -161,9 +168,10 @@ void testApp::update() {
     view.setPicture(base.image.getWidth(), base.image.getHeight());
     sheet.setArea(pictureArea(), base.image.getWidth(), base.image.getHeight());
     exporter.poll();
-    // The loop draws nothing at rest: while an export runs, a turn now and
-    // then notices its end.
-    if (exporter.busy()) ofRedrawAt(ofGetElapsedTimeMillis() + exportPollMillis);
+    copier.poll();
+    // The loop draws nothing at rest: while an export or a copy runs, a turn
+    // now and then notices its end.
+    if (exporter.busy() || copier.busy()) ofRedrawAt(ofGetElapsedTimeMillis() + exportPollMillis);
 }
 
 ofRectangle testApp::pictureArea() {
@@ -181,6 +189,11 @@ std::string testApp::infoText() {
         mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : ofToString(mode);
     return "Base " + picture(base) + "  Blend " + picture(blend) + "  " + modeName + "  " +
            ofToString(int(std::lround(view.scale() * 100))) + " %";
+}
+
+void testApp::followFolder() {
+    follower.stop();
+    follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"}, places.imagesFolder);
 }
 
 void testApp::followFiles() {
@@ -280,13 +293,14 @@ void testApp::drawFrame() {
     const float infoHeight = infoShown ? drawTextStrip(infoText(), area.x, bottom, area.width, infoColour) : 0;
     // The name of the sheet's cell under the pointer shows in the strip
     // while no message does.
-    const int hovered = sheet.hoveredMode();
-    if (status.visible() || hovered < 0 || size_t(hovered) >= blendModeNames.size())
+    const int pointedMode = sheet.hoveredMode();
+    if (status.visible() || pointedMode < 0 || size_t(pointedMode) >= blendModeNames.size())
         status.draw(area.x, bottom - infoHeight, area.width);
-    else drawTextStrip(blendModeNames[size_t(hovered)], area.x, bottom - infoHeight, area.width, infoColour);
+    else drawTextStrip(blendModeNames[size_t(pointedMode)], area.x, bottom - infoHeight, area.width, infoColour);
     ofSetLineWidth(2);
     ofDisableSmoothing();
     panel.draw();
+    drawDropOutline();
     overlay.draw();
 }
 
@@ -306,12 +320,14 @@ testApp::frameInputs testApp::currentInputs() {
     inputs.infoShown = infoShown;
     inputs.sheet = sheet;
     if (status.visible()) inputs.message = status.text();
+    inputs.hovered = hovered;
     return inputs;
 }
 
 bool testApp::frameInputs::operator==(const frameInputs& o) const {
     return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden &&
-           view == o.view && infoShown == o.infoShown && sheet == o.sheet && message == o.message;
+           view == o.view && infoShown == o.infoShown && sheet == o.sheet && message == o.message &&
+           hovered == o.hovered;
 }
 
 // While the start-up message (or the list of keys) shows, a key only hides

@@ -27,9 +27,13 @@ const std::vector<viewerKey>& viewerKeys() {
         {{'0', 'f'}, "0 or f", "the whole picture", &testApp::fitPicture},
         {{'g'}, "g", "every blend mode at once (a click chooses one), or back", &testApp::toggleSheet},
         {{'e'}, "e", "export to a PNG: the blend at the picture's size, or the sheet", &testApp::exportShown},
+        {{ofControlKey('c')}, "Ctrl+C", "copy the blend, at the picture's own size", &testApp::copyShown},
+        {{ofControlKey('v')}, "Ctrl+V", "paste a picture (or a file) as the base", &testApp::pasteAsBase},
+        {{ofShiftControlKey('v')}, "Ctrl+Shift+V", "paste it as the blend", &testApp::pasteAsBlend},
         {{'i'}, "i", "information line on or off", &testApp::toggleInfo},
         {{OF_KEY_F1, '?'}, "F1 or ?", "this list", &testApp::showKeys},
         {{}, "drag", "moves a picture larger than its area", nullptr},
+        {{}, "drop files", "on the picture or a list: base, blend, both, a folder", nullptr},
         {{escapeKey}, "Escape", "quits", nullptr},
     };
     return table;
