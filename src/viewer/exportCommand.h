@@ -41,9 +41,6 @@ std::vector<std::string> exportArguments(const exportPicture& picture);
 /// "gallery".
 std::string exportName(const exportPicture& picture);
 
-/// The name of `path` without its folder and its last ending.
-std::string fileStem(const std::string& path);
-
 /// "STEM-MODE.png" in `folder`, or "STEM-MODE-2.png", "-3"...: the first
 /// path at which nothing (no file, folder or link) is there yet; "" when
 /// a thousand are taken.

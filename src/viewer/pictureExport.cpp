@@ -3,14 +3,11 @@
 #include "pictureExport.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "ofExecutable.h"
 #include "ofFolders.h"
 #include "ofLog.h"
+#include "ofPathNames.h"
 
 namespace {
 
@@ -18,30 +15,11 @@ namespace {
 // presses, not a key held down.
 constexpr size_t maxWaiting = 3;
 
-bool isProgram(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// The folder with its parents, as mkdir -p makes them; "" or why not.
-std::string makeFolder(const std::string& path) {
-    std::string failedAt;
-    const int problem = ofMakeFolders(path, failedAt);
-    if (problem == 0) return "";
-    if (problem == ENOTDIR && failedAt == path) return path + " is not a folder";
-    return "cannot make the folder " + failedAt + ": " + std::strerror(problem);
-}
-
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 std::string pictureExport::rendererBeside() {
     const std::string folder = ofExecutableFolder();
-    return !folder.empty() && isProgram(folder + "/quorvane-render") ? folder + "/quorvane-render" : "";
+    return !folder.empty() && ofIsProgram(folder + "/quorvane-render") ? folder + "/quorvane-render" : "";
 }
 
 void pictureExport::request(const exportPicture& picture) {
@@ -72,11 +50,11 @@ void pictureExport::start(const exportPicture& picture) {
     if (picture.base.empty() || picture.blend.empty()) return failed("no picture is shown");
     if (renderer.empty()) return failed("quorvane-render is not installed beside the viewer");
     if (exportsFolder.empty()) return failed("there is no folder to export into (no home folder is known)");
-    const std::string problem = makeFolder(exportsFolder);
+    const std::string problem = ofMakeFoldersProblem(exportsFolder, exportsFolder);
     if (!problem.empty()) return failed(problem);
     const std::string modeName = exportName(picture);
-    outPath = freeExportPath(exportsFolder, fileStem(picture.base), modeName);
-    if (outPath.empty()) return failed("every name for " + fileStem(picture.base) + "-" + modeName + " is taken");
+    outPath = freeExportPath(exportsFolder, ofFileStem(picture.base), modeName);
+    if (outPath.empty()) return failed("every name for " + ofFileStem(picture.base) + "-" + modeName + " is taken");
 
     command = {renderer};
     for (const std::string& word : exportArguments(picture)) command.push_back(word);
@@ -99,7 +77,7 @@ void pictureExport::finished() {
     for (const std::string& word : exportArguments(current)) batch.push_back(word);
     if (!shadersFolder.empty()) batch.insert(batch.end(), {"--shaders", shadersFolder});
     batch.insert(batch.end(), {"--blend", current.blend, "--out-dir", exportsFolder});
-    const std::string folder = folderOf(current.base);
+    const std::string folder = ofFolderOf(current.base);
     ofPrintLine(std::string(current.galleryCellWidth > 0 ? "The same gallery" : "The same blend") +
                 " for every picture of " + folder + ":");
     ofPrintLine("  " + shellLine(batch) + " " + shellWord(folder == "/" ? "" : folder) + "/*");

@@ -29,10 +29,6 @@ constexpr int infoColour = 0xFFFFFF;
 /// How often a turn looks at a running export, in milliseconds.
 constexpr uint64_t exportPollMillis = 100;
 
-bool inside(const ofRectangle& r, float x, float y) {
-    return x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height;
-}
-
 }  // namespace
 
 void testApp::startWith(const dataPlaces& where, const std::string& baseFile, const std::string& blendFile) {
@@ -184,10 +180,7 @@ std::string testApp::infoText() {
         return statusStrip::shortenMiddle(slot.fileName(), 28) + " " + ofToString(int(slot.image.getWidth())) +
                " x " + ofToString(int(slot.image.getHeight()));
     };
-    const int mode = params.blendMode;
-    const std::string modeName =
-        mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : ofToString(mode);
-    return "Base " + picture(base) + "  Blend " + picture(blend) + "  " + modeName + "  " +
+    return "Base " + picture(base) + "  Blend " + picture(blend) + "  " + blendModeName(params.blendMode) + "  " +
            ofToString(int(std::lround(view.scale() * 100))) + " %";
 }
 
@@ -361,15 +354,8 @@ void testApp::keyUp(int) {}
 void testApp::mouseMoved(int x, int y) {
     // Nothing else follows the pointer: only a new cell under it is a frame.
     // A panel moved over the sheet hides the cells under it.
-    const bool moved = overPanel(x, y) ? sheet.hover(-1, -1) : sheet.hover(float(x), float(y));
+    const bool moved = panel.covers(float(x), float(y)) ? sheet.hover(-1, -1) : sheet.hover(float(x), float(y));
     if (moved) ofRequestRedraw();
-}
-
-bool testApp::overPanel(int x, int y) {
-    // The panel's box as it shows (folded to its title bar or not).
-    ofRectangle box = panel.boundsRect;
-    if (panel.minimized) box.height = panel.titleBar.height;
-    return !panel.hidden && inside(box, float(x), float(y));
 }
 void testApp::windowResized(int, int) { invalidateFrame(); }
 
@@ -384,7 +370,7 @@ void testApp::mouseDrag(int x, int y, int button) {
 }
 void testApp::mouseDown(int x, int y, int button) {
     invalidateFrame();
-    const bool onPanel = overPanel(x, y);
+    const bool onPanel = panel.covers(float(x), float(y));
     panning = false;
     if (sheet.shown()) {
         bool twice = false;
@@ -392,7 +378,7 @@ void testApp::mouseDown(int x, int y, int button) {
         if (mode >= 0) chooseMode(mode);
         if (twice) sheet.hide();
     } else {
-        panning = button == 0 && !onPanel && inside(view.area(), float(x), float(y)) && view.canPan();
+        panning = button == 0 && !onPanel && guiBaseObject::insideRect(view.area(), float(x), float(y)) && view.canPan();
     }
     panX = x;
     panY = y;
@@ -407,5 +393,6 @@ void testApp::mouseScrolled(int x, int y, int notches) {
     invalidateFrame();
     if (panel.mouseScrolled(float(x), float(y), notches)) return;
     // The sheet shows every mode whole: nothing to zoom.
-    if (!sheet.shown() && inside(view.area(), float(x), float(y))) view.zoomAt(notches, float(x), float(y));
+    if (!sheet.shown() && guiBaseObject::insideRect(view.area(), float(x), float(y)))
+        view.zoomAt(notches, float(x), float(y));
 }

@@ -194,8 +194,6 @@ private:
     void stepMode(int step);
     /// Makes `mode` the blend mode as a pick in the drop-down makes it.
     void chooseMode(int mode);
-    /// Whether the window point (x, y) is on the panel as it shows.
-    bool overPanel(int x, int y);
 
     /// What a frame shows besides the panel's and the overlay's own state,
     /// which change only through input events.

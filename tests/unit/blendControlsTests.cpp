@@ -1,8 +1,8 @@
 // The table of blend controls that the panel, the frame cache, the draw pass
 // and quorvane-render are built from: rows that can stand for one control
 // each, start values that a default parameter set holds, a comparison that
-// sees every row, a gallery grid with a cell for every mode, and the sheet of
-// every mode fitted into an area.
+// sees every row, a gallery grid with a cell for every mode, a mode's name
+// by its number, and the sheet of every mode fitted into an area.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -133,6 +133,15 @@ TEST(ModeSheetLayout, APointIsInTheCellOfOneModeRowByRow) {
         EXPECT_EQ(sheet.modeAt(c.x, c.y), c.mode) << "(" << c.x << ", " << c.y << ")";
     EXPECT_EQ(sheet.cellX(7), 2 * 126);
     EXPECT_EQ(sheet.cellY(7), 102);
+}
+
+// The mode's name for a number of the list; any other number stays a number
+// (a settings file may hold one), never a name of the list nor a read past it.
+TEST(BlendModeNames, ANumberGivesItsNameAndANumberOfNoModeStaysANumber) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "Normal"}, {6, "Substract"}, {24, "Phoenix"}, {25, "25"}, {-1, "-1"}, {1000000, "1000000"},
+    };
+    for (const auto& [mode, name] : cases) EXPECT_EQ(blendModeName(mode), name) << mode;
 }
 
 }  // namespace
