@@ -19,6 +19,7 @@ std::vector<uint64_t> redrawTimes;
 std::vector<ofWatchedDescriptor> watched;
 long long framesShown = 0;
 long long lastInputMillis = 0;
+std::function<bool()> busyCheck;
 
 long long monotonicMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -72,11 +73,13 @@ std::vector<ofWatchedDescriptor> ofWatchedDescriptors() { return watched; }
 
 void ofNoteInput() { lastInputMillis = monotonicMillis(); }
 
+void ofSetBusyCheck(std::function<bool()> busy) { busyCheck = std::move(busy); }
+
 void ofNoteFrameShown() {
     ++framesShown;
     const int fd = frameLog();
     if (fd < 0) return;
-    const bool resting = ofMillisUntilDue(ofGetElapsedTimeMillis()) != 0;
+    const bool resting = ofMillisUntilDue(ofGetElapsedTimeMillis()) != 0 && !(busyCheck && busyCheck());
     char line[96];
     const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %d\n", framesShown, monotonicMillis(),
                                 lastInputMillis, resting ? 1 : 0);
