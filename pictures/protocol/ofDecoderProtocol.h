@@ -14,7 +14,9 @@
 //
 //            ◄───────────────────────────    rowsStarted (the rows' layout)
 //            ◄───────────────────────────    rowsDone (rows from the top done), again and again
-//            ◄───────────────────────────    pixelsReady (every row came from the file)
+//            ◄───────────────────────────    pixelsReady (every row came from the file,
+//                                            or, when askPixels accepts part of a
+//                                            picture, those above rowsFromFile)
 //                                            or refused (damaged after all)
 //
 // The shared memory is the program's: made from the header's promise,
@@ -36,7 +38,7 @@
 namespace ofDecoderProtocol {
 
 constexpr uint32_t magic = 0x43454451;  // "QDEC" in the bytes of a little-endian word
-constexpr uint32_t version = 4;
+constexpr uint32_t version = 5;
 /// The decoder's end of the socket pair, in the decoder process.
 constexpr int socketDescriptor = 3;
 /// How long a decoder may take to start and confine itself, in ms: its
@@ -62,6 +64,7 @@ struct request {
     int32_t maxSide = 0;     ///< askHeader: the longest side the program takes
     uint64_t maxBytes = 0;   ///< askHeader: the most bytes the load may hold
     uint64_t memoryBytes = 0;  ///< askPixels: the size of the shared memory it carries
+    uint32_t acceptPartial = 0;  ///< askPixels: a file that ends early is answered as far as its rows decoded
     char name[nameBytes] = {};
 };
 
@@ -72,6 +75,7 @@ struct reply {
     int32_t width = 0, height = 0, channels = 0;
     uint32_t blueFirst = 0;  ///< pixelsReady, rowsStarted: colour bytes blue, green, red (, alpha)
     int32_t rows = 0;        ///< rowsDone: how many rows from the top are done
+    int32_t rowsFromFile = 0;  ///< pixelsReady: the rows from the top the file gave; the rest are zero
     uint64_t loadBytes = 0;  ///< headerRead: every byte the load will hold
     // pixelsReady and rowsStarted (a pixelsReady that ends rows repeats rowsStarted's layout):
     int64_t rowStride = 0;      ///< from one row to the next; negative when rows lie bottom up

@@ -20,6 +20,9 @@ struct renderOptions {
     bool gallery = false;
     int cellWidth = 0;  ///< 0: the default
     bool keepAlpha = false;
+    /// A JPEG or PNG input that ends early is rendered as far as it decodes
+    /// (the rest transparent) instead of refused.
+    bool partial = false;
     ofImageSaveOptions save;
     std::string shaders;  ///< absolute; "" for the viewer's own
     namedFile blend;
