@@ -98,3 +98,70 @@ void drawBlendPassPart(shaderProgram& shader, ofImage& base, ofImage& blend, con
         return;
     }
 }
+
+namespace {
+
+// The deepest level both pictures have, at most the one for `scale`, with
+// the program made current, its uniforms set and the blend's level bound:
+// the base's level (null when nothing is loaded) and its number.
+ofTexture* beginLevelPass(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, float scale,
+                          int& level) {
+    // Both pictures from the same level: the shader reads the blend at the
+    // base's texel position.
+    for (level = ofTextureLevels::levelFor(scale); level >= 0; --level) {
+        ofTextureTiles* baseTiles = base.getLevel(level);
+        ofTexture* baseLevel = baseTiles ? &baseTiles->first() : nullptr;
+        if (!baseLevel) {
+            if (level == 0) return nullptr;  // nothing loaded
+            continue;
+        }
+        ofTextureTiles* blendTiles = level > 0 ? blend.getLevel(level) : nullptr;
+        ofTexture* blendLevel = blendTiles ? &blendTiles->first() : nullptr;
+        if (level > 0 && blend.getWidth() > 0 && !blendLevel) continue;
+        setUniforms(shader, params);
+        // An unloaded blend is asked for its texture as in the plain pass.
+        if (blendLevel) shader.bindTexture("texBlend", *blendLevel, 1);
+        else shader.bindTexture("texBlend", blend, 1);
+        return baseLevel;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void drawBlendPassModes(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params,
+                        const std::vector<blendPassCell>& cells) {
+    const float width = base.getWidth(), height = base.getHeight();
+    if (cells.empty() || !(width > 0) || !(height > 0)) return;
+    if (inTiles(base, blend)) {
+        // Each cell by the pass over tiles.
+        for (const blendPassCell& cell : cells) {
+            blendParams inCell = params;
+            inCell.blendMode = cell.mode;
+            drawBlendPassPart(shader, base, blend, inCell, cell.screen, ofRectangle(0, 0, width, height));
+        }
+        return;
+    }
+    const ofRectangle& first = cells.front().screen;
+    const float scale = std::min(first.width / width, first.height / height);
+    if (ofTextureLevels::levelFor(scale) == 0) {
+        // At the base's size or larger: the plain pass, stretched.
+        beginPass(shader, blend, params);
+        for (const blendPassCell& cell : cells) {
+            shader.setInt("blendmode", cell.mode);
+            base.draw(cell.screen.x, cell.screen.y, cell.screen.width, cell.screen.height);
+        }
+        shader.deactivate();
+        return;
+    }
+    int level = 0;
+    ofTexture* baseLevel = beginLevelPass(shader, base, blend, params, scale, level);
+    if (!baseLevel) return;
+    const float f = std::ldexp(1.0f, -level);
+    for (const blendPassCell& cell : cells) {
+        shader.setInt("blendmode", cell.mode);
+        baseLevel->drawSubsection(cell.screen.x, cell.screen.y, cell.screen.width, cell.screen.height, 0, 0,
+                                  width * f, height * f);
+    }
+    shader.deactivate();
+}
