@@ -23,6 +23,7 @@
 #include <thread>
 #include <utility>
 
+#include "ofAnimationReply.h"
 #include "ofDecoderProtocol.h"
 #include "ofExecutable.h"
 #include "ofPictureFile.h"
@@ -336,23 +337,27 @@ void ofImageDecoder::startNext() {
 
 ofPictureResult ofImageDecoder::load(const std::string& path, int maxSide, const ofPictureDelivery& delivery) {
     ofDecodedPicture picture;
-    const ofPictureResult result = decode(path, maxSide, ofMaxDecodedBytes, picture, delivery.sized, delivery.rowsDone);
-    if (result && delivery.decoded) delivery.decoded(picture.rows());
+    ofAnimationPtr frames;
+    const ofPictureResult result = decode(path, maxSide, ofMaxDecodedBytes, picture, delivery.sized, delivery.rowsDone,
+                                          delivery.animated ? &frames : nullptr);
+    if (result && frames) delivery.animated(frames);
+    else if (result && delivery.decoded) delivery.decoded(picture.rows());
     return result;
 }
 
 ofPictureResult ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
-                                       const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded) {
+                                       const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded,
+                                       ofAnimationPtr* frames) {
     if (path.empty()) return {ofRefusalKind::cannotBeRead, "no file was named"};
     if (maxSide <= 0) return {ofRefusalKind::tooLargeForCard, "no side is allowed"};
     maxSide = std::min(maxSide, protocol::maxSide);
-    attempt tried = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded);
+    attempt tried = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded, frames);
     if (tried.result == outcome::decoderGone) {
         // Gone before it said a word of this picture: killed, or ended while
         // idle. The picture gets one fresh decoder; one that dies of the
         // picture's own header dies again.
         stop();
-        tried = start() ? request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded)
+        tried = start() ? request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded, frames)
                         : attempt{outcome::refused, unavailable()};
     }
     // A decoder that broke down without a word of why: the picture is taken
@@ -370,7 +375,7 @@ ofPictureResult ofImageDecoder::decode(const std::string& path, int maxSide, uin
 
 ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int maxSide, uint64_t maxBytes,
                                                 ofDecodedPicture& out, const ofWhileDecoding& whileDecoding,
-                                                const ofRowsDecoded& rowsDecoded) {
+                                                const ofRowsDecoded& rowsDecoded, ofAnimationPtr* frames) {
     // The file is opened here, where the user's rights and the program's
     // rules apply; the decoder only reads the descriptor it is handed.
     const int file = ofOpenPictureFile(path);
@@ -394,6 +399,7 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
     protocol::request ask = requestOf(protocol::askHeader);
     ask.maxSide = maxSide;
     ask.maxBytes = maxBytes;
+    ask.wantFrames = frames ? 1 : 0;
     const std::string name = path.substr(path.find_last_of('/') + 1);
     std::memcpy(ask.name, name.data(), std::min(name.size(), sizeof ask.name - 1));
     const bool sent = protocol::sendMessage(socket, &ask, sizeof ask, file);
@@ -409,6 +415,9 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
         return {outcome::decoderBroke, {}};
     }
     if (header.kind == protocol::refused) return refusedFor(header);
+    // Frames come only to a program that asked for them.
+    if (header.frameCount != 0)
+        return frames ? receiveFrames(header, maxSide, maxBytes, *frames) : attempt{outcome::decoderBroke, {}};
     // It was told the limits: a promise past them is no honest answer.
     if (!promiseAcceptable(header, maxSide, maxBytes)) return {outcome::decoderBroke, {}};
 
@@ -468,6 +477,35 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
     }
     out = std::move(picture);
     return {outcome::decoded, {}};
+}
+
+ofImageDecoder::attempt ofImageDecoder::receiveFrames(const protocol::reply& header, int maxSide, uint64_t maxBytes,
+                                                      ofAnimationPtr& frames) {
+    if (!ofAnimationPromiseAcceptable(header, maxSide, maxBytes)) return {outcome::decoderBroke, {}};
+    const uint64_t memoryBytes = ofAnimationMemoryBytes(header);
+    const int shared = sealedMemory(memoryBytes);
+    if (shared < 0) return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory for its frames"}};
+    protocol::request askPixels = requestOf(protocol::askPixels);
+    askPixels.memoryBytes = memoryBytes;
+    if (!protocol::sendMessage(process->socket(), &askPixels, sizeof askPixels, shared)) {
+        close(shared);
+        return {outcome::decoderBroke, {}};
+    }
+    const auto deadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(2 * memoryBytes));
+    protocol::reply reply;
+    int unexpected = -1;
+    const received got = receiveReply(process->socket(), deadline, reply, unexpected);
+    if (unexpected >= 0) close(unexpected);
+    attempt tried = {outcome::decoderBroke, got == received::end ? crashed : ofPictureResult()};
+    if (got == received::reply && unexpected < 0 && reply.kind == protocol::refused) {
+        tried = refusedFor(reply);
+    } else if (got == received::reply && unexpected < 0 && ofFramesAcceptable(reply, header)) {
+        frames = ofMapAnimation(shared, reply);
+        tried = frames ? attempt{outcome::decoded, {}}
+                       : attempt{outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory to map its frames"}};
+    }
+    close(shared);
+    return tried;
 }
 
 ofImageDecoder::attempt ofImageDecoder::receiveRows(const protocol::reply& layout, clock::time_point deadline,

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "ofAnimation.h"
 #include "ofDecoderProcess.h"
 #include "ofDecoderProtocol.h"
 #include "ofPictureBudget.h"
@@ -96,8 +97,12 @@ public:
     /// time more rows are done, between the waits for the next (to upload
     /// them meanwhile); it has seen every row once decode has loaded, and
     /// may have seen some of a picture that fails after all.
+    /// With `frames`, an animation (an animated GIF or WebP) comes instead
+    /// as every frame of it, composed, into `*frames`, `out` untouched (and
+    /// neither callback runs); a still picture comes into `out` as ever.
     ofPictureResult decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
-                           const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {});
+                           const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {},
+                           ofAnimationPtr* frames = nullptr);
 
     /// The picture source's load: decode within the budget of one load
     /// (ofMaxDecodedBytes), the rows handed on as they come.
@@ -124,7 +129,10 @@ private:
         ofPictureResult why;
     };
     attempt request(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
-                    const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded);
+                    const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded, ofAnimationPtr* frames);
+    /// After the decoder's header of an animation: its frames.
+    attempt receiveFrames(const ofDecoderProtocol::reply& header, int maxSide, uint64_t maxBytes,
+                          ofAnimationPtr& frames);
     /// After the decoder's rowsStarted `layout`: its words until every row
     /// of `picture` is done, handed on to `rowsDecoded` as they come.
     attempt receiveRows(const ofDecoderProtocol::reply& layout, std::chrono::steady_clock::time_point deadline,
