@@ -11,7 +11,9 @@
 #include "ofPictureSource.h"
 #include "ofUtils.h"
 
-ofPictureResult ofImage::loadPicture(const std::string& path) {
+ofPictureResult ofImage::loadPicture(const std::string& path) { return loadPicture(path, nullptr); }
+
+ofPictureResult ofImage::loadPicture(const std::string& path, ofAnimationPtr* frames) {
     if (path.empty()) return {ofRefusalKind::cannotBeRead, "no file was named"};
     ofPictureSource* source = ofGetPictureSource();
     if (!source) return {ofRefusalKind::decoderUnavailable, "no picture decoder is installed in this program"};
@@ -30,8 +32,24 @@ ofPictureResult ofImage::loadPicture(const std::string& path) {
     delivery.decoded = [&](const ofPixelRows& rows) {
         adopted = adopt(rows, next, uploadedRows > 0 && uploadedRows == rows.height);
     };
+    ofAnimationPtr animation;
+    if (frames)
+        delivery.animated = [&](const ofAnimationPtr& all) {
+            adopted = adopt(all->frame(0), next, false);
+            if (adopted) animation = all;
+        };
     const ofPictureResult decoded = source->load(ofToDataPath(path), ofTexture::maxTextureSize(), delivery);
+    if (decoded && adopted && frames) *frames = animation;
     return decoded ? adopted : decoded;
+}
+
+ofPictureResult ofImage::showFrame(const ofPixelRows& rows) {
+    if (texture.bAllocated() && rows.width == width && rows.height == height && rows.channels == channels &&
+        texture.loadRows(rows)) {
+        levels.clear();
+        return {};
+    }
+    return loadRows(rows);
 }
 
 ofPictureResult ofImage::loadRows(const ofPixelRows& rows) {

@@ -8,3 +8,6 @@ quorvane_test(renderBatchE2eTests e2e SOURCES e2e/renderBatchTests.cpp)
 add_dependencies(renderBatchE2eTests quorvane-render)
 # Output names and printable names of a batch, without OpenGL.
 quorvane_test(renderNamingUnitTests unit SOURCES unit/renderNamingTests.cpp LIBS rendering)
+# Animated inputs: single frames, the blended animation as WebP, batches.
+quorvane_test(animationRenderE2eTests e2e SOURCES e2e/animationRenderTests.cpp)
+add_dependencies(animationRenderE2eTests quorvane-render quorvane-decoder)

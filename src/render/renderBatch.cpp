@@ -19,6 +19,7 @@
 #include "ofImage.h"
 #include "ofPictureBudget.h"
 #include "ofTexture.h"
+#include "renderAnimation.h"
 #include "renderInputs.h"
 #include "renderProgress.h"
 
@@ -29,6 +30,7 @@ struct job {
     namedFile out;
     std::string failure;  ///< set once the picture has failed
     ofDecodedPicture picture;
+    ofAnimationPtr frames;  ///< an animated base's, when its frames are wanted
     bool decoded = false;  ///< the decoding stage is done with it
 };
 
@@ -63,8 +65,9 @@ void planOutputs(const renderOptions& o, std::vector<job>& jobs) {
 
 class pipeline {
 public:
-    pipeline(const renderOptions& o, shaderProgram& shader, ofImage& blend, std::vector<job>& jobs)
-        : o(o), shader(shader), blend(blend), jobs(jobs), progress(jobs.size(), isatty(STDERR_FILENO) == 1) {
+    pipeline(const renderOptions& o, shaderProgram& shader, ofImage& blend, const ofAnimation* blendFrames,
+             std::vector<job>& jobs)
+        : o(o), shader(shader), blend(blend), blendFrames(blendFrames), jobs(jobs), progress(jobs.size(), isatty(STDERR_FILENO) == 1) {
         const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
         encoderCount = std::clamp(cores / 4, 1, 4);
         maxPending = size_t(encoderCount) + 1;
@@ -101,7 +104,10 @@ private:
             }
             job& j = jobs[i];
             std::string why = j.failure.empty() ? unreadablePicture(j.base.path) : j.failure;
-            if (why.empty()) why = decoder.decode(j.base.path, maxSide, ofMaxDecodedBytes, j.picture).text();
+            if (why.empty())
+                why = decoder.decode(j.base.path, maxSide, ofMaxDecodedBytes, j.picture, {}, {},
+                                     animationWanted(o) ? &j.frames : nullptr)
+                          .text();
             {
                 std::lock_guard<std::mutex> hold(lock);
                 j.failure = why;
@@ -124,13 +130,21 @@ private:
             progress.drawing(j.base.shown);
             renderedPicture picture;
             std::string why = j.failure;
-            if (why.empty()) why = base.loadRows(j.picture.rows()).text();
+            if (why.empty()) why = base.loadRows(j.frames ? j.frames->frame(0) : j.picture.rows()).text();
             j.picture.reset();
             {
                 std::lock_guard<std::mutex> hold(lock);
                 drawnUpTo = i;
             }
             changed.notify_all();
+            if (why.empty() && (j.frames || blendFrames || o.frame > 0)) {
+                // An animation is drawn and written here, frame by frame.
+                why = renderAnimation(o, shader, base, blend, j.frames.get(), blendFrames, j.out);
+                j.frames.reset();
+                if (why.empty()) progress.written();
+                else progress.failed(j.base.shown, why);
+                continue;
+            }
             if (why.empty() && !renderRequested(o, shader, base, blend, picture, why)) why = "cannot be drawn: " + why;
             if (!why.empty()) {
                 progress.failed(j.base.shown, why);
@@ -169,6 +183,7 @@ private:
     const renderOptions& o;
     shaderProgram& shader;
     ofImage& blend;
+    const ofAnimation* blendFrames;
     std::vector<job>& jobs;
     renderProgress progress;
     const int maxSide = ofTexture::maxTextureSize();  // asked on the GL thread
@@ -192,9 +207,9 @@ std::string batchOutputName(const std::string& base, const std::string& ending) 
     return name + ending;
 }
 
-int renderBatch(const renderOptions& options, shaderProgram& shader, ofImage& blend) {
+int renderBatch(const renderOptions& options, shaderProgram& shader, ofImage& blend, const ofAnimation* blendFrames) {
     std::vector<job> jobs(options.bases.size());
     for (size_t i = 0; i < jobs.size(); ++i) jobs[i].base = options.bases[i];
     planOutputs(options, jobs);
-    return pipeline(options, shader, blend, jobs).run();
+    return pipeline(options, shader, blend, blendFrames, jobs).run();
 }

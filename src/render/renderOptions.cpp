@@ -267,6 +267,12 @@ std::vector<optionRow> makeOptionTable() {
             p.o.cellWidth = parseWhole("--cell-width", text, 1, largestCellWidth, " of pixels");
         });
 
+    add("--frame", "N",
+        "of an animated BASE or BLEND (GIF, WebP), frame N alone, from 0;\nwithout it a .webp OUT is the whole blended animation, with\nits delays and loop count, and any other OUT frame 0",
+        [](parsing& p, const std::string& text) {
+            p.o.frame = parseWhole("--frame", text, 0, 1000000, " of a frame");
+        });
+
     section(add("--format", "TYPE", "with --out-dir: " + formatNames() + " (png)",
                 [](parsing& p, const std::string& text) {
                     p.o.save.type = parseFormat(text);

@@ -19,6 +19,7 @@ struct renderOptions {
     blendParams params;
     bool gallery = false;
     int cellWidth = 0;  ///< 0: the default
+    int frame = -1;     ///< --frame N of an animated input, from 0; -1: none named
     bool keepAlpha = false;
     ofImageSaveOptions save;
     std::string shaders;  ///< absolute; "" for the viewer's own

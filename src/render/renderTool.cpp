@@ -22,6 +22,7 @@
 #include "ofImageSave.h"
 #include "ofLog.h"
 #include "ofPictureSource.h"
+#include "renderAnimation.h"
 #include "renderBatch.h"
 #include "renderInputs.h"
 #include "renderOptions.h"
@@ -32,11 +33,6 @@ namespace {
 void checkReadable(const namedFile& file) {
     const std::string why = unreadablePicture(file.path);
     if (!why.empty()) renderFail(file.shown + " " + why);
-}
-
-void loadPicture(ofImage& image, const namedFile& file) {
-    const ofPictureResult loaded = image.loadPicture(file.path);
-    if (!loaded) renderFail(file.shown + ": " + loaded.text());
 }
 
 // "" when the shaders built, else why not: the first line of their log.
@@ -51,12 +47,14 @@ std::string loadShaders(shaderProgram& shader, const std::string& folder) {
 // A picture decoding on a thread of its own, started at once.
 class backgroundDecode {
 public:
-    explicit backgroundDecode(const namedFile& file)
-        : file(file), thread([this] {
+    /// With `withFrames`, an animation comes with every frame.
+    backgroundDecode(const namedFile& file, bool withFrames)
+        : file(file), thread([this, withFrames] {
               // The card's limit is not known before the context is made;
               // the upload refuses what it cannot hold.
               ofImageDecoder decoder;  // a decoder process of this thread's own
-              decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture);
+              decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture,
+                                       {}, {}, withFrames ? &frames : nullptr);
           }) {}
     ~backgroundDecode() { join(); }
     void join() {
@@ -66,11 +64,14 @@ public:
     /// failed, with why in failure.
     ofPictureResult upload(ofImage& image) {
         join();
-        const ofPictureResult uploaded = decoded ? image.loadRows(picture.rows()) : decoded;
+        const ofPictureResult uploaded =
+            !decoded ? decoded : frames ? image.loadRows(frames->frame(0)) : image.loadRows(picture.rows());
         picture.reset();
         return uploaded;
     }
     const namedFile file;
+    /// The animation's frames, null for a still picture.
+    ofAnimationPtr frames;
 
 private:
     ofDecodedPicture picture;
@@ -113,11 +114,13 @@ int main(int argc, char** argv) {
     shaderProgram shader;
     if (o.batch()) {
         if (!ofSetupHeadless(1, 1, error)) renderFail("no OpenGL: " + error);
-        loadPicture(blend, o.blend);
+        ofAnimationPtr blendFrames;
+        const ofPictureResult loaded = blend.loadPicture(o.blend.path, animationWanted(o) ? &blendFrames : nullptr);
+        if (!loaded) renderFail(o.blend.shown + ": " + loaded.text());
         const std::string shaderProblem = loadShaders(shader, o.shaders);
         if (!shaderProblem.empty()) renderFail(shaderProblem);
         makeFolder(o.outDir);
-        return renderBatch(o, shader, blend);
+        return renderBatch(o, shader, blend, blendFrames.get());
     }
 
     // One picture: both inputs decode on threads of their own while the
@@ -125,8 +128,9 @@ int main(int argc, char** argv) {
     ofImage base;
     std::string shaderProblem;
     ofPictureResult baseLoaded, blendLoaded;
+    ofAnimationPtr baseFrames, blendFrames;
     {
-        backgroundDecode baseDecode(o.bases[0]), blendDecode(o.blend);
+        backgroundDecode baseDecode(o.bases[0], animationWanted(o)), blendDecode(o.blend, animationWanted(o));
         if (!ofSetupHeadless(1, 1, error)) {
             baseDecode.join();
             blendDecode.join();
@@ -138,10 +142,17 @@ int main(int argc, char** argv) {
         // cleared) is made while the blend still decodes; the draw finds it.
         if (baseLoaded && !o.gallery) ofResizeHeadless(int(base.getWidth()), int(base.getHeight()), error);
         blendLoaded = blendDecode.upload(blend);
+        baseFrames = baseDecode.frames;
+        blendFrames = blendDecode.frames;
     }
     if (!baseLoaded) renderFail(o.bases[0].shown + ": " + baseLoaded.text());
     if (!blendLoaded) renderFail(o.blend.shown + ": " + blendLoaded.text());
     if (!shaderProblem.empty()) renderFail(shaderProblem);
+    if (baseFrames || blendFrames || o.frame > 0) {
+        const std::string why = renderAnimation(o, shader, base, blend, baseFrames.get(), blendFrames.get(), o.out);
+        if (!why.empty()) renderFail(why);
+        return 0;
+    }
     renderedPicture picture;
     if (!renderRequested(o, shader, base, blend, picture, error)) renderFail("cannot draw the picture: " + error);
     if (!ofSaveImage(o.out.path, picture.rows(), o.save, error))

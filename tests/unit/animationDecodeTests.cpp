@@ -9,19 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "animationWriters.h"
+#include "animationSamples.h"
 #include "ofImageDecoder.h"
 #include "tempFolder.h"
 
 namespace {
 
-struct Expected {
-    std::vector<std::string> frames;  ///< letters, rows joined by '/'
-    std::vector<int> delaysMs;
-    int loops;
-};
-
-void expectFrames(const ofAnimationPtr& animation, const Expected& expected, const std::string& name) {
+void expectFrames(const ofAnimationPtr& animation, const AnimationSample& expected, const std::string& name) {
     ASSERT_TRUE(animation) << name;
     ASSERT_EQ(animation->frameCount(), int(expected.frames.size())) << name;
     EXPECT_EQ(animation->loopCount(), expected.loops) << name;
@@ -39,40 +33,14 @@ ofPictureResult decodeFrames(const std::string& path, ofAnimationPtr& frames, of
     return decoder.decode(path, 4096, maxBytes, still, {}, {}, &frames);
 }
 
-// A 4 x 4 screen: a red frame kept; green at the top left cleared to the
-// background after it; blue at the bottom right put back as it was; yellow
-// from a local palette with transparent holes.
-const std::vector<AnimationFrame> gifFrames = {
-    {0, 0, 4, 4, "RRRRRRRRRRRRRRRR", 1, true, 0},
-    {0, 0, 2, 2, "GGGG", 2, true, 1},
-    {2, 2, 2, 2, "BBBB", 3, true, 5},
-    {2, 0, 2, 2, "Y..Y", 0, true, 20, true},
-};
-const Expected gifExpected = {{"RRRR/RRRR/RRRR/RRRR", "GGRR/GGRR/RRRR/RRRR", "..RR/..RR/RRBB/RRBB", "..YR/..RY/RRRR/RRRR"},
-                              {100, 100, 50, 200},
-                              3};
-
-// A 4 x 4 canvas: red for 0 ms; green with transparent pixels blended at
-// the bottom right, then disposed of; blue put at the top left; yellow put
-// in place (not blended) with transparent pixels, for 5 ms.
-const std::vector<AnimationFrame> webpFrames = {
-    {0, 0, 4, 4, "RRRRRRRRRRRRRRRR", 0, false, 0},
-    {2, 2, 2, 2, "G..G", 2, true, 30},
-    {0, 0, 2, 2, "BBBB", 0, false, 40},
-    {2, 0, 2, 2, ".YY.", 0, false, 5},
-};
-const Expected webpExpected = {{"RRRR/RRRR/RRRR/RRRR", "RRRR/RRRR/RRGR/RRRG", "BBRR/BBRR/RR../RR..", "BB.Y/BBY./RR../RR.."},
-                               {100, 30, 40, 100},
-                               2};
-
 TEST(AnimationDecode, FramesAreComposedAsBrowsersComposeThem) {
     TempFolder folder;
-    ASSERT_TRUE(writeFile(folder.path("a.gif"), gifAnimation(4, 4, gifFrames, 3)));
-    ASSERT_TRUE(writeFile(folder.path("a.webp"), webpAnimation(4, 4, webpFrames, 2)));
+    ASSERT_TRUE(writeFile(folder.path("a.gif"), gifFileOf(gifSample)));
+    ASSERT_TRUE(writeFile(folder.path("a.webp"), webpFileOf(webpSample)));
     struct Case {
         const char* file;
-        const Expected& expected;
-    } cases[] = {{"a.gif", gifExpected}, {"a.webp", webpExpected}};
+        const AnimationSample& expected;
+    } cases[] = {{"a.gif", gifSample}, {"a.webp", webpSample}};
     for (const Case& c : cases) {
         ofAnimationPtr frames;
         ofDecodedPicture still;
@@ -86,9 +54,9 @@ TEST(AnimationDecode, FramesAreComposedAsBrowsersComposeThem) {
 TEST(AnimationDecode, StillsStayStillsAndAnAnimationComesAsAStillUnlessAskedForFrames) {
     TempFolder folder;
     // Blocks without a loop extension form one picture, as before.
-    ASSERT_TRUE(writeFile(folder.path("blocks.gif"), gifAnimation(4, 4, gifFrames, 0, false)));
-    ASSERT_TRUE(writeFile(folder.path("one.webp"), webpAnimation(4, 4, {webpFrames[0]}, 0)));
-    ASSERT_TRUE(writeFile(folder.path("a.gif"), gifAnimation(4, 4, gifFrames, 3)));
+    ASSERT_TRUE(writeFile(folder.path("blocks.gif"), gifAnimation(4, 4, gifSample.stored, 0, false)));
+    ASSERT_TRUE(writeFile(folder.path("one.webp"), webpAnimation(4, 4, {webpSample.stored[0]}, 0)));
+    ASSERT_TRUE(writeFile(folder.path("a.gif"), gifFileOf(gifSample)));
     for (const char* file : {"blocks.gif", "one.webp"}) {
         ofAnimationPtr frames;
         ofDecodedPicture still;
