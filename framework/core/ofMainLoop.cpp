@@ -19,6 +19,7 @@ std::vector<uint64_t> redrawTimes;
 std::vector<ofWatchedDescriptor> watched;
 long long framesShown = 0;
 long long lastInputMillis = 0;
+std::string frameLogNote;
 
 long long monotonicMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -72,14 +73,17 @@ std::vector<ofWatchedDescriptor> ofWatchedDescriptors() { return watched; }
 
 void ofNoteInput() { lastInputMillis = monotonicMillis(); }
 
+void ofSetFrameLogNote(const std::string& note) { frameLogNote = note.substr(0, 64); }
+
 void ofNoteFrameShown() {
     ++framesShown;
     const int fd = frameLog();
     if (fd < 0) return;
     const bool resting = ofMillisUntilDue(ofGetElapsedTimeMillis()) != 0;
-    char line[96];
-    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %d\n", framesShown, monotonicMillis(),
-                                lastInputMillis, resting ? 1 : 0);
+    char line[160];
+    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %d%s%s\n", framesShown, monotonicMillis(),
+                                lastInputMillis, resting ? 1 : 0, frameLogNote.empty() ? "" : " ",
+                                frameLogNote.c_str());
     if (n > 0 && write(fd, line, size_t(n)) < 0) {
         // A test's log that cannot be written changes nothing for the viewer.
     }

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 /// A frame (update, draw, swap) at the next turn the frame rate allows.
@@ -50,3 +51,6 @@ void ofNoteInput();
 /// right away, so a test knows the screen is steady without counting swaps
 /// or sleeping.
 void ofNoteFrameShown();
+/// Words the program adds at the end of each frame log line from now on
+/// (what the frame showed, for a test to read; "" adds nothing).
+void ofSetFrameLogNote(const std::string& note);

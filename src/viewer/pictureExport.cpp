@@ -117,11 +117,14 @@ void pictureExport::start(const exportPicture& picture) {
     const int mode = picture.params.blendMode;
     const std::string modeName =
         mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : std::to_string(mode);
-    outPath = freeExportPath(exportsFolder, fileStem(picture.base), modeName);
-    if (outPath.empty()) return failed("every name for " + fileStem(picture.base) + "-" + modeName + " is taken");
+    // A frame of an animation is named after its number.
+    const std::string named = picture.frame >= 0 ? modeName + "-frame" + std::to_string(picture.frame) : modeName;
+    outPath = freeExportPath(exportsFolder, fileStem(picture.base), named, exportEnding(picture));
+    if (outPath.empty()) return failed("every name for " + fileStem(picture.base) + "-" + named + " is taken");
 
     command = {renderer};
     for (const std::string& word : blendArguments(picture.params)) command.push_back(word);
+    for (const std::string& word : animationArguments(picture)) command.push_back(word);
     if (!shadersFolder.empty()) command.insert(command.end(), {"--shaders", shadersFolder});
     command.insert(command.end(), {picture.base, picture.blend, outPath});  // absolute: never taken for options
 
@@ -200,6 +203,8 @@ void pictureExport::finished(int status) {
     // The batch form: the same blend for every picture of the base's folder.
     std::vector<std::string> batch = {renderer};
     for (const std::string& word : blendArguments(current.params)) batch.push_back(word);
+    for (const std::string& word : animationArguments(current)) batch.push_back(word);
+    if (current.animation && current.frame < 0) batch.insert(batch.end(), {"--format", "webp"});
     if (!shadersFolder.empty()) batch.insert(batch.end(), {"--shaders", shadersFolder});
     batch.insert(batch.end(), {"--blend", current.blend, "--out-dir", exportsFolder});
     const std::string folder = folderOf(current.base);

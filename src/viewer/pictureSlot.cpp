@@ -42,9 +42,11 @@ void pictureSlot::attach(guiTypeFileLister* listerOfList, int row) {
 }
 
 bool pictureSlot::load(const std::string& path) {
-    const ofPictureResult loaded = image.loadPicture(path);
+    ofAnimationPtr loadedFrames;
+    const ofPictureResult loaded = image.loadPicture(path, &loadedFrames);
     if (loaded) {
         shownPath = path;
+        frames = loadedFrames;
         if (refitted) refitted->fit();
         return true;
     }

@@ -26,6 +26,9 @@ public:
     /// The panel's lister of `list`; null until the panel has one.
     guiTypeFileLister* lister = nullptr;
     ofImage image;
+    /// An animated picture's frames (the image shows one of them); null for
+    /// a still picture.
+    ofAnimationPtr frames;
     /// The file the picture came from (as given to load); "" before one loaded.
     std::string shownPath;
 

@@ -136,7 +136,7 @@ blendParams testApp::panelValues() {
     return values;
 }
 
-void testApp::exportShown() {
+void testApp::exportBlend(bool frameOnly) {
     // The framework reads names below data/ from the working folder (the
     // data root); the renderer, and a shell anywhere, get them whole.
     auto whole = [](const std::string& path) {
@@ -146,7 +146,30 @@ void testApp::exportShown() {
         return named[0] == '/' || !getcwd(folder, sizeof folder) ? named : std::string(folder) + "/" + named;
     };
     // Not params: a change in this turn reaches them only in the next update.
-    exporter.request({whole(base.shownPath), whole(blend.shownPath), panelValues()});
+    exportPicture picture = {whole(base.shownPath), whole(blend.shownPath), panelValues()};
+    if (player.animated()) {
+        picture.animation = true;
+        picture.frame = frameOnly ? player.blendTimelineFrame(ofGetElapsedTimeMillis()) : -1;
+    }
+    exporter.request(picture);
+}
+
+void testApp::playFrames() {
+    const uint64_t now = ofGetElapsedTimeMillis();
+    const bool restarted = player.follow(base.frames, blend.frames, now);
+    if (!player.animated()) {
+        shownBaseFrame = shownBlendFrame = 0;
+        return;
+    }
+    // Only a frame that changed is uploaded; a still slot keeps its picture.
+    const int baseFrame = player.baseFrame(now), blendFrame = player.blendFrame(now);
+    if (base.frames && (restarted || baseFrame != shownBaseFrame))
+        base.image.showFrame(base.frames->frame(baseFrame));
+    if (blend.frames && (restarted || blendFrame != shownBlendFrame))
+        blend.image.showFrame(blend.frames->frame(blendFrame));
+    shownBaseFrame = baseFrame;
+    shownBlendFrame = blendFrame;
+    if (const uint64_t due = player.nextFrameDue(now)) ofRedrawAt(due);
 }
 
 // Values changed by this turn's mouse handling reach the shader next turn.
@@ -156,6 +179,7 @@ void testApp::update() {
     panel.update();
     view.setArea(pictureArea());
     view.setPicture(base.image.getWidth(), base.image.getHeight());
+    playFrames();
     exporter.poll();
     // The loop draws nothing at rest: while an export runs, a turn now and
     // then notices its end.
@@ -175,7 +199,9 @@ std::string testApp::infoText() {
     const int mode = params.blendMode;
     const std::string modeName =
         mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : ofToString(mode);
-    return "Base " + picture(base) + "  Blend " + picture(blend) + "  " + modeName + "  " +
+    const uint64_t now = ofGetElapsedTimeMillis();
+    return "Base " + picture(base) + player.frameText(true, now) + "  Blend " + picture(blend) +
+           player.frameText(false, now) + "  " + modeName + "  " +
            ofToString(int(std::lround(view.scale() * 100))) + " %";
 }
 
@@ -239,6 +265,8 @@ void testApp::draw() {
 
 void testApp::drawOrPutBack() {
     const frameInputs inputs = currentInputs();
+    ofSetFrameLogNote(player.animated() ? "frames " + ofToString(shownBaseFrame) + " " + ofToString(shownBlendFrame)
+                                        : "");
     const bool changing = framesToRedraw > 0 || !(inputs == cachedInputs);
     if (!frameCacheEnabled || changing || !frameCached) {
         drawFrame();
@@ -295,12 +323,16 @@ testApp::frameInputs testApp::currentInputs() {
     inputs.view = view;
     inputs.infoShown = infoShown;
     if (status.visible()) inputs.message = status.text();
+    inputs.baseFrame = shownBaseFrame;
+    inputs.blendFrame = shownBlendFrame;
+    inputs.paused = player.paused();
     return inputs;
 }
 
 bool testApp::frameInputs::operator==(const frameInputs& o) const {
     return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden &&
-           view == o.view && infoShown == o.infoShown && message == o.message;
+           view == o.view && infoShown == o.infoShown && message == o.message && baseFrame == o.baseFrame &&
+           blendFrame == o.blendFrame && paused == o.paused;
 }
 
 // While the start-up message (or the list of keys) shows, a key only hides

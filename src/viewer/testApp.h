@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "animationPlayer.h"
 #include "blendPass.h"
 #include "dataLocation.h"
 #include "fileFollower.h"
@@ -96,6 +97,10 @@ private:
     guiTypeTextDropDown* modeDropDown = nullptr;
     /// Writes what the window shows to a file (key 'e').
     pictureExport exporter;
+    /// The clock of animated pictures (keys p , .), and the frames the
+    /// slots' textures hold.
+    animationPlayer player;
+    int shownBaseFrame = 0, shownBlendFrame = 0;
     bool frameCacheEnabled = true;
     /// Follows the shader files and the pictures folder while the program
     /// runs (started in setup).
@@ -133,8 +138,18 @@ private:
     void toggleInfo() { infoShown = !infoShown; }
     void showKeys();
     /// Exports the blend the panel holds now of the two pictures, at the
-    /// base's size.
-    void exportShown();
+    /// base's size: a PNG, or of an animation the blended animation as an
+    /// animated WebP.
+    void exportShown() { exportBlend(false); }
+    /// The frame shown, as a PNG, of an animation too.
+    void exportFrame() { exportBlend(true); }
+    void exportBlend(bool frameOnly);
+    void togglePlaying() { player.togglePause(ofGetElapsedTimeMillis()); }
+    void previousFrame() { player.step(-1, ofGetElapsedTimeMillis()); }
+    void nextFrame() { player.step(1, ofGetElapsedTimeMillis()); }
+    /// Each slot showing its frame of the clock's time now, the next turn
+    /// asked for when the next frame is due.
+    void playFrames();
     /// The blend mode `step` modes on from the one the drop-down holds now
     /// (keys in one turn each step on from the one before), round the list.
     void stepMode(int step);
@@ -148,6 +163,8 @@ private:
         pictureView view;
         bool infoShown = false;
         std::string message;
+        int baseFrame = 0, blendFrame = 0;
+        bool paused = false;
         bool operator==(const frameInputs& o) const;
     };
 
