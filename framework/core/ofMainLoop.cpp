@@ -46,6 +46,10 @@ void ofRedrawAt(uint64_t elapsedMillis) {
         redrawTimes.push_back(elapsedMillis);
 }
 
+void ofCancelRedrawAt(uint64_t elapsedMillis) {
+    redrawTimes.erase(std::remove(redrawTimes.begin(), redrawTimes.end(), elapsedMillis), redrawTimes.end());
+}
+
 long long ofMillisUntilDue(uint64_t now) {
     if (redrawRequested) return 0;
     if (redrawTimes.empty()) return -1;

@@ -18,6 +18,9 @@ void ofRequestRedraw();
 /// A frame once ofGetElapsedTimeMillis() reaches `elapsedMillis` (at once
 /// when it has); every time stated is kept until it has passed.
 void ofRedrawAt(uint64_t elapsedMillis);
+/// Takes back a time stated with ofRedrawAt (one that is no longer due:
+/// an animation paused, say); nothing when none was stated.
+void ofCancelRedrawAt(uint64_t elapsedMillis);
 
 /// Calls `onReadable` from the main loop, between frames, whenever `fd`
 /// has something to read; the call reads it (or the loop spins). Watching

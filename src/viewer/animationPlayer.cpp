@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "blendTimeline.h"
 
 namespace {
 
@@ -18,6 +17,8 @@ bool animationPlayer::follow(const ofAnimationPtr& baseFrames, const ofAnimation
     if (baseFrames == base && blendFrames == blend) return false;
     base = baseFrames;
     blend = blendFrames;
+    timeline = blendTimeline(base.get(), blend.get());
+    periodMs = timeline.empty() ? 1 : timeline.back().startMs + timeline.back().delayMs;
     startedAt = nowMs;
     pausedAt = 0;
     return true;
@@ -29,8 +30,23 @@ int64_t animationPlayer::position(uint64_t nowMs) const {
 
 void animationPlayer::togglePause(uint64_t nowMs) {
     if (!animated()) return;
-    if (isPaused) startedAt = nowMs - uint64_t(pausedAt);
-    else pausedAt = position(nowMs);
+    if (isPaused) {
+        startedAt = nowMs - uint64_t(pausedAt);
+    } else {
+        // Paused where the frame shown began (the same pixels), so that a
+        // step goes to the next or the previous frame.
+        const int64_t at = position(nowMs);
+        int64_t into = 0;
+        bool first = true;
+        for (const ofAnimation* animation : {base.get(), blend.get()}) {
+            if (!animation || finished(*animation, at)) continue;
+            const int64_t within = at % animation->durationMs();
+            const int64_t since = within - animation->startMs(animation->frameAt(within));
+            into = first ? since : std::min(into, since);
+            first = false;
+        }
+        pausedAt = at - into;
+    }
     isPaused = !isPaused;
 }
 
@@ -65,19 +81,15 @@ void animationPlayer::step(int direction, uint64_t) {
     pausedAt += direction > 0 ? by : -by;
     // Kept within the common play, so that the frames read as the renderer
     // counts them.
-    const std::vector<::blendFrame> frames = blendTimeline(base.get(), blend.get());
-    const int64_t period = frames.back().startMs + frames.back().delayMs;
-    pausedAt = ((pausedAt % period) + period) % period;
+    pausedAt = ((pausedAt % periodMs) + periodMs) % periodMs;
 }
 
 int animationPlayer::blendTimelineFrame(uint64_t nowMs) const {
-    const std::vector<::blendFrame> frames = blendTimeline(base.get(), blend.get());
-    if (frames.empty()) return 0;
-    const int64_t period = frames.back().startMs + frames.back().delayMs;
-    const int64_t at = ((position(nowMs) % period) + period) % period;
-    int index = 0;
-    for (size_t i = 0; i < frames.size() && frames[i].startMs <= at; ++i) index = int(i);
-    return index;
+    if (timeline.empty()) return 0;
+    const int64_t at = ((position(nowMs) % periodMs) + periodMs) % periodMs;
+    const auto after = std::upper_bound(timeline.begin(), timeline.end(), at,
+                                        [](int64_t ms, const ::blendFrame& frame) { return ms < frame.startMs; });
+    return int(after - timeline.begin()) - 1;
 }
 
 uint64_t animationPlayer::nextFrameDue(uint64_t nowMs) const {

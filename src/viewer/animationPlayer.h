@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
+#include "blendTimeline.h"
 #include "ofAnimation.h"
 
 class animationPlayer {
@@ -49,6 +52,9 @@ private:
     static int64_t sinceChange(const ofAnimation* animation, int64_t at);
 
     ofAnimationPtr base, blend;
+    /// The blend's frames as the renderer counts them, and their common play.
+    std::vector<::blendFrame> timeline;
+    int64_t periodMs = 1;
     bool isPaused = false;
     uint64_t startedAt = 0;   ///< elapsed ms at which the clock was 0 (playing)
     int64_t pausedAt = 0;     ///< the clock while paused

@@ -157,6 +157,14 @@ void testApp::exportBlend(bool frameOnly) {
 void testApp::playFrames() {
     const uint64_t now = ofGetElapsedTimeMillis();
     const bool restarted = player.follow(base.frames, blend.frames, now);
+    // The turn asked for the next frame is taken back when that changes
+    // (paused, or a new picture), so that nothing wakes the loop for it.
+    const uint64_t due = player.nextFrameDue(now);
+    if (due != frameDueAt) {
+        if (frameDueAt != 0) ofCancelRedrawAt(frameDueAt);
+        if (due != 0) ofRedrawAt(due);
+        frameDueAt = due;
+    }
     if (!player.animated()) {
         shownBaseFrame = shownBlendFrame = 0;
         return;
@@ -169,7 +177,6 @@ void testApp::playFrames() {
         blend.image.showFrame(blend.frames->frame(blendFrame));
     shownBaseFrame = baseFrame;
     shownBlendFrame = blendFrame;
-    if (const uint64_t due = player.nextFrameDue(now)) ofRedrawAt(due);
 }
 
 // Values changed by this turn's mouse handling reach the shader next turn.
@@ -265,7 +272,10 @@ void testApp::draw() {
 
 void testApp::drawOrPutBack() {
     const frameInputs inputs = currentInputs();
-    ofSetFrameLogNote(player.animated() ? "frames " + ofToString(shownBaseFrame) + " " + ofToString(shownBlendFrame)
+    // For the tests: the slots' frames, and the blend's among the
+    // renderer's --frame numbers.
+    ofSetFrameLogNote(player.animated() ? "frames " + ofToString(shownBaseFrame) + " " + ofToString(shownBlendFrame) +
+                                              " " + ofToString(player.blendTimelineFrame(ofGetElapsedTimeMillis()))
                                         : "");
     const bool changing = framesToRedraw > 0 || !(inputs == cachedInputs);
     if (!frameCacheEnabled || changing || !frameCached) {

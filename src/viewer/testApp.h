@@ -101,6 +101,7 @@ private:
     /// slots' textures hold.
     animationPlayer player;
     int shownBaseFrame = 0, shownBlendFrame = 0;
+    uint64_t frameDueAt = 0;  ///< the turn asked for the next frame; 0 for none
     bool frameCacheEnabled = true;
     /// Follows the shader files and the pictures folder while the program
     /// runs (started in setup).

@@ -52,3 +52,20 @@ inline const AnimationSample opaqueWebpSample = {
 
 inline std::string gifFileOf(const AnimationSample& sample) { return gifAnimation(4, 4, sample.stored, sample.loops); }
 inline std::string webpFileOf(const AnimationSample& sample) { return webpAnimation(4, 4, sample.stored, sample.loops); }
+
+/// The frames of `frames` grown `k` times in each direction (each pixel a
+/// k x k square), so that they show on a screen.
+inline std::vector<AnimationFrame> grown(const std::vector<AnimationFrame>& frames, int k) {
+    std::vector<AnimationFrame> out = frames;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        AnimationFrame& f = out[i];
+        f.left *= k;
+        f.top *= k;
+        f.width *= k;
+        f.height *= k;
+        f.pixels.clear();
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) f.pixels += frames[i].pixels[size_t(y / k * frames[i].width + x / k)];
+    }
+    return out;
+}
