@@ -265,7 +265,10 @@ void testApp::draw() {
     drawOrPutBack();
     // The frames that settle an event, and the one kept at rest, follow by
     // themselves; after that nothing is drawn until something asks.
-    if (framesToRedraw > 0 || (frameCacheEnabled && !frameCached && !cacheUnavailable)) ofRequestRedraw();
+    // While an animation plays its next frame comes soon anyway: no frame
+    // is drawn again only to be kept.
+    const bool playing = frameDueAt != 0;
+    if (framesToRedraw > 0 || (frameCacheEnabled && !frameCached && !cacheUnavailable && !playing)) ofRequestRedraw();
     // A message shown goes away by itself: the frame without it is due then.
     if (status.visible()) ofRedrawAt(status.expiresAtMillis());
 }

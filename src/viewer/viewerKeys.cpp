@@ -25,7 +25,7 @@ const std::vector<viewerKey>& viewerKeys() {
         {{'-', '_'}, "-", "zoom out", &testApp::zoomOut},
         {{'1'}, "1", "actual size", &testApp::actualSize},
         {{'0', 'f'}, "0 or f", "the whole picture", &testApp::fitPicture},
-        {{'e'}, "e", "export the blend to a PNG at the picture's own size (an animation: WebP)", &testApp::exportShown},
+        {{'e'}, "e", "export the blend at the picture's size: PNG, an animation WebP", &testApp::exportShown},
         {{'E'}, "Shift+e", "export the frame shown to a PNG", &testApp::exportFrame},
         {{'p'}, "p", "pause or play animated pictures", &testApp::togglePlaying},
         {{','}, ",", "paused: the frame before", &testApp::previousFrame},

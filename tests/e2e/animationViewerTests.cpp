@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "animationSamples.h"
+#include "animationChecks.h"
 #include "toolRun.h"
 #include "viewerScreen.h"
 #include "viewerSession.h"
@@ -48,14 +48,36 @@ int differing(const RgbaPicture& tool, const Screenshot& shot) {
     return count;
 }
 
-class AnimationViewer : public ViewerTest {};
+class AnimationViewer : public ViewerTest {
+protected:
+    std::string base = workDir + "/data/images/a.gif", blend = workDir + "/data/images/b.webp";
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(copyData(false));
+        ASSERT_TRUE(writeFile(base, gifAnimation(side, side, grown(gifSample.stored, grow), gifSample.loops)));
+        ASSERT_TRUE(writeFile(blend, webpAnimation(side, side, grown(opaqueWebpSample.stored, grow), 0)));
+        ASSERT_TRUE(writeFile(workDir + "/data/controlPanelSettings.xml", multiplySettings()));
+    }
+
+    // The lines printed since the start from the first that begins with
+    // `start` (its `skip`th), once `count` of them are there (at most 30 s).
+    std::vector<std::string> linesFrom(const std::string& start, size_t count, size_t skip = 0) {
+        for (int waited = 0; waited < 30000; waited += 100) {
+            const std::vector<std::string> lines = app->stdoutLines();
+            size_t found = 0;
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].rfind(start, 0) == 0 && found++ == skip) {
+                    if (lines.size() - i >= count) return {lines.begin() + long(i), lines.begin() + long(i + count)};
+                    break;
+                }
+            pauseMs(100);
+        }
+        ADD_FAILURE() << "no " << count << " lines from '" << start << "'";
+        return {};
+    }
+};
 
 TEST_F(AnimationViewer, AfterNStepsTheWindowShowsTheRenderersFrameN) {
-    ASSERT_NO_FATAL_FAILURE(copyData(false));
-    const std::string base = workDir + "/data/images/a.gif", blend = workDir + "/data/images/b.webp";
-    ASSERT_TRUE(writeFile(base, gifAnimation(side, side, grown(gifSample.stored, grow), gifSample.loops)));
-    ASSERT_TRUE(writeFile(blend, webpAnimation(side, side, grown(opaqueWebpSample.stored, grow), 0)));
-    ASSERT_TRUE(writeFile(workDir + "/data/controlPanelSettings.xml", multiplySettings()));
     const int steps[] = {1, 4, 9};
     std::vector<RgbaPicture> rendered;
     for (int n : steps) {
@@ -99,6 +121,38 @@ TEST_F(AnimationViewer, AfterNStepsTheWindowShowsTheRenderersFrameN) {
     key("comma");
     ASSERT_TRUE(settle());
     EXPECT_EQ(timelineFrame(*this), steps[std::size(steps) - 1] - 1);
+}
+
+// e exports the blended animation as an animated WebP, Shift+e the frame
+// shown as a PNG; each prints the command line that makes it again.
+TEST_F(AnimationViewer, ExportsTheAnimationOrTheFrameShown) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(hideOverlay());
+    key("e");
+    const std::vector<std::string> animation = linesFrom("Exported ", 3);
+    ASSERT_EQ(animation.size(), 3u);
+    const std::string webp = workDir + "/data/exports/a-Multiply.webp";
+    EXPECT_EQ(animation[0], "Exported " + webp);
+    const DecodedWebp written = decodeWebpFile(webp);
+    ASSERT_TRUE(written.ok);
+    const AnimationSample expected = mergedFrames(multipliedFrames(&gifSample, &opaqueWebpSample, ""));
+    EXPECT_EQ(written.delaysMs, expected.delaysMs);
+    EXPECT_EQ(written.loops, 0);
+    EXPECT_EQ(animation[2].find("--frame"), std::string::npos) << animation[2];
+
+    key("p");
+    ASSERT_TRUE(settle());
+    const int frame = timelineFrame(*this);
+    key("E");
+    const std::vector<std::string> still = linesFrom("Exported ", 3, 1);
+    ASSERT_EQ(still.size(), 3u);
+    const std::string png = workDir + "/data/exports/a-Multiply-frame" + std::to_string(frame) + ".png";
+    EXPECT_EQ(still[0], "Exported " + png);
+    EXPECT_NE(still[2].find("--frame " + std::to_string(frame) + " "), std::string::npos) << still[2];
+    const RgbaPicture exported = readPictureFile(png);
+    ASSERT_EQ(exported.width, side);
+    grab("exported", [&] { return differing(exported, shot) == 0; });
+    EXPECT_EQ(differing(exported, shot), 0);
 }
 
 }  // namespace
