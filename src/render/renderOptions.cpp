@@ -268,7 +268,7 @@ std::vector<optionRow> makeOptionTable() {
         });
 
     add("--frame", "N",
-        "of an animated BASE or BLEND (GIF, WebP), frame N alone, from 0;\nwithout it a .webp OUT is the whole blended animation, with\nits delays and loop count, and any other OUT frame 0",
+        "frame N (from 0) alone of an animated BASE or BLEND (GIF,\nWebP); without it a .webp OUT is the whole blended\nanimation with its delays and loop count, any other OUT\nits first frame",
         [](parsing& p, const std::string& text) {
             p.o.frame = parseWhole("--frame", text, 0, 1000000, " of a frame");
         });
