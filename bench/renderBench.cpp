@@ -1,25 +1,27 @@
 // The command-line renderer against the common tools and against its own
 // floor, on the same files in the same run (Multiply, as a user would):
 //
-//   24 megapixels: a 6000 x 4000 JPEG base and a 6000 x 4000 PNG blend,
-//     single/<tool>/png and single/<tool>/jpg for quorvane-render (the binary
-//     as a user runs it, no DISPLAY), ImageMagick's
+//   24 megapixels, 6000 x 4000, three jobs: jpg2jpg (a JPEG base and a JPEG
+//     blend into a JPEG), jpg2png (the same into a PNG) and png2png (a PNG
+//     base and a PNG blend into a PNG), each as single/<job>/<tool> for
+//     quorvane-render (the binary as a user runs it, no DISPLAY, with its
+//     peak memory, decoders included), ImageMagick's
 //     `convert BASE BLEND -compose multiply -composite OUT` and libvips'
 //     `vips composite2 BASE BLEND OUT multiply`; floor/single/<type> is our
-//     own decoding of both inputs and encoding of the output, in process,
+//     own decoding of both inputs and encoding of an output, in process,
 //     without OpenGL.
 //   A batch of 50 pictures of 2 megapixels (1920 x 1080 JPEGs, one 1920 x
 //     1080 PNG blend), JPEG out: batch/oneRun (quorvane-render --out-dir),
 //     batch/separateRuns (50 runs of quorvane-render, one picture each),
-//     batch/vipsLoop and batch/convertLoop (a shell loop of either), and
+//     batch/vipsLoop and batch/convertLoop (a shell loop of either),
+//     batch/parallelVips (GNU parallel running vips on every core), and
 //     floor/batch (decoding the 50 bases and the blend and encoding 50
 //     outputs, in process, one after the other).
-//   render/drawReadBack: the draw pass and the read-back of the 24-megapixel
-//     picture alone, in process.
 //
-// After the runs a table gives the ratios the renderer is held to: the time
-// of each other tool over ours (above 1: ours is faster), and the PNG's size
-// over ImageMagick's. Every JPEG is written at quality 90.
+// After the runs a table gives the ratios the renderer is held to: our time
+// over each other tool's (below 1: ours is faster), the PNG's size over
+// ImageMagick's, and the peak memory of the 24-megapixel JPEG job. Every
+// JPEG is written at quality 90.
 //
 // The pictures are written once, at start, into a fresh folder below /tmp.
 #include <benchmark/benchmark.h>
@@ -27,6 +29,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,36 +42,26 @@
 #include <string>
 #include <vector>
 
-#include "blendRender.h"
 #include "ofAppHeadless.h"
 #include "ofImage.h"
 #include "ofImageDecoder.h"
 #include "ofImageFormats.h"
 #include "ofImageSave.h"
 #include "ofTexture.h"
-#include "shaderProgram.h"
 
 namespace {
-
-// Multiply with every other control at its start value.
-blendParams multiplyAtStart() {
-    blendParams params;
-    params.blendMode = 3;
-    return params;
-}
 
 constexpr int bigWidth = 6000, bigHeight = 4000;
 constexpr int smallWidth = 1920, smallHeight = 1080, batchSize = 50;
 constexpr int jpegQuality = 90;
 
-std::string folder, tool, bigBase, bigBlend, smallBlend;
+std::string folder, tool, bigJpeg, bigJpegBlend, bigPng, bigPngBlend, smallBlend;
 std::vector<std::string> smallBases;
-shaderProgram* shader = nullptr;
-renderedPicture expected[2];  // the 24-megapixel output once, for the floor's encode: red first, blue first
 
 // Seconds per run and output bytes of each benchmark that ran, for the table.
 std::map<std::string, double> seconds;
 std::map<std::string, long> bytes;
+std::map<std::string, long> peakKb;
 
 // Smooth gradients with fine grain, so that decoder and encoder have the work
 // of a photograph, not of a flat colour; the pictures run across each other.
@@ -94,6 +87,10 @@ bool writePicture(const std::string& path, int w, int h, unsigned seed, bool cro
     return ok;
 }
 
+// The peak resident memory of the last program run, its children included
+// (the largest of them), in kB.
+long lastPeakKb = 0;
+
 // Runs a program (found on PATH) with its output thrown away and no
 // DISPLAY; true when it exits with 0.
 bool runProgram(const std::vector<std::string>& args) {
@@ -110,7 +107,10 @@ bool runProgram(const std::vector<std::string>& args) {
         _exit(127);
     }
     int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    struct rusage usage {};
+    const bool ended = child > 0 && wait4(child, &status, 0, &usage) == child;
+    lastPeakKb = usage.ru_maxrss;
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 long fileSize(const std::string& path) {
@@ -126,6 +126,7 @@ std::string running;
 template <typename Body>
 void timeRuns(benchmark::State& state, const std::string& out, Body body, const char* what) {
     double total = 0;
+    long peak = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (!body()) {
@@ -133,8 +134,11 @@ void timeRuns(benchmark::State& state, const std::string& out, Body body, const 
             return;
         }
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peak = std::max(peak, lastPeakKb);
     }
     seconds[running] = total / double(state.iterations());
+    peakKb[running] = peak;
+    state.counters["peakMB"] = double(peak) / 1024;
     if (!out.empty()) {
         bytes[running] = fileSize(out);
         state.counters["MB"] = double(fileSize(out)) / 1e6;
@@ -145,57 +149,46 @@ std::string outFile(const std::string& ending) { return folder + "/out" + ending
 
 // --- 24 megapixels ---------------------------------------------------------
 
-void BM_SingleQuorvane(benchmark::State& state, const std::string& ending) {
-    const std::string out = outFile(ending);
+struct bigJob {
+    std::string name, base, blend, ending;
+};
+
+void BM_SingleQuorvane(benchmark::State& state, const bigJob& job) {
+    const std::string out = outFile("-" + job.name + job.ending);
     timeRuns(state, out, [&] {
-        return runProgram({tool, "--mode", "Multiply", bigBase, bigBlend, out});
+        return runProgram({tool, "--mode", "Multiply", job.base, job.blend, out});
     }, "quorvane-render failed");
 }
 
-void BM_SingleConvert(benchmark::State& state, const std::string& ending) {
-    const std::string out = outFile("-convert" + ending);
-    std::vector<std::string> args = {"convert", bigBase, bigBlend, "-compose", "multiply", "-composite"};
-    if (ending == ".jpg") args.insert(args.end(), {"-quality", std::to_string(jpegQuality)});
+void BM_SingleConvert(benchmark::State& state, const bigJob& job) {
+    const std::string out = outFile("-convert-" + job.name + job.ending);
+    std::vector<std::string> args = {"convert", job.base, job.blend, "-compose", "multiply", "-composite"};
+    if (job.ending == ".jpg") args.insert(args.end(), {"-quality", std::to_string(jpegQuality)});
     args.push_back(out);
     timeRuns(state, out, [&] { return runProgram(args); }, "ImageMagick's convert failed (is imagemagick installed?)");
 }
 
-void BM_SingleVips(benchmark::State& state, const std::string& ending) {
-    const std::string out = outFile("-vips" + ending);
-    const std::string target = ending == ".jpg" ? out + "[Q=" + std::to_string(jpegQuality) + "]" : out;
+void BM_SingleVips(benchmark::State& state, const bigJob& job) {
+    const std::string out = outFile("-vips-" + job.name + job.ending);
+    const std::string target = job.ending == ".jpg" ? out + "[Q=" + std::to_string(jpegQuality) + "]" : out;
     timeRuns(state, out, [&] {
-        return runProgram({"vips", "composite2", bigBase, bigBlend, target, "multiply"});
+        return runProgram({"vips", "composite2", job.base, job.blend, target, "multiply"});
     }, "vips composite2 failed (is libvips-tools installed?)");
 }
 
-void BM_FloorSingle(benchmark::State& state, ofImageFileType type) {
+void BM_FloorSingle(benchmark::State& state, const bigJob& job) {
     const int maxSide = ofTexture::maxTextureSize();
     ofImageSaveOptions options;
-    options.type = type;
+    ofImageFileTypeFromName(job.ending, options.type);
     options.quality = jpegQuality;
-    const std::string out = outFile(std::string("-floor") + ofImageFileEnding(type));
+    const std::string out = outFile("-floor-" + job.name + job.ending);
     std::string error;
+    lastPeakKb = 0;
     timeRuns(state, out, [&] {
         ofDecodedImage base, blend;
-        return ofDecodeImage(bigBase, maxSide, base) && ofDecodeImage(bigBlend, maxSide, blend) &&
-               ofSaveImage(out, expected[ofImageFileTypeTakesBlueFirst(type)].rows(), options, error);
+        return ofDecodeImage(job.base, maxSide, base) && ofDecodeImage(job.blend, maxSide, blend) &&
+               ofSaveImage(out, base.pixels, base.width, base.height, base.channels, options, error);
     }, "decoding or encoding failed");
-}
-
-void BM_RenderDrawReadBack(benchmark::State& state) {
-    ofImage base, blend;
-    if (!base.load(bigBase) || !blend.load(bigBlend)) {
-        state.SkipWithError("ofImage::load failed");
-        return;
-    }
-    const blendParams multiply = multiplyAtStart();
-    std::string error;
-    timeRuns(state, "", [&] {
-        renderedPicture picture;
-        const bool ok = renderBlend(*shader, base, blend, multiply, false, false, picture, error);
-        benchmark::DoNotOptimize(picture.bytes.data());
-        return ok;
-    }, "renderBlend failed");
 }
 
 // --- 50 pictures of 2 megapixels ---------------------------------------------
@@ -242,6 +235,14 @@ void BM_BatchVipsLoop(benchmark::State& state) {
     }, "vips composite2 failed (is libvips-tools installed?)");
 }
 
+void BM_BatchParallelVips(benchmark::State& state) {
+    const std::string dir = batchOut("parallelVips");
+    std::vector<std::string> args = {"parallel", "--will-cite", "vips", "composite2", "{}", smallBlend,
+                                     dir + "/{/.}.jpg[Q=" + std::to_string(jpegQuality) + "]", "multiply", ":::"};
+    args.insert(args.end(), smallBases.begin(), smallBases.end());
+    timeRuns(state, "", [&] { return runProgram(args); }, "parallel with vips failed (are parallel and libvips-tools installed?)");
+}
+
 void BM_BatchConvertLoop(benchmark::State& state) {
     timeLoop(state, "convert", [](const std::string& base, const std::string& out) {
         return std::vector<std::string>{"convert", base, smallBlend, "-compose", "multiply", "-composite",
@@ -252,6 +253,7 @@ void BM_BatchConvertLoop(benchmark::State& state) {
 void BM_FloorBatch(benchmark::State& state) {
     const int maxSide = ofTexture::maxTextureSize();
     const std::string dir = batchOut("floor");
+    lastPeakKb = 0;
     ofImageSaveOptions options;
     options.type = ofImageFileType::jpeg;
     options.quality = jpegQuality;
@@ -280,16 +282,18 @@ void printRatios() {
         const char* target;
     };
     const Ratio ratios[] = {
-        {"24 MP PNG: convert / quorvane-render (time)", "single/convert/png", "single/quorvane/png", false, ">= 5"},
-        {"24 MP PNG: quorvane-render / convert (size)", "single/quorvane/png", "single/convert/png", true, "<= 1.25"},
-        {"24 MP PNG: vips / quorvane-render (time)", "single/vips/png", "single/quorvane/png", false, ""},
-        {"24 MP PNG: quorvane-render / floor (time)", "single/quorvane/png", "floor/single/png", false, ""},
-        {"24 MP JPEG: vips / quorvane-render (time)", "single/vips/jpg", "single/quorvane/jpg", false, ">= 1"},
-        {"24 MP JPEG: convert / quorvane-render (time)", "single/convert/jpg", "single/quorvane/jpg", false, ""},
-        {"24 MP JPEG: quorvane-render / floor (time)", "single/quorvane/jpg", "floor/single/jpg", false, ""},
-        {"50 x 2 MP JPEG: separate runs / one run (time)", "batch/separateRuns", "batch/oneRun", false, ">= 3"},
-        {"50 x 2 MP JPEG: vips loop / one run (time)", "batch/vipsLoop", "batch/oneRun", false, ">= 1"},
-        {"50 x 2 MP JPEG: convert loop / one run (time)", "batch/convertLoop", "batch/oneRun", false, ""},
+        {"24 MP JPEG->JPEG: quorvane-render / vips (time)", "single/jpg2jpg/quorvane", "single/jpg2jpg/vips", false, "<= 0.5"},
+        {"24 MP JPEG->JPEG: quorvane-render / convert (time)", "single/jpg2jpg/quorvane", "single/jpg2jpg/convert", false, ""},
+        {"24 MP JPEG->JPEG: quorvane-render / floor (time)", "single/jpg2jpg/quorvane", "floor/single/jpg2jpg", false, ""},
+        {"24 MP JPEG->PNG: quorvane-render / vips (time)", "single/jpg2png/quorvane", "single/jpg2png/vips", false, ""},
+        {"24 MP JPEG->PNG: quorvane-render / convert (time)", "single/jpg2png/quorvane", "single/jpg2png/convert", false, ""},
+        {"24 MP PNG->PNG: quorvane-render / vips (time)", "single/png2png/quorvane", "single/png2png/vips", false, ""},
+        {"24 MP PNG->PNG: quorvane-render / convert (time)", "single/png2png/quorvane", "single/png2png/convert", false, "<= 0.2"},
+        {"24 MP PNG->PNG: quorvane-render / convert (size)", "single/png2png/quorvane", "single/png2png/convert", true, "<= 1.25"},
+        {"50 x 2 MP JPEG: one run / separate runs (time)", "batch/oneRun", "batch/separateRuns", false, "<= 0.33"},
+        {"50 x 2 MP JPEG: one run / vips loop (time)", "batch/oneRun", "batch/vipsLoop", false, ""},
+        {"50 x 2 MP JPEG: one run / parallel + vips (time)", "batch/oneRun", "batch/parallelVips", false, "<= 1"},
+        {"50 x 2 MP JPEG: one run / convert loop (time)", "batch/oneRun", "batch/convertLoop", false, ""},
         {"50 x 2 MP JPEG: one run / floor (time)", "batch/oneRun", "floor/batch", false, ""},
     };
     std::printf("\n%-50s %8s  %s\n", "ratio", "value", "target");
@@ -304,6 +308,10 @@ void printRatios() {
         if (over > 0 && under > 0) std::printf("%-50s %8.2f  %s\n", r.what, over / under, r.target);
         else std::printf("%-50s %8s  %s\n", r.what, "-", r.target);
     }
+    for (const char* job : {"single/jpg2jpg/quorvane", "single/jpg2jpg/vips", "single/png2png/quorvane"})
+        if (peakKb.count(job))
+            std::printf("%-50s %8.0f  %s\n", (std::string("peak memory, MB: ") + job).c_str(), double(peakKb[job]) / 1024,
+                        std::string(job) == "single/jpg2jpg/quorvane" ? "< 200" : "");
 }
 
 void removeTree(const std::string& path) {
@@ -337,11 +345,15 @@ int main(int argc, char** argv) {
     }
     folder = pattern;
     tool = std::string(QUORVANE_BINARY_DIR) + "/quorvane-render";
-    bigBase = folder + "/base.jpg";
-    bigBlend = folder + "/blend.png";
+    bigJpeg = folder + "/base.jpg";
+    bigJpegBlend = folder + "/blend.jpg";
+    bigPng = folder + "/base.png";
+    bigPngBlend = folder + "/blend.png";
     smallBlend = folder + "/smallBlend.png";
-    bool written = writePicture(bigBase, bigWidth, bigHeight, 12345u, false) &&
-                   writePicture(bigBlend, bigWidth, bigHeight, 777u, true) &&
+    bool written = writePicture(bigJpeg, bigWidth, bigHeight, 12345u, false) &&
+                   writePicture(bigJpegBlend, bigWidth, bigHeight, 777u, true) &&
+                   writePicture(bigPng, bigWidth, bigHeight, 12345u, false) &&
+                   writePicture(bigPngBlend, bigWidth, bigHeight, 777u, true) &&
                    writePicture(smallBlend, smallWidth, smallHeight, 777u, true);
     for (int i = 0; i < batchSize && written; ++i) {
         char name[32];
@@ -353,23 +365,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "renderBench: cannot write the pictures in %s\n", folder.c_str());
         return 1;
     }
-    shaderProgram program;
-    program.load(std::string(QUORVANE_SOURCE_DIR) + "/data/shaders/myShader");
-    if (!program.loaded) {
-        std::fprintf(stderr, "renderBench: the blend shaders did not build\n");
-        return 1;
-    }
-    shader = &program;
-    {
-        ofImage base, blend;
-        const blendParams multiply = multiplyAtStart();
-        if (!base.load(bigBase) || !blend.load(bigBlend) ||
-            !renderBlend(program, base, blend, multiply, false, false, expected[0], error) ||
-            !renderBlend(program, base, blend, multiply, false, true, expected[1], error)) {
-            std::fprintf(stderr, "renderBench: the first render failed: %s\n", error.c_str());
-            return 1;
-        }
-    }
 
     // Ours three times; the other tools, which take many seconds a run, once.
     auto add = [](const std::string& name, int iterations, std::function<void(benchmark::State&)> body) {
@@ -378,18 +373,19 @@ int main(int argc, char** argv) {
             body(state);
         })->Iterations(iterations)->Unit(benchmark::kMillisecond)->UseRealTime();
     };
-    for (const std::string ending : {".png", ".jpg"}) {
-        const std::string type = ending.substr(1);
-        const ofImageFileType fileType = type == "png" ? ofImageFileType::png : ofImageFileType::jpeg;
-        add("single/quorvane/" + type, 3, [=](benchmark::State& s) { BM_SingleQuorvane(s, ending); });
-        add("single/convert/" + type, 1, [=](benchmark::State& s) { BM_SingleConvert(s, ending); });
-        add("single/vips/" + type, 3, [=](benchmark::State& s) { BM_SingleVips(s, ending); });
-        add("floor/single/" + type, 3, [=](benchmark::State& s) { BM_FloorSingle(s, fileType); });
+    const bigJob jobs[] = {{"jpg2jpg", bigJpeg, bigJpegBlend, ".jpg"},
+                           {"jpg2png", bigJpeg, bigJpegBlend, ".png"},
+                           {"png2png", bigPng, bigPngBlend, ".png"}};
+    for (const bigJob& job : jobs) {
+        add("single/" + job.name + "/quorvane", 3, [=](benchmark::State& s) { BM_SingleQuorvane(s, job); });
+        add("single/" + job.name + "/convert", 1, [=](benchmark::State& s) { BM_SingleConvert(s, job); });
+        add("single/" + job.name + "/vips", 3, [=](benchmark::State& s) { BM_SingleVips(s, job); });
+        add("floor/single/" + job.name, 3, [=](benchmark::State& s) { BM_FloorSingle(s, job); });
     }
-    add("render/drawReadBack", 3, BM_RenderDrawReadBack);
     add("batch/oneRun", 3, BM_BatchOneRun);
     add("batch/separateRuns", 1, BM_BatchSeparateRuns);
     add("batch/vipsLoop", 1, BM_BatchVipsLoop);
+    add("batch/parallelVips", 3, BM_BatchParallelVips);
     add("batch/convertLoop", 1, BM_BatchConvertLoop);
     add("floor/batch", 3, BM_FloorBatch);
     benchmark::RunSpecifiedBenchmarks();

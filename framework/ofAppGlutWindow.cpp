@@ -19,6 +19,7 @@
 #include "ofMainLoop.h"
 #include "ofTime.h"
 #include "ofWindowState.h"
+#include "ofXTransfers.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -60,6 +61,8 @@ int xError(Display* display, XErrorEvent* error) {
         windowDestroyed = true;
         return 0;
     }
+    // A drag's source or a paste's requestor that went away meanwhile.
+    if (ofXTransferError(display, *error)) return 0;
     return otherErrors ? otherErrors(display, error) : 0;
 }
 
@@ -115,15 +118,22 @@ std::chrono::microseconds timeUntilTurn() {
     Display* connection = glXGetCurrentDisplay();
     for (;;) {
         glutMainLoopEvent();
+        ofXRunTransfers();
         if (windowGone()) std::exit(0);
-        const std::chrono::microseconds wait = timeUntilTurn();
+        std::chrono::microseconds wait = timeUntilTurn();
         if (wait.count() == 0) {
             display();
             continue;
         }
         // Events Xlib read while the frame was drawn and swapped wait in its
         // queue, not on the connection.
-        if (connection && XPending(connection) > 0) continue;
+        if (connection && (XPending(connection) > 0 || ofXTransfersPending())) continue;
+        // A transfer's deadline wakes the loop too.
+        const long long transferWait = ofXTransfersWaitMillis();
+        if (transferWait >= 0 && (wait.count() < 0 || transferWait * 1000 < wait.count())) {
+            if (transferWait == 0) continue;
+            wait = std::chrono::microseconds(transferWait * 1000);
+        }
         std::vector<ofWatchedDescriptor> watched = ofWatchedDescriptors();
         std::vector<pollfd> fds;
         if (connection) fds.push_back({ConnectionNumber(connection), POLLIN, 0});
@@ -162,7 +172,12 @@ void keyDown(int key) {
     if (key == escapeKey) std::exit(0);
 }
 
-void keyboard(unsigned char key, int, int) { keyDown(key); }
+// Control with a letter is its control byte; with Shift too, that apart.
+void keyboard(unsigned char key, int, int) {
+    const int modifiers = glutGetModifiers();
+    const bool shiftControl = (modifiers & GLUT_ACTIVE_CTRL) && (modifiers & GLUT_ACTIVE_SHIFT);
+    keyDown(shiftControl && key >= 1 && key <= 26 ? OF_KEY_SHIFT_CONTROL + key : key);
+}
 void keyboardUp(unsigned char key, int, int) { application->keyUp(key); }
 void special(int key, int, int) { keyDown(key + 256); }
 void specialUp(int key, int, int) { application->keyUp(key + 256); }
@@ -273,6 +288,7 @@ void ofRunApp(ofBaseApp* app) {
     glutMotionFunc(redrawAfter<int, int>::call<motion>);
     glutPassiveMotionFunc(passiveMotion);
     glutCloseFunc(closeWindow);
+    if (xDisplay) ofXStartTransfers(xDisplay, xWindow, application);
     application->setup();
     application->update();
     ofRequestRedraw();

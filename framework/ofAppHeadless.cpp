@@ -4,6 +4,8 @@
 #include "ofAppHeadless.h"
 
 #include <GL/glew.h>
+
+#include <algorithm>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -18,6 +20,7 @@ EGLDisplay display = EGL_NO_DISPLAY;
 EGLContext context = EGL_NO_CONTEXT;
 // Lives as long as the process: the context it belongs to is never torn down.
 ofFrameBuffer& surface = *new ofFrameBuffer();
+int surfaceWidth = 0, surfaceHeight = 0;  ///< the size bands were drawn into last
 
 bool fail(std::string& error, const std::string& why) {
     error = why;
@@ -62,6 +65,8 @@ bool ofResizeHeadless(int width, int height, std::string& error) {
         return fail(error, "the driver draws at most " + std::to_string(largest) + " pixels a side");
     if (!surface.allocate(width, height))
         return fail(error, "the driver made no framebuffer of " + std::to_string(width) + " x " + std::to_string(height));
+    surfaceWidth = width;
+    surfaceHeight = height;
     surface.bindAsTarget();
     ofSetSurfaceSize(width, height);
     ofBeginFrame(width, height);
@@ -73,30 +78,29 @@ bool ofSetupHeadless(int width, int height, std::string& error) {
     return ofResizeHeadless(width, height, error);
 }
 
-ofPixelRows ofHeadlessPixels::rows() const {
-    ofPixelRows rows;
-    if (bytes.empty()) return rows;
-    rows.top = bytes.data() + size_t(height - 1) * size_t(rowBytes);
-    rows.stride = -rowBytes;
-    rows.width = width;
-    rows.height = height;
-    rows.channels = channels;
-    rows.blueFirst = blueFirst;
-    return rows;
+bool ofBeginHeadlessBand(int width, int height, std::string& error) {
+    if (context == EGL_NO_CONTEXT) return fail(error, "no OpenGL context");
+    if (width <= 0 || height <= 0) return fail(error, "nothing to draw");
+    // Grown only: bands of one picture, and the pictures of a batch, reuse it.
+    if (width > surfaceWidth || height > surfaceHeight) {
+        const int w = std::max(width, surfaceWidth), h = std::max(height, surfaceHeight);
+        if (!ofResizeHeadless(w, h, error)) return false;
+        surfaceWidth = w;
+        surfaceHeight = h;
+    }
+    surface.bindAsTarget();
+    ofSetSurfaceSize(width, height);
+    ofBeginFrame(width, height);
+    return true;
 }
 
-ofHeadlessPixels ofReadHeadlessPixels(int channels, bool blueFirst) {
-    ofHeadlessPixels pixels;
-    pixels.channels = channels == 3 ? 3 : 4;
-    pixels.blueFirst = blueFirst;
-    pixels.width = ofGetWidth();
-    pixels.height = ofGetHeight();
-    pixels.rowBytes = (long(pixels.width) * pixels.channels + 3) / 4 * 4;
-    if (pixels.width <= 0 || pixels.height <= 0) return pixels;
-    pixels.bytes.resize(size_t(pixels.rowBytes) * size_t(pixels.height));
-    const GLenum format = pixels.channels == 3 ? (blueFirst ? GL_BGR : GL_RGB) : (blueFirst ? GL_BGRA : GL_RGBA);
-    glFinish();
+void ofReadHeadlessBand(uint8_t* into, int rowPixels) {
+    GLint previousPack = 4, previousLength = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &previousPack);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &previousLength);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, pixels.width, pixels.height, format, GL_UNSIGNED_BYTE, pixels.bytes.data());
-    return pixels;
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels);
+    glReadPixels(0, 0, ofGetWidth(), ofGetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, into);
+    glPixelStorei(GL_PACK_ROW_LENGTH, previousLength);
+    glPixelStorei(GL_PACK_ALIGNMENT, previousPack);
 }

@@ -5,9 +5,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
-
-#include "ofPixelRows.h"
 
 /// Makes a context current with a width x height RGBA framebuffer bound as
 /// the drawing surface, and loads the extension entry points. False, with
@@ -18,18 +15,14 @@ bool ofSetupHeadless(int width, int height, std::string& error);
 /// the driver refuses it.
 bool ofResizeHeadless(int width, int height, std::string& error);
 
-/// The pixels drawn so far as OpenGL keeps them: rows from the bottom, each
-/// padded to a multiple of 4 bytes (as FreeImage lays out its bitmaps too),
-/// so that nothing needs to be moved after reading.
-struct ofHeadlessPixels {
-    std::vector<uint8_t> bytes;
-    long rowBytes = 0;
-    int width = 0, height = 0, channels = 0;
-    bool blueFirst = false;
-    /// The rows, top row first (a negative stride).
-    ofPixelRows rows() const;
-};
+/// Starts a frame of width x height in the bottom-left corner of the
+/// drawing surface (viewport, cleared, pixel projection), the surface first
+/// made at least that large: a band of a larger picture drawn as a picture
+/// of its own into a small framebuffer, or a whole picture. False when the
+/// driver refuses the size.
+bool ofBeginHeadlessBand(int width, int height, std::string& error);
 
-/// Reads the surface with `channels` bytes a pixel (3: RGB, 4: RGBA), red
-/// first or, with `blueFirst`, blue first.
-ofHeadlessPixels ofReadHeadlessPixels(int channels, bool blueFirst);
+/// Reads the frame begun last as RGBA, red first, into `into`: its bottom
+/// row first (as OpenGL keeps rows), `rowPixels` pixels from one row to the
+/// next (a band of a wider picture is read into its place).
+void ofReadHeadlessBand(uint8_t* into, int rowPixels);

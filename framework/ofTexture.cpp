@@ -144,13 +144,17 @@ bool ofTexture::loadRows(const ofPixelRows& rows, int firstRow, int endRow) {
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
     glBindTexture(data.textureTarget, data.textureID);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // One upload when the rows lie top down and packed, else one per row:
-    // GL takes no negative stride, and turning a bottom-up bitmap over would
-    // cost a pass over its memory.
+    // One upload when the rows lie top down whole pixels apart (packed, or
+    // part of wider rows), else one per row: GL takes no negative stride,
+    // and turning a bottom-up bitmap over would cost a pass over its memory.
     const GLenum format = formatFor(rows.channels, rows.blueFirst);
-    if (rows.stride == long(rows.width) * rows.channels) {
+    if (rows.stride >= long(rows.width) * rows.channels && rows.stride % rows.channels == 0) {
+        GLint previousLength = 0;
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &previousLength);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(rows.stride / rows.channels));
         glTexSubImage2D(data.textureTarget, 0, 0, firstRow, rows.width, endRow - firstRow, format, GL_UNSIGNED_BYTE,
                         rows.top + rows.stride * firstRow);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, previousLength);
     } else {
         for (int y = firstRow; y < endRow; ++y)
             glTexSubImage2D(data.textureTarget, 0, 0, y, rows.width, 1, format, GL_UNSIGNED_BYTE,

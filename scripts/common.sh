@@ -8,12 +8,13 @@ BUILD_PACKAGES="cmake g++ make pkg-config freeglut3-dev libglew-dev libfreeimage
 PACKAGE_PACKAGES="dpkg-dev"
 # The package's test also checks the menu entry, the manual pages and lintian's
 # verdict. ImageMagick decodes reference pictures and, with Python's PIL, reads
-# the PNG encoder's files in the tests; ImageMagick and vips are what
-# renderBench measures the renderer against. The reference decoders: djpeg
+# the PNG encoder's files in the tests; ImageMagick, vips and GNU parallel
+# (vips on every core) are what renderBench measures the renderer against. The reference decoders: djpeg
 # (libjpeg-turbo-progs) for JPEG, cwebp and dwebp (webp) for WebP, PIL's
-# ImageCms for colour profiles, which come from colord-data.
-TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool $PACKAGE_PACKAGES lintian desktop-file-utils man-db
-  imagemagick python3-pil libvips-tools webp libjpeg-turbo-progs colord-data"
+# ImageCms for colour profiles, which come from colord-data. xclip reads and
+# fills the clipboard in the copy and paste tests.
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip $PACKAGE_PACKAGES lintian desktop-file-utils man-db
+  imagemagick python3-pil libvips-tools parallel webp libjpeg-turbo-progs colord-data"
 
 # sudo can be used when it needs no password, or when someone is at the
 # terminal to type one.

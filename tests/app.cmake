@@ -13,4 +13,4 @@ add_dependencies(liveFilesE2eTests quorvane)
 # asked for; no display.
 quorvane_test(fileFollowerUnitTests unit SOURCES unit/fileFollowerTests.cpp LIBS app)
 # The viewer's geometry, messages and key table, without drawing.
-quorvane_test(viewerUnitTests unit SOURCES unit/viewerGeometryTests.cpp LIBS app)
+quorvane_test(viewerUnitTests unit SOURCES unit/viewerGeometryTests.cpp unit/droppedFilesTests.cpp LIBS app)

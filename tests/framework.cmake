@@ -1,10 +1,10 @@
-# Tests of framework/.
-quorvane_test(frameworkUnitTests unit SOURCES unit/frameworkTests.cpp unit/imageBudgetTests.cpp
-  unit/pictureReaderTests.cpp unit/netpbmHeaderTests.cpp)
-# Picture writing: the PNG encoder, every output type, the atomic replacement.
-quorvane_test(imageWritingUnitTests unit SOURCES unit/imageWritingTests.cpp LIBS pictureEncoding ZLIB::ZLIB)
-# The file helpers: small files read without blocking, files replaced
-# atomically.
+# Tests of framework/ and framework/core/: the plain-C++ rules (data path,
+# log and report, numbers, events, text metrics), the file helpers (small
+# files read without blocking, files replaced atomically, folders made, a
+# path's parts), images and textures drawn for real (the pictures loaded
+# through the decoder, as the programs load them), bitmap text, the flat
+# pass, texture levels, and the window's input as X delivers it, URI lists.
+quorvane_test(frameworkUnitTests unit SOURCES unit/frameworkTests.cpp unit/uriListTests.cpp)
 quorvane_test(fileHelperUnitTests unit SOURCES unit/fileHelperTests.cpp)
 quorvane_test(frameworkGlTests gl PICTURES SOURCES gl/imageTests.cpp gl/textTests.cpp gl/flatPassTests.cpp)
 # The reduced levels of a texture, and the blend pass drawn from them.
@@ -14,25 +14,7 @@ add_executable(inputProbe e2e/inputProbe.cpp)
 target_link_libraries(inputProbe PRIVATE frameworkGlut)
 quorvane_test(frameworkE2eTests e2e SOURCES e2e/inputTests.cpp)
 add_dependencies(frameworkE2eTests inputProbe)
-
-# Decoding in the decoder process, against the real decoder and against a
-# stand-in that lies.
-add_executable(hostileDecoder unit/hostileDecoder.cpp)
-target_link_libraries(hostileDecoder PRIVATE pictureProtocol PkgConfig::SECCOMP)
-# The same stand-in without any seccomp filter: a decoder that did not confine itself.
-add_executable(unconfinedDecoder unit/hostileDecoder.cpp)
-target_compile_definitions(unconfinedDecoder PRIVATE QUORVANE_UNCONFINED=1)
-target_link_libraries(unconfinedDecoder PRIVATE pictureProtocol PkgConfig::SECCOMP)
-quorvane_test(decoderProcessTests unit SOURCES unit/decoderProcessTests.cpp unit/jpegHeaderTests.cpp
-  unit/referenceDecodeTests.cpp unit/refusalReasonTests.cpp
-  LIBS decoderSandbox pictureClient pictureEncoding)
-target_compile_definitions(decoderProcessTests PRIVATE HOSTILE_DECODER="$<TARGET_FILE:hostileDecoder>"
-  UNCONFINED_DECODER="$<TARGET_FILE:unconfinedDecoder>")
-add_dependencies(decoderProcessTests hostileDecoder unconfinedDecoder quorvane-decoder)
-
-# Hostile pictures and a killed decoder, against the real viewer and renderer.
-quorvane_test(hostilePictureE2eTests e2e SOURCES e2e/hostilePictureTests.cpp)
-add_dependencies(hostilePictureE2eTests quorvane quorvane-render quorvane-decoder)
-
-# Animations decoded frame by frame in the decoder process.
-quorvane_test(animationDecodeTests unit PICTURES SOURCES unit/animationDecodeTests.cpp)
+# Drag and drop and the clipboard at the framework's hooks, with an XDND
+# source, a clipboard holder of our own and xclip.
+quorvane_test(transferE2eTests e2e SOURCES e2e/transferTests.cpp)
+add_dependencies(transferE2eTests inputProbe)

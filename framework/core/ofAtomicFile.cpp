@@ -14,18 +14,9 @@
 #include <ctime>
 #include <vector>
 
+#include "ofPathNames.h"
+
 namespace {
-
-std::string folderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool failWith(std::string& error, const std::string& why) {
     error = why;
@@ -45,7 +36,7 @@ bool replacementTarget(const std::string& path, std::string& target, std::string
         if (length < 0) return failWith(error, std::strerror(errno));
         if (size_t(length) >= link.size()) return failWith(error, "a symbolic link changed while it was read");
         const std::string to(link.data(), size_t(length));
-        target = (!to.empty() && to[0] == '/') ? to : folderOf(target) + "/" + to;
+        target = (!to.empty() && to[0] == '/') ? to : ofFolderOf(target) + "/" + to;
     }
     return failWith(error, std::strerror(ELOOP));
 }
@@ -55,7 +46,7 @@ bool replacementTarget(const std::string& path, std::string& target, std::string
 // ACL), so the umask never has to be read: setting it to read it would
 // change it for every other thread meanwhile.
 int createBeside(const std::string& target, std::string& name, std::string& error) {
-    const std::string stem = folderOf(target) + "/." + nameOf(target) + ".";
+    const std::string stem = ofFolderOf(target) + "/." + ofFileNameOf(target) + ".";
     static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         uint64_t random = 0;
@@ -108,7 +99,7 @@ bool ofWriteFileAtomically(const std::string& path, const ofFileFiller& fill, st
     // The new name is on disk only once its folder is. Should this fail, the
     // file is already replaced whole, and a power loss can at worst bring
     // back the old file whole, so the replacement still counts as done.
-    const int folderFd = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = open(ofFolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         fsync(folderFd);
         close(folderFd);

@@ -2,6 +2,10 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ofPathNames.h"
 
 std::string ofRealPath(const std::string& path) {
     char resolved[PATH_MAX];
@@ -10,7 +14,10 @@ std::string ofRealPath(const std::string& path) {
 
 std::string ofExecutableFolder() {
     const std::string self = ofRealPath("/proc/self/exe");
-    const size_t slash = self.find_last_of('/');
-    if (slash == std::string::npos) return "";
-    return slash == 0 ? "/" : self.substr(0, slash);
+    return self.empty() ? "" : ofFolderOf(self);
+}
+
+bool ofIsProgram(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }

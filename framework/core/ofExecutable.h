@@ -9,3 +9,6 @@ std::string ofRealPath(const std::string& path);
 
 /// The folder of the running executable (absolute), or "" when unknown.
 std::string ofExecutableFolder();
+
+/// Whether `path` is a regular file this process may run.
+bool ofIsProgram(const std::string& path);

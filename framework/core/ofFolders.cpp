@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 int ofMakeFolders(const std::string& path, std::string& failedAt) {
     for (size_t end = 1; end <= path.size(); ++end) {
@@ -20,4 +21,12 @@ int ofMakeFolders(const std::string& path, std::string& failedAt) {
         return ENOTDIR;
     }
     return 0;
+}
+
+std::string ofMakeFoldersProblem(const std::string& path, const std::string& shown) {
+    std::string failedAt;
+    const int problem = ofMakeFolders(path, failedAt);
+    if (problem == 0) return "";
+    if (problem == ENOTDIR && failedAt == path) return shown + " is not a folder";
+    return "cannot make the folder " + (failedAt == path ? shown : failedAt) + ": " + std::strerror(problem);
 }

@@ -10,3 +10,9 @@
 /// step that failed, with the folder it failed at in `failedAt`, ENOTDIR
 /// when something that is no folder stands at `path` itself.
 int ofMakeFolders(const std::string& path, std::string& failedAt);
+
+/// The same, told in words: "" when `path` is a folder afterwards, else
+/// "SHOWN is not a folder" or "cannot make the folder F: why", SHOWN being
+/// the name `path` is shown by (the user's own spelling) and F the folder
+/// it failed at (SHOWN when that is `path` itself).
+std::string ofMakeFoldersProblem(const std::string& path, const std::string& shown);

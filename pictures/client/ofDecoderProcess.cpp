@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -131,42 +132,59 @@ bool ofDecoderProcess::start(const std::string& program) {
     reaped = false;
     startTime = std::chrono::steady_clock::now();
     try {
-        forwarding = std::thread(forward, errors[0]);
+        forwarding = std::thread([this, fd = errors[0], child] {
+            forward(fd);
+            reapWhenEnded(child);
+        });
     } catch (const std::system_error&) {
-        close(errors[0]);  // its output is lost; it still runs
+        close(errors[0]);  // its output is lost; it still runs, and is reaped by hasEnded or end
     }
     return true;
 }
 
-void ofDecoderProcess::reap(long peak) {
+void ofDecoderProcess::reapWhenEnded(int child) {
+    // Its standard error closed: it is ending (or closed it and runs on). It
+    // is waited for here without being reaped, and reaped under the lock, so
+    // that end() never signals a number the system may have given away.
+    siginfo_t info = {};
+    while (waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {}
+    std::lock_guard<std::mutex> hold(lock);
+    reapLocked(child, 0);
+}
+
+bool ofDecoderProcess::reapLocked(int child, int options) {
+    if (reaped) return true;
+    int status = 0;
+    struct rusage usage = {};
+    pid_t ended;
+    while ((ended = wait4(child, &status, options, &usage)) < 0 && errno == EINTR) {}
+    if (ended != child) return false;
     reaped = true;
-    peakKb = peak;
+    peakKb = usage.ru_maxrss;
+    return true;
 }
 
 bool ofDecoderProcess::hasEnded() {
     if (pid <= 0) return false;
-    if (reaped) return true;
-    int status = 0;
-    struct rusage usage = {};
-    if (wait4(pid, &status, WNOHANG, &usage) != pid) return false;
-    reap(usage.ru_maxrss);
-    return true;
+    std::lock_guard<std::mutex> hold(lock);
+    // With a forwarding thread, that thread reaps it the moment it ends.
+    return forwarding.joinable() ? reaped : reapLocked(pid, WNOHANG);
 }
 
 void ofDecoderProcess::end() {
-    if (pid > 0 && !reaped) {
-        kill(pid, SIGKILL);
-        int status = 0;
-        struct rusage usage = {};
-        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
-        reap(usage.ru_maxrss);
+    if (pid > 0) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!reaped) kill(pid, SIGKILL);
+        // Without a forwarding thread to reap it, it is reaped here.
+        if (!forwarding.joinable()) reapLocked(pid, 0);
     }
-    pid = -1;
-    reaped = false;
     if (channel >= 0) close(channel);
     channel = -1;
-    // Its end closed the pipe's only writing end: the thread has read the rest.
+    // Its end closed the pipe's only writing end: the thread reads the rest
+    // and reaps it.
     if (forwarding.joinable()) forwarding.join();
+    pid = -1;
+    reaped = false;
 }
 
 bool ofDecoderProcess::confined() const {

@@ -7,6 +7,7 @@
 // dynamic loader would act on).
 #pragma once
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -22,7 +23,8 @@ public:
     bool start(const std::string& program);
     /// Whether one was started and not ended since.
     bool started() const { return pid > 0; }
-    /// Whether it ended by itself (it is reaped then; end() still closes).
+    /// Whether it ended by itself. It is reaped the moment it ends, not left
+    /// a zombie until this is asked (end() still closes).
     bool hasEnded();
     /// Kills it unless it ended, waits for it, and forwards the last of what
     /// it wrote to its standard error. Nothing when none was started.
@@ -39,11 +41,16 @@ public:
     std::chrono::steady_clock::time_point startedAt() const { return startTime; }
 
 private:
-    void reap(long peak);
+    /// On the forwarding thread: waits for the child's end, then reaps it.
+    void reapWhenEnded(int child);
+    /// Reaps `child` (waitpid's `options`) unless reaped; whether it is.
+    /// With `lock` held.
+    bool reapLocked(int child, int options);
 
     int pid = -1;
     int channel = -1;
-    bool reaped = false;
+    std::mutex lock;      ///< over `reaped` and `peakKb`, shared with the forwarding thread
+    bool reaped = false;  ///< its number is given back: never signal it again
     long peakKb = 0;
     std::chrono::steady_clock::time_point startTime;
     std::thread forwarding;

@@ -1,14 +1,13 @@
 // The program's side of out-of-process decoding: the decoders' lifetime
 // (one per picture, the next started while the current one decodes, each
 // killed once its picture is done, on a deadline or on a broken reply), the
-// two requests of a load with the shared memory made for the pixels, and
-// the checks every reply must pass before a size is believed or the memory
-// is mapped.
+// two requests of a load with the shared memory made for the pixels, each
+// reply checked (ofReplyChecks.h) before a size is believed or the memory is
+// mapped.
 #include "ofImageDecoder.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,14 +18,14 @@
 #include <climits>
 #include <chrono>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "ofAnimationReply.h"
 #include "ofDecoderProtocol.h"
 #include "ofExecutable.h"
+#include "ofPathNames.h"
 #include "ofPictureFile.h"
+#include "ofReplyChecks.h"
 
 namespace {
 
@@ -53,15 +52,6 @@ ofPictureResult unopened(const std::string& path) {
     if (!S_ISREG(named.st_mode)) return {ofRefusalKind::cannotBeRead, "not a regular file"};
     if (kernelFileAt(path)) return {ofRefusalKind::cannotBeRead, "a file of the kernel's (/proc, /sys), not a picture"};
     return ofPictureResult::cannotBeRead(std::strerror(error));
-}
-
-// ---------------------------------------------------------------------------
-// Finding the decoder program
-// ---------------------------------------------------------------------------
-
-bool isProgram(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -104,69 +94,6 @@ received receiveReply(int socket, clock::time_point deadline, protocol::reply& r
     return received::reply;
 }
 
-// ---------------------------------------------------------------------------
-// What a reply must hold to be believed
-// ---------------------------------------------------------------------------
-
-bool isChannelCount(int32_t channels) { return channels == 1 || channels == 3 || channels == 4; }
-
-// a * b, false when it does not fit in 64 bits.
-bool product(uint64_t a, uint64_t b, uint64_t& result) { return !__builtin_mul_overflow(a, b, &result); }
-
-// A promise within what was asked: the sides, a layout, and at least the
-// bytes that the texture and the shared memory alone would take.
-bool promiseAcceptable(const protocol::reply& header, int maxSide, uint64_t maxBytes) {
-    if (header.kind != protocol::headerRead || !isChannelCount(header.channels)) return false;
-    if (header.width < 1 || header.height < 1 || header.width > maxSide || header.height > maxSide) return false;
-    uint64_t texels = 0, rows = 0;
-    if (!product(uint64_t(header.width), uint64_t(header.height), texels) ||
-        !product(texels, uint64_t(header.channels), rows))
-        return false;
-    const uint64_t texture = ofTextureBytes(uint64_t(header.width), uint64_t(header.height), header.channels);
-    if (rows > maxBytes || texture > maxBytes) return false;
-    return header.loadBytes >= rows + texture && header.loadBytes <= maxBytes;
-}
-
-// The shared memory of a promised picture: room for its rows at 4 bytes a
-// pixel, whichever channels the pixels turn out to need (a palette's
-// transparency is only known once decoded), never more than the budget.
-// Pages nobody writes take no memory.
-uint64_t pictureMemoryBytes(const protocol::reply& header, uint64_t maxBytes) {
-    return std::min(uint64_t(header.width) * uint64_t(header.height) * 4, maxBytes);
-}
-
-// What the load of a promised picture can take at most, counted here from
-// its sides alone (never the decoder's own claim): its rows at the file's
-// depth of up to 16 bits, their 8-bit copy and the texture, and never more
-// than the budget. The pixel step's deadline follows from it.
-uint64_t loadEstimate(const protocol::reply& header, uint64_t maxBytes) {
-    const uint64_t w = uint64_t(header.width), h = uint64_t(header.height);
-    return std::min(w * h * uint64_t(header.channels) * 3 + ofTextureBytes(w, h, header.channels), maxBytes);
-}
-
-// The pixels of the promised picture (or of it turned a quarter, by its
-// EXIF orientation): every row inside the `memoryBytes` of shared memory
-// handed over, one stride apart (rows padded to at most 4 bytes, top down
-// or bottom up), and, with the texture, within the budget.
-bool pixelsAcceptable(const protocol::reply& pixels, const protocol::reply& promise, uint64_t memoryBytes,
-                      uint64_t maxBytes) {
-    if ((pixels.kind != protocol::pixelsReady && pixels.kind != protocol::rowsStarted) ||
-        !isChannelCount(pixels.channels) || pixels.blueFirst > 1)
-        return false;
-    const bool asPromised = pixels.width == promise.width && pixels.height == promise.height;
-    const bool turned = pixels.width == promise.height && pixels.height == promise.width;
-    if (!asPromised && !turned) return false;
-    const int64_t w = pixels.width, h = pixels.height;  // each 1 to 65535: no product below overflows
-    const int64_t rowBytes = w * pixels.channels;
-    const int64_t step = pixels.rowStride < 0 ? -pixels.rowStride : pixels.rowStride;
-    if (step < rowBytes || step >= rowBytes + 4 || pixels.byteCount > memoryBytes ||
-        pixels.topRowOffset > pixels.byteCount)
-        return false;
-    const int64_t top = int64_t(pixels.topRowOffset), last = top + (h - 1) * pixels.rowStride;
-    if (std::min(top, last) < 0 || uint64_t(std::max(top, last) + rowBytes) > pixels.byteCount) return false;
-    return pixels.byteCount + ofTextureBytes(uint64_t(w), uint64_t(h), pixels.channels) <= maxBytes;
-}
-
 // New shared memory of `byteCount` bytes, sealed against growing and
 // shrinking (and against new seals); -1 when there is none.
 int sealedMemory(uint64_t byteCount) {
@@ -177,57 +104,12 @@ int sealedMemory(uint64_t byteCount) {
     return -1;
 }
 
-// The same layout, word for word: the end of rows repeats their start.
-bool sameLayout(const protocol::reply& a, const protocol::reply& b) {
-    return a.width == b.width && a.height == b.height && a.channels == b.channels && a.blueFirst == b.blueFirst &&
-           a.rowStride == b.rowStride && a.topRowOffset == b.topRowOffset && a.byteCount == b.byteCount;
-}
-
 bool replyWaiting(int socket) {
     struct pollfd ready = {socket, POLLIN, 0};
     return poll(&ready, 1, 0) > 0;
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Decoded pixels
-// ---------------------------------------------------------------------------
-
-ofDecodedPicture::ofDecodedPicture(ofDecodedPicture&& other) noexcept
-    : mapping(other.mapping), mappedBytes(other.mappedBytes), pixelRows(other.pixelRows) {
-    other.mapping = nullptr;
-    other.mappedBytes = 0;
-    other.pixelRows = ofPixelRows();
-}
-
-ofDecodedPicture& ofDecodedPicture::operator=(ofDecodedPicture&& other) noexcept {
-    if (this != &other) {
-        reset();
-        std::swap(mapping, other.mapping);
-        std::swap(mappedBytes, other.mappedBytes);
-        std::swap(pixelRows, other.pixelRows);
-    }
-    return *this;
-}
-
-void ofDecodedPicture::reset() {
-    // Letting go of a big picture's pages takes tens of milliseconds: done on
-    // a thread of its own, so that the load that uploaded them returns now.
-    constexpr size_t unmappedElsewhereFrom = size_t(16) << 20;
-    if (mapping && mappedBytes >= unmappedElsewhereFrom) {
-        try {
-            std::thread([mapping = mapping, bytes = mappedBytes] { munmap(mapping, bytes); }).detach();
-        } catch (const std::system_error&) {
-            munmap(mapping, mappedBytes);
-        }
-    } else if (mapping) {
-        munmap(mapping, mappedBytes);
-    }
-    mapping = nullptr;
-    mappedBytes = 0;
-    pixelRows = ofPixelRows();
-}
 
 // ---------------------------------------------------------------------------
 // The decoder
@@ -255,13 +137,13 @@ std::string ofImageDecoder::installedProgram() {
     const std::string folder = ofExecutableFolder();
     if (folder.empty()) return "";
     for (const std::string& candidate : {folder + "/quorvane-decoder", folder + "/../lib/quorvane/quorvane-decoder"})
-        if (isProgram(candidate)) return candidate;
+        if (ofIsProgram(candidate)) return candidate;
 #ifdef QUORVANE_BINARY_DIR
     // A program of the build (the viewer, or a test) uses the build's
     // decoder; an installed one never looks there.
     const std::string build = ofRealPath(QUORVANE_BINARY_DIR);
     if (!build.empty() && (folder == build || folder.compare(0, build.size() + 1, build + "/") == 0) &&
-        isProgram(build + "/quorvane-decoder"))
+        ofIsProgram(build + "/quorvane-decoder"))
         return build + "/quorvane-decoder";
 #endif
     return "";
@@ -380,8 +262,6 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
     // rules apply; the decoder only reads the descriptor it is handed.
     const int file = ofOpenPictureFile(path);
     if (file < 0) return {outcome::notSent, unopened(path)};
-    struct stat info;
-    const uint64_t fileBytes = fstat(file, &info) == 0 ? uint64_t(info.st_size) : 0;
     if (!running() && !start()) {
         close(file);
         return {outcome::notSent, unavailable()};
@@ -394,20 +274,28 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
     }
     // The decoder of the next picture loads its libraries meanwhile.
     startNext();
-    const int socket = process->socket();
+    protocol::reply header;
+    const attempt promised = askHeader(file, ofFileNameOf(path), maxSide, maxBytes, frames != nullptr, header);
+    if (promised.result != outcome::decoded) return promised;
+    if (header.frameCount != 0) return receiveFrames(header, *frames);
+    return askPixels(header, maxBytes, out, whileDecoding, rowsDecoded);
+}
 
+ofImageDecoder::attempt ofImageDecoder::askHeader(int file, const std::string& name, int maxSide, uint64_t maxBytes,
+                                                  bool wantFrames, protocol::reply& header) {
+    struct stat info;
+    const uint64_t fileBytes = fstat(file, &info) == 0 ? uint64_t(info.st_size) : 0;
+    const int socket = process->socket();
     protocol::request ask = requestOf(protocol::askHeader);
     ask.maxSide = maxSide;
     ask.maxBytes = maxBytes;
-    ask.wantFrames = frames ? 1 : 0;
-    const std::string name = path.substr(path.find_last_of('/') + 1);
+    ask.wantFrames = wantFrames ? 1 : 0;
     std::memcpy(ask.name, name.data(), std::min(name.size(), sizeof ask.name - 1));
     const bool sent = protocol::sendMessage(socket, &ask, sizeof ask, file);
     close(file);
-    protocol::reply header;
     int unexpected = -1;
-    const auto headerDeadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(fileBytes));
-    const received answer = sent ? receiveReply(socket, headerDeadline, header, unexpected) : received::end;
+    const auto deadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(fileBytes));
+    const received answer = sent ? receiveReply(socket, deadline, header, unexpected) : received::end;
     if (answer == received::end) return {outcome::decoderGone, {}};
     if (answer == received::broken) return {outcome::decoderBroke, {}};
     if (unexpected >= 0) {
@@ -415,26 +303,35 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
         return {outcome::decoderBroke, {}};
     }
     if (header.kind == protocol::refused) return refusedFor(header);
-    // Frames come only to a program that asked for them.
+    // Frames come only to a program that asked for them, within its limits.
     if (header.frameCount != 0)
-        return frames ? receiveFrames(header, maxSide, maxBytes, *frames) : attempt{outcome::decoderBroke, {}};
+        return wantFrames && ofAnimationPromiseAcceptable(header, maxSide, maxBytes) ? attempt{outcome::decoded, {}}
+                                                                                     : attempt{outcome::decoderBroke, {}};
     // It was told the limits: a promise past them is no honest answer.
-    if (!promiseAcceptable(header, maxSide, maxBytes)) return {outcome::decoderBroke, {}};
+    if (!ofReplyChecks::promiseAcceptable(header, maxSide, maxBytes)) return {outcome::decoderBroke, {}};
+    return {outcome::decoded, {}};
+}
 
+ofImageDecoder::attempt ofImageDecoder::askPixels(const protocol::reply& header, uint64_t maxBytes,
+                                                  ofDecodedPicture& out, const ofWhileDecoding& whileDecoding,
+                                                  const ofRowsDecoded& rowsDecoded) {
     // The memory the pixels go into is made here, from the promise: the
     // decoder can neither make nor grow any.
-    const uint64_t memoryBytes = pictureMemoryBytes(header, maxBytes);
+    const uint64_t memoryBytes = ofReplyChecks::pictureMemoryBytes(header, maxBytes);
     const int shared = sealedMemory(memoryBytes);
     if (shared < 0) return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"}};
-    protocol::request askPixels = requestOf(protocol::askPixels);
-    askPixels.memoryBytes = memoryBytes;
-    if (!protocol::sendMessage(socket, &askPixels, sizeof askPixels, shared)) {
+    const int socket = process->socket();
+    protocol::request ask = requestOf(protocol::askPixels);
+    ask.memoryBytes = memoryBytes;
+    if (!protocol::sendMessage(socket, &ask, sizeof ask, shared)) {
         close(shared);
         return {outcome::decoderBroke, {}};
     }
-    const auto deadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(loadEstimate(header, maxBytes)));
+    const auto deadline =
+        clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(ofReplyChecks::loadEstimate(header, maxBytes)));
     if (whileDecoding) whileDecoding(header.width, header.height, header.channels);
     protocol::reply pixels;
+    int unexpected = -1;
     const received reply = receiveReply(socket, deadline, pixels, unexpected);
     if (reply != received::reply || unexpected >= 0) {
         if (unexpected >= 0) close(unexpected);
@@ -448,20 +345,30 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
     // Rows decoded one by one come as they are done: never turned, and laid
     // out as the header promised.
     const bool streamed = pixels.kind == protocol::rowsStarted;
-    if (!pixelsAcceptable(pixels, header, memoryBytes, maxBytes) ||
+    if (!ofReplyChecks::pixelsAcceptable(pixels, header, memoryBytes, maxBytes) ||
         (streamed && (pixels.width != header.width || pixels.height != header.height ||
                       pixels.channels != header.channels))) {
         close(shared);
         return {outcome::decoderBroke, {}};
     }
+    ofDecodedPicture picture;
+    if (!mapPixels(pixels, shared, streamed, picture))
+        return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory to map its pixels"}};
+    if (streamed) {
+        const attempt rows = receiveRows(pixels, deadline, picture, rowsDecoded);
+        if (rows.result != outcome::decoded) return rows;
+    }
+    out = std::move(picture);
+    return {outcome::decoded, {}};
+}
+
+bool ofImageDecoder::mapPixels(const protocol::reply& pixels, int shared, bool streamed, ofDecodedPicture& picture) {
     // Streamed rows are mapped before the decoder has written them: their
     // pages come as they are read, not all at once now.
     void* mapping =
         mmap(nullptr, size_t(pixels.byteCount), PROT_READ, MAP_SHARED | (streamed ? 0 : MAP_POPULATE), shared, 0);
     close(shared);
-    if (mapping == MAP_FAILED) return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory to map its pixels"}};
-
-    ofDecodedPicture picture;
+    if (mapping == MAP_FAILED) return false;
     picture.mapping = mapping;
     picture.mappedBytes = size_t(pixels.byteCount);
     ofPixelRows& rows = picture.pixelRows;
@@ -471,17 +378,10 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
     rows.blueFirst = pixels.blueFirst != 0;
     rows.stride = long(pixels.rowStride);
     rows.top = static_cast<const unsigned char*>(mapping) + pixels.topRowOffset;
-    if (streamed) {
-        const attempt rows = receiveRows(pixels, deadline, picture, rowsDecoded);
-        if (rows.result != outcome::decoded) return rows;
-    }
-    out = std::move(picture);
-    return {outcome::decoded, {}};
+    return true;
 }
 
-ofImageDecoder::attempt ofImageDecoder::receiveFrames(const protocol::reply& header, int maxSide, uint64_t maxBytes,
-                                                      ofAnimationPtr& frames) {
-    if (!ofAnimationPromiseAcceptable(header, maxSide, maxBytes)) return {outcome::decoderBroke, {}};
+ofImageDecoder::attempt ofImageDecoder::receiveFrames(const protocol::reply& header, ofAnimationPtr& frames) {
     const uint64_t memoryBytes = ofAnimationMemoryBytes(header);
     const int shared = sealedMemory(memoryBytes);
     if (shared < 0) return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory for its frames"}};
@@ -527,7 +427,7 @@ ofImageDecoder::attempt ofImageDecoder::receiveRows(const protocol::reply& layou
         }
         if (word.kind == protocol::refused) return refusedFor(word);  // damage found on the way
         if (word.kind == protocol::pixelsReady) {
-            if (done != layout.height || !sameLayout(word, layout)) return {outcome::decoderBroke, {}};
+            if (done != layout.height || !ofReplyChecks::sameLayout(word, layout)) return {outcome::decoderBroke, {}};
             break;
         }
         if (word.kind != protocol::rowsDone || word.rows <= done || word.rows > layout.height)

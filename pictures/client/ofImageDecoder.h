@@ -24,35 +24,13 @@
 #include <string>
 
 #include "ofAnimation.h"
+#include "ofDecodedPicture.h"
 #include "ofDecoderProcess.h"
 #include "ofDecoderProtocol.h"
 #include "ofPictureBudget.h"
 #include "ofPictureResult.h"
 #include "ofPictureSource.h"
 #include "ofPixelRows.h"
-
-/// Decoded pixels, mapped read-only from the decoder's shared memory where
-/// the decoder put them (rows() tells where each row lies), colour bytes in
-/// the decoder's order. Frees the mapping when reset or destroyed.
-class ofDecodedPicture {
-public:
-    ofDecodedPicture() = default;
-    ~ofDecodedPicture() { reset(); }
-    ofDecodedPicture(const ofDecodedPicture&) = delete;
-    ofDecodedPicture& operator=(const ofDecodedPicture&) = delete;
-    ofDecodedPicture(ofDecodedPicture&& other) noexcept;
-    ofDecodedPicture& operator=(ofDecodedPicture&& other) noexcept;
-
-    bool empty() const { return mapping == nullptr; }
-    const ofPixelRows& rows() const { return pixelRows; }
-    void reset();
-
-private:
-    friend class ofImageDecoder;
-    void* mapping = nullptr;
-    size_t mappedBytes = 0;
-    ofPixelRows pixelRows;
-};
 
 /// Rows of a picture that decodes row by row, handed over as they are done:
 /// `rows` is the whole picture (mapped, all of it readable), of which rows
@@ -130,9 +108,20 @@ private:
     };
     attempt request(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
                     const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded, ofAnimationPtr* frames);
-    /// After the decoder's header of an animation: its frames.
-    attempt receiveFrames(const ofDecoderProtocol::reply& header, int maxSide, uint64_t maxBytes,
-                          ofAnimationPtr& frames);
+    /// The header step: the open `file` (closed here) handed over, with
+    /// `wantFrames` an animation asked for as one, the promise received into
+    /// `header` and checked; decoded means go on.
+    attempt askHeader(int file, const std::string& name, int maxSide, uint64_t maxBytes, bool wantFrames,
+                      ofDecoderProtocol::reply& header);
+    /// After the decoder's header of an animation (checked): its frames.
+    attempt receiveFrames(const ofDecoderProtocol::reply& header, ofAnimationPtr& frames);
+    /// The pixel step for the promise in `header`: the shared memory made,
+    /// handed over, the pixels' layout received, checked and mapped.
+    attempt askPixels(const ofDecoderProtocol::reply& header, uint64_t maxBytes, ofDecodedPicture& out,
+                      const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded);
+    /// Maps the `shared` memory (closed here) as `pixels` lays it out into
+    /// `picture`; false when it cannot be mapped.
+    static bool mapPixels(const ofDecoderProtocol::reply& pixels, int shared, bool streamed, ofDecodedPicture& picture);
     /// After the decoder's rowsStarted `layout`: its words until every row
     /// of `picture` is done, handed on to `rowsDecoded` as they come.
     attempt receiveRows(const ofDecoderProtocol::reply& layout, std::chrono::steady_clock::time_point deadline,

@@ -31,8 +31,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -133,8 +131,6 @@ struct ofPictureDecode::state {
     const ofPictureReader* ownReader = nullptr;
     ofDecodeLimits limits;
     ofPicturePromise promise;
-
-    ofReaderInput source() { return {file->io(), file->handle(), uint64_t(file->size())}; }
 };
 
 ofPictureDecode::ofPictureDecode() : s(new state) {}
@@ -219,9 +215,9 @@ ofPictureResult ofPictureDecode::readHeader(int fd, const std::string& name, int
         const ofPictureResult checked = s->accepted->prepare(file, s->limits, promise);
         if (!checked) return byName ? notAPicture() : checked;
     }
-    s->ownReader = ofPictureReaderFor(s->format, s->source());
+    s->ownReader = ofPictureReaderFor(s->format, s->file->source());
     if (s->ownReader) {
-        if (!s->ownReader->readHeader(s->source(), promise))
+        if (!s->ownReader->readHeader(s->file->source(), promise))
             return byName ? notAPicture() : ofPictureResult::damaged("its header cannot be read");
         promise.loadBytes += file.heldBytes();
     } else if (promise.width == 0 && !promiseFromHeader(file, s->format, *s->accepted, promise)) {
@@ -230,7 +226,7 @@ ofPictureResult ofPictureDecode::readHeader(int fd, const std::string& name, int
     const uint64_t w = uint64_t(promise.width), h = uint64_t(promise.height);
     if (const ofPictureResult fit = s->limits.sidesFit(w, h); !fit) return fit;
     if (const ofPictureResult fit = s->limits.bytesFit(w, h, promise.loadBytes); !fit) return fit;
-    if (s->format == FIF_PNG && !s->ownReader) promise.rowsInOrder = ofPngDecodesRowByRow(s->source());
+    if (s->format == FIF_PNG && !s->ownReader) promise.rowsInOrder = ofPngDecodesRowByRow(s->file->source());
     s->promise = promise;
     return {};
 }
@@ -247,7 +243,7 @@ ofPictureResult ofPictureDecode::decodeRows(unsigned char* top, size_t stride, c
     target.height = s->promise.height;
     target.channels = s->promise.channels;
     target.blueFirst = ofDecodedBitmap::blueFirst();
-    const ofReaderInput source = {file->io(), file->handle(), uint64_t(file->size())};
+    const ofReaderInput source = file->source();
     if (!file->rewind()) return ofPictureResult::damaged("the file cannot be read again");
     const bool jpeg = s->format == FIF_JPEG;
     if (jpeg ? ofDecodeJpegRows(source, target, rowsDone) : ofDecodePngRows(source, target, rowsDone)) return {};
@@ -258,7 +254,7 @@ ofPictureResult ofPictureDecode::decodeRows(unsigned char* top, size_t stride, c
 
 ofPictureResult ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
     if (!s->file || s->promise.width == 0) return ofHeaderNotReadFirst();
-    const ofReaderInput source = s->source();
+    const ofReaderInput source = s->file->source();
     std::unique_ptr<ofTrackedFile> file = std::move(s->file);  // closed, and its copies freed, once decoded
     const ofAcceptedFormat& accepted = *s->accepted;
     if (!file->rewind()) return ofPictureResult::damaged("the file cannot be read again");
@@ -309,35 +305,11 @@ ofPictureResult ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
 
 void ofPrepareDecoding() { quietDecoders(); }
 
-bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, uint64_t maxBytes,
-                    const ofWhileDecoding& whileDecoding) {
+bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, uint64_t maxBytes) {
     ofPictureDecode decode;
     if (!decode.readHeader(ofOpenPictureFile(path), path, maxSide, maxBytes)) return false;
     ofDecodedBitmap decoded;
-    bool ok = false;
-    auto decodePixels = [&] { ok = bool(decode.decodePixels(decoded)); };
-    if (whileDecoding) {
-        // The decoder touches nothing the calling thread uses meanwhile
-        // (the decode and its bitmap are its own until the join), and
-        // FreeImage is called from one thread at a time.
-        std::thread decoder;
-        try {
-            decoder = std::thread(decodePixels);
-        } catch (const std::system_error&) {
-            decodePixels();
-        }
-        struct joiner {
-            std::thread& thread;
-            ~joiner() {
-                if (thread.joinable()) thread.join();
-            }
-        } joinAtLast{decoder};
-        const ofPicturePromise& promise = decode.promise();
-        whileDecoding(promise.width, promise.height, promise.channels);
-    } else {
-        decodePixels();
-    }
-    if (!ok) return false;
+    if (!decode.decodePixels(decoded)) return false;
     out = std::move(decoded);
     return true;
 }

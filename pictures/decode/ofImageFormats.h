@@ -3,7 +3,7 @@
 // Some FreeImage readers are not safe on damaged files (heap corruption in
 // ICO, a crash in PSD, aborts and long hangs in EXR), and the viewer opens
 // whatever lies in its images folder. So only formats whose readers survived
-// a mutation run (tools/imageFuzz, which runs this same decoder) are decoded;
+// a mutation run (fuzz/imageFuzz, which runs this same decoder) are decoded;
 // any other file fails to load exactly like a file that is no image. Even
 // those readers are old code, so the viewer runs this decode only inside the
 // sandboxed decoder process (ofImageDecoder.h, decoderMain.cpp).
@@ -87,13 +87,8 @@ void ofPrepareDecoding();
 /// `maxSide` pixels and whose load holds at most `maxBytes` (see
 /// ofMaxDecodedBytes). The viewer and the renderer never call this: they
 /// decode in the decoder process (ofImageDecoder.h); tests and tools do.
-///
-/// With `whileDecoding`, the pixels are decoded on a helper thread while
-/// `whileDecoding`(width, height, channels) runs on the calling thread with
-/// what the header promises (the picture may still turn out otherwise, or
-/// fail). The call returns only once both are done.
 bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out,
-                    uint64_t maxBytes = ofMaxDecodedBytes, const ofWhileDecoding& whileDecoding = {});
+                    uint64_t maxBytes = ofMaxDecodedBytes);
 
 /// The same decode, copied into top-down, red-first, tightly packed rows.
 bool ofDecodeImage(const std::string& path, int maxSide, ofDecodedImage& out,

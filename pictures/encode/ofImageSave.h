@@ -5,11 +5,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ofPngEncoder.h"
 #include "ofPixelRows.h"
+#include "ofRowEncoder.h"
 
 enum class ofImageFileType { png, jpeg, webp, tiff };
 
@@ -58,13 +60,22 @@ struct ofImageSaveOptions {
     int threads = 0;         ///< PNG: threads to encode on, 0 for one per core
 };
 
-/// Writes `rows` (3 channels for RGB or 4 for RGBA) as a file of
-/// `options.type` at `path` (used as given): a new file in the same folder,
-/// flushed to disk, then renamed over `path`. A JPEG keeps the colour only.
-/// False, with the reason in `error` and nothing left behind, when it
-/// cannot be written. Rows bottom up in memory, padded to 4 bytes, in the
-/// byte order ofImageFileTypeTakesBlueFirst names, are encoded where they
-/// lie; any other layout is copied first.
+/// Hands a picture's rows to `encoder` in order, top row first, as they
+/// are made; false, with the reason in `error` (or the encoder's), when it
+/// could not.
+using ofRowProducer = std::function<bool(ofRowEncoder& encoder, std::string& error)>;
+
+/// Writes a picture of width x height with `channels` (3 for RGB or 4 for
+/// RGBA; a JPEG keeps the colour only) as a file of `options.type` at
+/// `path` (used as given), its rows encoded as `produce` makes them: a new
+/// file in the same folder, flushed to disk, then renamed over `path`.
+/// False, with the reason in `error` and nothing left behind, when the
+/// rows or the file fail.
+bool ofSaveImageStreamed(const std::string& path, int width, int height, int channels,
+                         const ofImageSaveOptions& options, const ofRowProducer& produce, std::string& error);
+
+/// Writes `rows` (3 channels for RGB or 4 for RGBA, in any layout and
+/// byte order) the same way.
 bool ofSaveImage(const std::string& path, const ofPixelRows& rows, const ofImageSaveOptions& options,
                  std::string& error);
 

@@ -39,6 +39,13 @@ void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const b
     shader.deactivate();
 }
 
+void drawBlendPassTile(shaderProgram& shader, ofTexture& base, const ofTexture& blend, const blendParams& params) {
+    setUniforms(shader, params);
+    shader.bindTexture("texBlend", blend, 1);
+    base.draw(0, 0);
+    shader.deactivate();
+}
+
 void drawBlendPassPart(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params,
                        const ofRectangle& screen, const ofRectangle& source) {
     if (!(source.width > 0) || !(source.height > 0)) return;

@@ -7,6 +7,7 @@
 #include "ofTypes.h"
 
 class ofImage;
+class ofTexture;
 class shaderProgram;
 
 /// White colour, the program made current, every row's uniform (see
@@ -19,6 +20,12 @@ void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const b
 /// keeps its place over the base's texels.
 void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, float x, float y,
                    float width, float height);
+
+/// The pass over two textures: `base` drawn at its own size with its
+/// top-left corner at (0, 0), `blend` as "texBlend" on unit 1 (read at the
+/// base's texel positions): a tile of a larger picture, drawn as a picture
+/// of its own.
+void drawBlendPassTile(shaderProgram& shader, ofTexture& base, const ofTexture& blend, const blendParams& params);
 
 /// The part `source` of the base (in its pixels) stretched over `screen`;
 /// the blend picture keeps its place over the base's texels. Shown smaller

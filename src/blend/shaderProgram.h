@@ -68,7 +68,9 @@ public:
 
     /// Sets an array uniform from `count` vectors of `components` (1 to 4)
     /// values each, read from `values`. Nothing is set for another component
-    /// number, a count below 1 or a null pointer.
+    /// number, a count below 1 or a null pointer. The blend shaders use no
+    /// array; these are kept as part of the program's interface, beside the
+    /// single-value setters.
     void setIntArray(const std::string& name, int count, const int* values, int components = 1);
     void setFloatArray(const std::string& name, int count, const float* values, int components = 1);
 

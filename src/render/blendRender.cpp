@@ -1,11 +1,10 @@
-// The draw pass into the headless framebuffer, one picture or a gallery.
+// The blend or the gallery of one base, drawn and written.
 #include "blendRender.h"
-
-#include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "bandWriter.h"
 #include "blendModeNames.h"
 #include "ofAppHeadless.h"
 #include "ofGraphics.h"
@@ -19,31 +18,27 @@ constexpr int defaultCellWidth = 256;
 // The viewer's window background, also behind the gallery's cells.
 constexpr int backgroundGrey = 127;
 
-// The framebuffer holds what the shader wrote, alpha included (nothing is
-// blended into it); the window shows the colour alone.
-void keep(bool keepAlpha, bool blueFirst, renderedPicture& out) { out = ofReadHeadlessPixels(keepAlpha ? 4 : 3, blueFirst); }
+// The file holds the colour the window shows, or with it the alpha the
+// shader wrote (nothing is blended into the framebuffer).
+int channelsKept(const renderOptions& o) { return o.keepAlpha ? 4 : 3; }
 
-}  // namespace
-
-galleryGrid galleryOfAllModes() { return galleryGridFor(int(blendModeNames.size())); }
-
-bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, bool keepAlpha,
-                 bool blueFirst, renderedPicture& out, std::string& error) {
-    const int width = int(base.getWidth()), height = int(base.getHeight());
-    ofBackground(backgroundGrey, backgroundGrey, backgroundGrey);
-    if (!ofResizeHeadless(width, height, error)) return false;
-    drawBlendPass(shader, base, blend, params, 0, 0);
-    keep(keepAlpha, blueFirst, out);
-    return true;
+renderOutcome finishWriting(bandWriter& writer, bool drawn, const std::string& drawError, std::string& error) {
+    std::string writeError;
+    const bool written = writer.finish(drawn, writeError);
+    if (written) return renderOutcome::written;
+    if (!drawn && drawError.empty()) return renderOutcome::inputFailed;
+    if (!drawn && drawError != bandWriterFailed) {
+        error = drawError;
+        return renderOutcome::drawFailed;
+    }
+    error = writeError;
+    return renderOutcome::writeFailed;
 }
 
-bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, int cellWidth,
-                   int cellHeight, bool keepAlpha, bool blueFirst, renderedPicture& out, std::string& error) {
+void drawGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, int cellWidth,
+                 int cellHeight) {
     const int pitchY = cellHeight + galleryLabelHeight;
     const galleryGrid grid = galleryOfAllModes();
-    const int width = cellWidth * grid.columns, height = pitchY * grid.rows;
-    ofBackground(backgroundGrey, backgroundGrey, backgroundGrey);
-    if (!ofResizeHeadless(width, height, error)) return false;
     for (int mode = 0; mode < int(blendModeNames.size()); ++mode) {
         const float x = float((mode % grid.columns) * cellWidth), y = float((mode / grid.columns) * pitchY);
         blendParams cell = params;
@@ -57,20 +52,50 @@ bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const b
         ofDrawBitmapString(blendModeNames[size_t(mode)], x + 4, y + float(cellHeight) + 13);
         ofPopStyle();
     }
-    keep(keepAlpha, blueFirst, out);
-    return true;
 }
+
+}  // namespace
+
+galleryGrid galleryOfAllModes() { return galleryGridFor(int(blendModeNames.size())); }
 
 void galleryCellSize(int requestedWidth, int baseWidth, int baseHeight, int& cellWidth, int& cellHeight) {
     cellWidth = requestedWidth > 0 ? requestedWidth : std::min(defaultCellWidth, baseWidth);
     cellHeight = std::max(1, int(std::lround(double(cellWidth) * baseHeight / baseWidth)));
 }
 
-bool renderRequested(const renderOptions& o, shaderProgram& shader, ofImage& base, ofImage& blend,
-                     renderedPicture& out, std::string& error) {
-    const bool blueFirst = ofImageFileTypeTakesBlueFirst(o.save.type);
-    if (!o.gallery) return renderBlend(shader, base, blend, o.params, o.keepAlpha, blueFirst, out, error);
+renderOutcome writeBlend(const renderOptions& o, shaderProgram& shader, renderInput& base, int width, int height,
+                         renderInput& blend, const bandLayout& layout, const std::string& path, std::string& error) {
+    bandWriter writer(path, width, height, channelsKept(o), o.save, std::max(1, layout.bandHeight));
+    std::string drawError;
+    const bool drawn = renderBands(shader, base, width, height, blend, o.params, layout, writer, drawError);
+    return finishWriting(writer, drawn, drawError, error);
+}
+
+renderOutcome writeGallery(const renderOptions& o, shaderProgram& shader, ofImage& base, ofImage& blend,
+                           const std::string& path, std::string& error) {
     int cellWidth, cellHeight;
     galleryCellSize(o.cellWidth, int(base.getWidth()), int(base.getHeight()), cellWidth, cellHeight);
-    return renderGallery(shader, base, blend, o.params, cellWidth, cellHeight, o.keepAlpha, blueFirst, out, error);
+    const galleryGrid grid = galleryOfAllModes();
+    const int width = cellWidth * grid.columns, height = (cellHeight + galleryLabelHeight) * grid.rows;
+    // One band: the cells are scaled from whole pictures.
+    bandWriter writer(path, width, height, channelsKept(o), o.save, height);
+    ofBackground(backgroundGrey, backgroundGrey, backgroundGrey);
+    std::string drawError;
+    bool drawn = ofBeginHeadlessBand(width, height, drawError);
+    if (drawn) {
+        drawGallery(shader, base, blend, o.params, cellWidth, cellHeight);
+        uint8_t* buffer = writer.nextBuffer();
+        ofReadHeadlessBand(buffer, width);
+        ofPixelRows rows;
+        rows.top = buffer + size_t(height - 1) * size_t(width) * 4;
+        rows.stride = -long(width) * 4;
+        rows.width = width;
+        rows.height = height;
+        rows.channels = 4;
+        if (!writer.hand(rows)) {
+            drawn = false;
+            drawError = bandWriterFailed;
+        }
+    }
+    return finishWriting(writer, drawn, drawError, error);
 }

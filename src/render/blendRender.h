@@ -1,46 +1,45 @@
-// Rendering blends to pixels without a window, for the command-line
-// renderer: the viewer's draw pass on the headless back end, read back.
+// Rendering blends to files without a window, for the command-line
+// renderer: the viewer's draw pass on the headless back end, band by band
+// (tiledRender.h) or, for a gallery, whole, each picture written by a
+// bandWriter while it draws.
 #pragma once
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "blendPass.h"
 #include "galleryGrid.h"
-#include "ofAppHeadless.h"
 #include "renderOptions.h"
+#include "tiledRender.h"
 
 class ofImage;
 class shaderProgram;
-
-/// A picture read back from the card, rows as OpenGL keeps them (see
-/// ofHeadlessPixels; rows() walks them from the top).
-using renderedPicture = ofHeadlessPixels;
 
 /// Height of the name band under each cell of a gallery.
 constexpr int galleryLabelHeight = 18;
 /// The gallery's grid for every name in blendModeNames.
 galleryGrid galleryOfAllModes();
 
-/// What the viewer shows of `base` blended with `blend` at `params`, at the
-/// base's extent; with `keepAlpha` also the alpha the shader wrote (the
-/// colour is the same either way); colour bytes red first or, with
-/// `blueFirst`, blue first (whichever the encoder takes as it is). False,
-/// with the reason in `error`, when the surface cannot be made.
-bool renderBlend(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, bool keepAlpha,
-                 bool blueFirst, renderedPicture& out, std::string& error);
-
-/// Every mode in galleryOfAllModes(), row by row from "Normal": each cell the
-/// blend at `params` with that mode, the base scaled to cellWidth x
-/// cellHeight, with the mode's name in the band below it.
-bool renderGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, int cellWidth,
-                   int cellHeight, bool keepAlpha, bool blueFirst, renderedPicture& out, std::string& error);
-
 /// Width and height of a gallery cell for a base of this size.
 void galleryCellSize(int requestedWidth, int baseWidth, int baseHeight, int& cellWidth, int& cellHeight);
 
-/// What `options` ask of one base: its gallery or its blend, with the alpha
-/// kept or not, read back in the byte order the output type's encoder takes
-/// as it is.
-bool renderRequested(const renderOptions& options, shaderProgram& shader, ofImage& base, ofImage& blend,
-                     renderedPicture& out, std::string& error);
+/// How a render to a file ended.
+enum class renderOutcome {
+    written,
+    inputFailed,  ///< an input picture failed: its own reason says why
+    drawFailed,   ///< the card refused: "cannot draw" and the reason
+    writeFailed,  ///< the file could not be written: the reason
+};
+
+/// Writes what the viewer shows of `base` (width x height) blended with
+/// `blend` at `options.params` to `path`, in `options.save`'s type, with the
+/// shader's alpha when `options.keepAlpha`; drawn and written band by band
+/// (`layout`).
+renderOutcome writeBlend(const renderOptions& options, shaderProgram& shader, renderInput& base, int width,
+                         int height, renderInput& blend, const bandLayout& layout, const std::string& path,
+                         std::string& error);
+
+/// Writes the gallery of `base` with `blend` (both uploaded): every mode of
+/// galleryOfAllModes(), row by row from "Normal", each cell the blend with
+/// that mode, the base scaled to the cell, with the mode's name in the band
+/// below it.
+renderOutcome writeGallery(const renderOptions& options, shaderProgram& shader, ofImage& base, ofImage& blend,
+                           const std::string& path, std::string& error);

@@ -1,7 +1,6 @@
-// The batch pipeline. The GL thread walks the pictures in order; a decoding
-// thread works ahead of it and encoding threads behind it, each stage handing
-// over through a short queue, so that at most a few pictures are held at
-// once whatever the folder's size.
+// The batch pipeline. The GL thread walks the pictures in order; decoding
+// threads work ahead of it, and each picture's writer behind it, so that at
+// most a few pictures are held at once whatever the folder's size.
 #include "renderBatch.h"
 
 #include <unistd.h>
@@ -14,14 +13,18 @@
 #include <set>
 #include <thread>
 
-#include "ofImageDecoder.h"
+#include <limits>
+#include <memory>
+
+#include "bandWriter.h"
 #include "blendRender.h"
 #include "ofImage.h"
+#include "ofImageDecoder.h"
+#include "ofPathNames.h"
 #include "ofPictureBudget.h"
-#include "ofTexture.h"
-#include "renderAnimation.h"
 #include "renderInputs.h"
 #include "renderProgress.h"
+#include "tiledRender.h"
 
 namespace {
 
@@ -32,11 +35,6 @@ struct job {
     ofDecodedPicture picture;
     ofAnimationPtr frames;  ///< an animated base's, when its frames are wanted
     bool decoded = false;  ///< the decoding stage is done with it
-};
-
-struct encoding {
-    size_t index;
-    renderedPicture picture;
 };
 
 // Outputs that would be lost or would destroy an input are refused before
@@ -65,26 +63,20 @@ void planOutputs(const renderOptions& o, std::vector<job>& jobs) {
 
 class pipeline {
 public:
-    pipeline(const renderOptions& o, shaderProgram& shader, ofImage& blend, const ofAnimation* blendFrames,
+    pipeline(const renderOptions& o, shaderProgram& shader, const animatedInput& blendInput, ofImage& blend,
              std::vector<job>& jobs)
-        : o(o), shader(shader), blend(blend), blendFrames(blendFrames), jobs(jobs), progress(jobs.size(), isatty(STDERR_FILENO) == 1) {
+        : o(o), shader(shader), blendInput(blendInput), blendRows(blendInput.rows(0)), blend(blend), jobs(jobs),
+          progress(jobs.size(), isatty(STDERR_FILENO) == 1) {
         const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-        encoderCount = std::clamp(cores / 4, 1, 4);
-        maxPending = size_t(encoderCount) + 1;
+        writersAtOnce = size_t(std::clamp(cores / 4, 1, 4)) + 1;
     }
 
     int run() {
-        std::thread decoderThread([this] { decodeAll(); });
-        std::vector<std::thread> encoders;
-        for (int e = 0; e < encoderCount; ++e) encoders.emplace_back([this] { encodeAll(); });
+        std::vector<std::thread> decoders;
+        for (int d = 0; d < decoderCount; ++d) decoders.emplace_back([this] { decodeAll(); });
         drawAll();
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            drawingDone = true;
-        }
-        changed.notify_all();
-        decoderThread.join();
-        for (std::thread& t : encoders) t.join();
+        for (std::thread& t : decoders) t.join();
+        while (!writing.empty()) reportOldest();
         progress.finish();
         return progress.failures() == 0 ? 0 : 1;
     }
@@ -94,33 +86,41 @@ private:
 
     void decodeAll() {
         ofImageDecoder decoder;  // a decoder process of this thread's own
-        for (size_t i = 0; i < jobs.size(); ++i) {
+        for (;;) {
+            size_t i;
             {
-                // One picture decoded ahead of the one being drawn: enough
-                // to keep the GL thread fed, and all a 24-megapixel batch
-                // holds of decoded pixels.
+                // A few pictures decoded ahead of the one being drawn, on
+                // more than one decoder: enough to keep the GL thread fed
+                // when decodes take longer than draws.
                 std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [&] { return i <= drawnUpTo + 1; });
+                changed.wait(hold, [&] { return nextToDecode <= drawnUpTo + decodesAhead; });
+                if (nextToDecode >= jobs.size()) return;
+                i = nextToDecode++;
             }
             job& j = jobs[i];
             std::string why = j.failure.empty() ? unreadablePicture(j.base.path) : j.failure;
+            ofDecodedPicture picture;
+            ofAnimationPtr frames;
+            // Tiles of any picture reach the card; the budget stands.
             if (why.empty())
-                why = decoder.decode(j.base.path, maxSide, ofMaxDecodedBytes, j.picture, {}, {},
-                                     animationWanted(o) ? &j.frames : nullptr)
+                why = decoder
+                          .decode(j.base.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture, {}, {},
+                                  animationWanted(o) ? &frames : nullptr)
                           .text();
             {
                 std::lock_guard<std::mutex> hold(lock);
                 j.failure = why;
+                j.picture = std::move(picture);
+                j.frames = std::move(frames);
                 j.decoded = true;
             }
             changed.notify_all();
         }
     }
 
-    // --- drawing, on the GL thread -----------------------------------------
+    // --- drawing, on the GL thread; each picture written behind it ---------
 
     void drawAll() {
-        ofImage base;
         for (size_t i = 0; i < jobs.size(); ++i) {
             job& j = jobs[i];
             {
@@ -128,88 +128,105 @@ private:
                 changed.wait(hold, [&] { return j.decoded; });
             }
             progress.drawing(j.base.shown);
-            renderedPicture picture;
-            std::string why = j.failure;
-            if (why.empty()) why = base.loadRows(j.frames ? j.frames->frame(0) : j.picture.rows()).text();
+            if (j.failure.empty()) draw(j);
             j.picture.reset();
+            j.frames.reset();
             {
                 std::lock_guard<std::mutex> hold(lock);
-                drawnUpTo = i;
+                drawnUpTo = i + 1;
             }
             changed.notify_all();
-            if (why.empty() && (j.frames || blendFrames || o.frame > 0)) {
-                // An animation is drawn and written here, frame by frame.
-                why = renderAnimation(o, shader, base, blend, j.frames.get(), blendFrames, j.out);
-                j.frames.reset();
-                if (why.empty()) progress.written();
-                else progress.failed(j.base.shown, why);
-                continue;
-            }
-            if (why.empty() && !renderRequested(o, shader, base, blend, picture, why)) why = "cannot be drawn: " + why;
-            if (!why.empty()) {
-                progress.failed(j.base.shown, why);
-                continue;
-            }
-            std::unique_lock<std::mutex> hold(lock);
-            changed.wait(hold, [&] { return pending.size() < maxPending; });
-            pending.push_back({i, std::move(picture)});
-            hold.unlock();
-            changed.notify_all();
+            if (!j.failure.empty()) progress.failed(j.base.shown, j.failure);
         }
     }
 
-    // --- encoding, behind it ------------------------------------------------
-
-    void encodeAll() {
-        for (;;) {
-            encoding next;
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [&] { return !pending.empty() || drawingDone; });
-                if (pending.empty()) return;
-                next = std::move(pending.front());
-                pending.pop_front();
-            }
-            changed.notify_all();
-            const job& j = jobs[next.index];
-            std::string error;
-            if (ofSaveImage(j.out.path, next.picture.rows(), o.save, error))
-                progress.written();
-            else
-                progress.failed(j.base.shown, "cannot write " + j.out.shown + ": " + error);
+    // Draws one picture; its file is written by a writer of its own, which
+    // goes on while the next picture draws.
+    void draw(job& j) {
+        if (j.frames || blendInput.frames || o.frame > 0) {
+            // An animation is drawn and written here, frame by frame.
+            const std::string why = renderAnimation(o, shader, {j.frames.get(), j.picture.rows()}, blendInput, j.out);
+            if (why.empty()) progress.written();
+            else j.failure = why;
+            return;
         }
+        while (writing.size() >= writersAtOnce) reportOldest();
+        const ofPixelRows& rows = j.picture.rows();
+        const size_t index = size_t(&j - jobs.data());
+        if (o.gallery) {
+            ofImage base;
+            std::string why;
+            const ofPictureResult loaded = base.loadRows(rows);
+            if (!loaded) {
+                j.failure = loaded.text();
+                return;
+            }
+            outcomeOf(index, writeGallery(o, shader, base, blend, j.out.path, why), why);
+            return;
+        }
+        auto writer = std::make_unique<bandWriter>(j.out.path, rows.width, rows.height, o.keepAlpha ? 4 : 3, o.save,
+                                                   defaultBandHeight);
+        wholeInput base(rows), blendInput(blendRows);
+        std::string why;
+        const bool drawn = renderBands(shader, base, rows.width, rows.height, blendInput, o.params, bandLayout(),
+                                       *writer, why);
+        if (!drawn && why != bandWriterFailed) {
+            std::string ignored;
+            writer->finish(false, ignored);
+            j.failure = "cannot be drawn: " + why;
+            return;
+        }
+        writer->close(drawn);
+        writing.push_back({index, std::move(writer)});
     }
+
+    void outcomeOf(size_t index, renderOutcome outcome, const std::string& why) {
+        const job& j = jobs[index];
+        if (outcome == renderOutcome::written) progress.written();
+        else if (outcome == renderOutcome::drawFailed) progress.failed(j.base.shown, "cannot be drawn: " + why);
+        else progress.failed(j.base.shown, "cannot write " + j.out.shown + ": " + why);
+    }
+
+    // Waits for the oldest file still being written and says how it went.
+    void reportOldest() {
+        pendingWrite oldest = std::move(writing.front());
+        writing.pop_front();
+        std::string why;
+        const bool written = oldest.writer->finish(true, why);
+        outcomeOf(oldest.index, written ? renderOutcome::written : renderOutcome::writeFailed, why);
+    }
+
+    struct pendingWrite {
+        size_t index;
+        std::unique_ptr<bandWriter> writer;
+    };
+
+    static constexpr int decoderCount = 2;
+    static constexpr size_t decodesAhead = 3;
 
     const renderOptions& o;
     shaderProgram& shader;
+    animatedInput blendInput;
+    ofPixelRows blendRows;
     ofImage& blend;
-    const ofAnimation* blendFrames;
     std::vector<job>& jobs;
     renderProgress progress;
-    const int maxSide = ofTexture::maxTextureSize();  // asked on the GL thread
-    int encoderCount = 1;
-    size_t maxPending = 2;
+    size_t writersAtOnce = 2;
+    std::deque<pendingWrite> writing;  ///< on the GL thread alone, oldest first
 
     std::mutex lock;
     std::condition_variable changed;
-    size_t drawnUpTo = 0;  ///< the picture the GL thread has taken last
-    bool drawingDone = false;
-    std::deque<encoding> pending;
+    size_t drawnUpTo = 0;  ///< pictures the GL thread is done with
+    size_t nextToDecode = 0;
 };
 
 }  // namespace
 
-std::string batchOutputName(const std::string& base, const std::string& ending) {
-    const size_t slash = base.find_last_of('/');
-    std::string name = slash == std::string::npos ? base : base.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return name + ending;
-}
+std::string batchOutputName(const std::string& base, const std::string& ending) { return ofFileStem(base) + ending; }
 
-int renderBatch(const renderOptions& options, shaderProgram& shader, ofImage& blend, const ofAnimation* blendFrames) {
+int renderBatch(const renderOptions& options, shaderProgram& shader, const animatedInput& blendRows, ofImage& blend) {
     std::vector<job> jobs(options.bases.size());
     for (size_t i = 0; i < jobs.size(); ++i) jobs[i].base = options.bases[i];
     planOutputs(options, jobs);
-    return pipeline(options, shader, blend, blendFrames, jobs).run();
+    return pipeline(options, shader, blendRows, blend, jobs).run();
 }

@@ -6,8 +6,6 @@
 //   quorvane-render [options] BASE BLEND OUT
 //   quorvane-render [options] --blend BLEND --out-dir DIR BASE...
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -50,8 +48,8 @@ public:
     /// With `withFrames`, an animation comes with every frame.
     backgroundDecode(const namedFile& file, bool withFrames)
         : file(file), thread([this, withFrames] {
-              // The card's limit is not known before the context is made;
-              // the upload refuses what it cannot hold.
+              // Tiles of any picture reach the card; the decoder's own limit
+              // on the sides and the memory budget stand.
               ofImageDecoder decoder;  // a decoder process of this thread's own
               decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture,
                                        {}, {}, withFrames ? &frames : nullptr);
@@ -60,32 +58,35 @@ public:
     void join() {
         if (thread.joinable()) thread.join();
     }
-    /// Waits for the decode and uploads it into `image`; false when either
-    /// failed, with why in failure.
-    ofPictureResult upload(ofImage& image) {
+    /// Waits for the decode: loaded, or why not.
+    const ofPictureResult& result() {
         join();
-        const ofPictureResult uploaded =
-            !decoded ? decoded : frames ? image.loadRows(frames->frame(0)) : image.loadRows(picture.rows());
-        picture.reset();
-        return uploaded;
+        return decoded;
     }
     const namedFile file;
-    /// The animation's frames, null for a still picture.
+    ofDecodedPicture picture;
+    /// An animation's frames (`picture` then empty); null for a still.
     ofAnimationPtr frames;
 
+    /// What the renderer blends of it.
+    animatedInput input() const { return {frames.get(), picture.rows()}; }
+
 private:
-    ofDecodedPicture picture;
     ofPictureResult decoded;
     std::thread thread;
 };
 
 // The output folder with its parents, as mkdir -p makes them.
 void makeFolder(const namedFile& folder) {
-    std::string failedAt;
-    const int problem = ofMakeFolders(folder.path, failedAt);
-    if (problem == ENOTDIR && failedAt == folder.path)
-        renderFail("cannot write into " + folder.shown + ": it is not a folder");
-    if (problem != 0) renderFail("cannot make the folder " + folder.shown + ": " + std::strerror(problem));
+    const std::string problem = ofMakeFoldersProblem(folder.path, folder.shown);
+    if (!problem.empty()) renderFail(problem);
+}
+
+// A decoded picture uploaded whole into `image` (a gallery scales from
+// whole textures); the run ends when the card refuses it.
+void loadWhole(ofImage& image, const backgroundDecode& decoded) {
+    const ofPictureResult loaded = image.loadRows(decoded.input().rows(0));
+    if (!loaded) renderFail(decoded.file.shown + ": " + loaded.text());
 }
 
 }  // namespace
@@ -113,49 +114,51 @@ int main(int argc, char** argv) {
     ofImage blend;
     shaderProgram shader;
     if (o.batch()) {
-        if (!ofSetupHeadless(1, 1, error)) renderFail("no OpenGL: " + error);
-        ofAnimationPtr blendFrames;
-        const ofPictureResult loaded = blend.loadPicture(o.blend.path, animationWanted(o) ? &blendFrames : nullptr);
-        if (!loaded) renderFail(o.blend.shown + ": " + loaded.text());
-        const std::string shaderProblem = loadShaders(shader, o.shaders);
-        if (!shaderProblem.empty()) renderFail(shaderProblem);
-        makeFolder(o.outDir);
-        return renderBatch(o, shader, blend, blendFrames.get());
-    }
-
-    // One picture: both inputs decode on threads of their own while the
-    // context is made and the shaders build, then they are uploaded here.
-    ofImage base;
-    std::string shaderProblem;
-    ofPictureResult baseLoaded, blendLoaded;
-    ofAnimationPtr baseFrames, blendFrames;
-    {
-        backgroundDecode baseDecode(o.bases[0], animationWanted(o)), blendDecode(o.blend, animationWanted(o));
+        backgroundDecode blendDecode(o.blend, animationWanted(o));
         if (!ofSetupHeadless(1, 1, error)) {
-            baseDecode.join();
             blendDecode.join();
             renderFail("no OpenGL: " + error);
         }
-        shaderProblem = loadShaders(shader, o.shaders);
-        baseLoaded = baseDecode.upload(base);
-        // The drawing surface (a texture the base's size, allocated and
-        // cleared) is made while the blend still decodes; the draw finds it.
-        if (baseLoaded && !o.gallery) ofResizeHeadless(int(base.getWidth()), int(base.getHeight()), error);
-        blendLoaded = blendDecode.upload(blend);
-        baseFrames = baseDecode.frames;
-        blendFrames = blendDecode.frames;
+        const ofPictureResult blendDecoded = blendDecode.result();
+        if (!blendDecoded) renderFail(o.blend.shown + ": " + blendDecoded.text());
+        // A gallery scales the blend from one whole texture.
+        if (o.gallery) loadWhole(blend, blendDecode);
+        const std::string shaderProblem = loadShaders(shader, o.shaders);
+        if (!shaderProblem.empty()) renderFail(shaderProblem);
+        makeFolder(o.outDir);
+        return renderBatch(o, shader, blendDecode.input(), blend);
     }
-    if (!baseLoaded) renderFail(o.bases[0].shown + ": " + baseLoaded.text());
-    if (!blendLoaded) renderFail(o.blend.shown + ": " + blendLoaded.text());
+
+    // One picture: both inputs decode on threads of their own while the
+    // context is made and the shaders build.
+    backgroundDecode baseDecode(o.bases[0], animationWanted(o)), blendDecode(o.blend, animationWanted(o));
+    if (!ofSetupHeadless(1, 1, error)) {
+        baseDecode.join();
+        blendDecode.join();
+        renderFail("no OpenGL: " + error);
+    }
+    const std::string shaderProblem = loadShaders(shader, o.shaders);
+    const ofPictureResult baseDecoded = baseDecode.result(), blendDecoded = blendDecode.result();
+    if (!baseDecoded) renderFail(o.bases[0].shown + ": " + baseDecoded.text());
+    if (!blendDecoded) renderFail(o.blend.shown + ": " + blendDecoded.text());
     if (!shaderProblem.empty()) renderFail(shaderProblem);
-    if (baseFrames || blendFrames || o.frame > 0) {
-        const std::string why = renderAnimation(o, shader, base, blend, baseFrames.get(), blendFrames.get(), o.out);
+    if (baseDecode.frames || blendDecode.frames || o.frame > 0) {
+        const std::string why = renderAnimation(o, shader, baseDecode.input(), blendDecode.input(), o.out);
         if (!why.empty()) renderFail(why);
         return 0;
     }
-    renderedPicture picture;
-    if (!renderRequested(o, shader, base, blend, picture, error)) renderFail("cannot draw the picture: " + error);
-    if (!ofSaveImage(o.out.path, picture.rows(), o.save, error))
-        renderFail("cannot write " + o.out.shown + ": " + error);
+    renderOutcome outcome;
+    if (o.gallery) {
+        ofImage base;
+        loadWhole(base, baseDecode);
+        loadWhole(blend, blendDecode);
+        outcome = writeGallery(o, shader, base, blend, o.out.path, error);
+    } else {
+        const ofPixelRows& rows = baseDecode.picture.rows();
+        wholeInput base(rows), blendInput(blendDecode.picture.rows());
+        outcome = writeBlend(o, shader, base, rows.width, rows.height, blendInput, bandLayout(), o.out.path, error);
+    }
+    if (outcome == renderOutcome::drawFailed) renderFail("cannot draw the picture: " + error);
+    if (outcome != renderOutcome::written) renderFail("cannot write " + o.out.shown + ": " + error);
     return 0;
 }

@@ -1,14 +1,8 @@
-// Running quorvane-render for an export: posix_spawn with an argument list,
-// the child at a lower priority (nice 10, batch scheduling) so that the
-// window's frames come first, its standard error collected through a pipe
-// read without blocking.
+// An export: the file's name found, the renderer run (rendererRun), the
+// outcome told and the command lines that make it again printed.
 #include "pictureExport.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,13 +18,6 @@ namespace {
 // Requests beyond the running one that may wait: enough for a few quick
 // presses, not a key held down.
 constexpr size_t maxWaiting = 3;
-// What is kept of the child's standard error.
-constexpr size_t maxErrorBytes = 16 * 1024;
-// The child's nice value: its threads (the encoder runs one a core) yield
-// to the window's. Not the lowest: its decoder, which inherits it, must
-// still finish within the decoder's wall-clock deadline on a busy machine
-// (at 19 a 24 MP picture missed it with every core taken by other work).
-constexpr int childNice = 10;
 
 bool isProgram(const std::string& path) {
     struct stat info;
@@ -51,18 +38,6 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The last line the renderer printed, without its name: why it failed.
-std::string lastLine(const std::string& text) {
-    size_t end = text.size();
-    while (end > 0 && text[end - 1] == '\n') --end;
-    const size_t newline = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
-    const size_t start = newline == std::string::npos ? 0 : newline + 1;
-    std::string line = text.substr(start, end - start);
-    const std::string prefix = "quorvane-render: ";
-    if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
-    return line;
-}
-
 }  // namespace
 
 std::string pictureExport::rendererBeside() {
@@ -70,14 +45,8 @@ std::string pictureExport::rendererBeside() {
     return !folder.empty() && isProgram(folder + "/quorvane-render") ? folder + "/quorvane-render" : "";
 }
 
-pictureExport::~pictureExport() {
-    // A running export finishes its file on its own (it is written whole or
-    // not at all); only the pipe is ours to close.
-    if (errorPipe >= 0) close(errorPipe);
-}
-
 void pictureExport::request(const exportPicture& picture) {
-    if (child <= 0) {
+    if (!run.running()) {
         start(picture);
         return;
     }
@@ -90,17 +59,9 @@ void pictureExport::request(const exportPicture& picture) {
 }
 
 void pictureExport::poll() {
-    if (child <= 0) return;
-    readErrors();
-    int status = 0;
-    const pid_t ended = waitpid(child, &status, WNOHANG);
-    if (ended == 0 || (ended < 0 && errno == EINTR)) return;
-    child = -1;
-    readErrors();
-    close(errorPipe);
-    errorPipe = -1;
-    finished(ended < 0 ? -1 : status);
-    while (child <= 0 && !waiting.empty()) {
+    if (!run.poll()) return;
+    finished();
+    while (!run.running() && !waiting.empty()) {
         const exportPicture next = waiting.front();
         waiting.pop_front();
         start(next);
@@ -128,75 +89,14 @@ void pictureExport::start(const exportPicture& picture) {
     if (!shadersFolder.empty()) command.insert(command.end(), {"--shaders", shadersFolder});
     command.insert(command.end(), {picture.base, picture.blend, outPath});  // absolute: never taken for options
 
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return failed(std::string("cannot start the renderer: ") + std::strerror(errno));
-    std::vector<char*> argv;
-    for (std::string& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    // posix_spawn, not fork: the viewer's address space (the pictures'
-    // textures among it) is not copied, which took a frame's time.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // nothing of the viewer's but the three
-    // Batch scheduling: its threads never preempt the window's when they
-    // wake, and take the cores it leaves.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sched_param none{};
-    posix_spawnattr_setschedpolicy(&attributes, SCHED_BATCH);
-    posix_spawnattr_setschedparam(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSCHEDULER);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        return failed("cannot start the renderer " + renderer + ": " + std::strerror(spawned));
-    }
-    // Lowered as soon as it runs: the renderer makes its threads (which
-    // inherit this) only once it has read its command line. An export that
-    // has begun is not ended with the viewer: it finishes its file, which
-    // appears whole or not at all.
-    setpriority(PRIO_PROCESS, id_t(pid), childNice);
-    fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
-    child = pid;
-    errorPipe = pipeEnds[0];
-    errors.clear();
+    const std::string problemStarting = run.start(command);
+    if (!problemStarting.empty()) return failed(problemStarting);
     ofReport(ofReportKind::message, OF_LOG_NOTICE, "exporting to " + outPath);
 }
 
-void pictureExport::readErrors() {
-    if (errorPipe < 0) return;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(errorPipe, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return;
-        // The end is kept: the line that says why comes last.
-        errors.append(buffer, size_t(got));
-        if (errors.size() > maxErrorBytes) errors.erase(0, errors.size() - maxErrorBytes);
-    }
-}
-
-void pictureExport::finished(int status) {
+void pictureExport::finished() {
     struct stat info;
-    const bool written = status == 0 && stat(outPath.c_str(), &info) == 0;
-    if (!written) {
-        std::string why = lastLine(errors);
-        if (why.empty()) {
-            why = status >= 0 && WIFSIGNALED(status) ? std::string("the renderer was ended by signal ") +
-                                                           std::to_string(WTERMSIG(status))
-                  : status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 127
-                      ? "the renderer " + renderer + " could not be started"
-                      : "the renderer failed";
-        }
-        return failed(why);
-    }
+    if (!run.succeeded() || stat(outPath.c_str(), &info) != 0) return failed(run.why());
     say("Exported " + outPath);
     ofPrintLine("The same file from a shell:");
     ofPrintLine("  " + shellLine(command));

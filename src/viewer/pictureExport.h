@@ -9,13 +9,12 @@
 // for. Its messages are reports on standard output that the window's status
 // strip shows too.
 #pragma once
-#include <sys/types.h>
-
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "exportCommand.h"
+#include "rendererRun.h"
 
 class pictureExport {
 public:
@@ -26,8 +25,6 @@ public:
     std::string shadersFolder;  ///< the viewer's shaders, passed on (absolute)
     std::string exportsFolder;  ///< where files go; made (with its parents) when missing
 
-    ~pictureExport();
-
     /// Starts an export of `picture` now, or after the ones already asked
     /// for; refused, with a message, when too many wait.
     void request(const exportPicture& picture);
@@ -35,19 +32,16 @@ public:
     /// once when there is nothing to do.
     void poll();
     /// True while an export runs or waits.
-    bool busy() const { return child > 0 || !waiting.empty(); }
+    bool busy() const { return run.running() || !waiting.empty(); }
 
 private:
     void start(const exportPicture& picture);
-    void finished(int status);
-    void readErrors();
+    void finished();
     void failed(const std::string& why);
     void say(const std::string& line);
 
     std::deque<exportPicture> waiting;
-    pid_t child = -1;
-    int errorPipe = -1;  ///< the child's standard error, read without blocking
-    std::string errors;
+    rendererRun run;
     std::string outPath;
     std::vector<std::string> command;
     exportPicture current;

@@ -1,7 +1,11 @@
 // pictureSlot: the list, the lister, the picture and its path of one slot.
 #include "pictureSlot.h"
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include "ofReport.h"
+#include "ofUtils.h"
 #include "statusStrip.h"
 
 namespace {
@@ -58,8 +62,31 @@ bool pictureSlot::load(const std::string& path) {
     return false;
 }
 
+bool pictureSlot::show(const std::string& path, const std::string& folder) {
+    if (!load(path)) return false;
+    // The same folder under any name (a relative one, a link).
+    auto real = [](const std::string& name) {
+        char resolved[PATH_MAX];
+        return realpath(ofToDataPath(name).c_str(), resolved) ? std::string(resolved) : std::string();
+    };
+    const size_t slash = path.find_last_of('/');
+    const std::string fileFolder = real(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    int row = -1;
+    if (!fileFolder.empty() && fileFolder == real(folder))
+        for (int i = 0; i < list.entryCount() && row < 0; ++i)
+            if (list.entryName(i) == fileNameOf(path)) row = i;
+    if (row >= 0) list.selectIndex(row);
+    if (lister) {
+        lister->selectedRow = row;
+        lister->lastClickRow = -1;
+    }
+    return true;
+}
+
 bool pictureSlot::relist(const dirFileList& listing, const fileFollower::work& due) {
-    const std::string shown = list.selectedName();
+    // Reloaded below only when the picture shown is the list's selected
+    // one (not a file dropped from elsewhere).
+    const std::string shown = list.selectedPath() == shownPath ? list.selectedName() : "";
     const bool changed = list.relistFrom(listing);
     if (lister && changed) {
         lister->selectedRow = list.getSelectedIndex();

@@ -43,6 +43,10 @@ public:
     /// previous picture and its path and is told with the file's name and
     /// the reason (an empty path, as an empty folder gives, silently).
     bool load(const std::string& path);
+    /// Loads `path`, a file from anywhere (dropped, pasted); on success the
+    /// lister marks its row when `folder` (the one listed) holds it, else
+    /// none. The same failure rule as load.
+    bool show(const std::string& path, const std::string& folder);
     /// Takes `listing`, the folder as it is now, keeping the selection on
     /// the same name; the shown picture is loaded again when `due` says its
     /// file changed. The picture stays shown when its file goes; the list

@@ -57,10 +57,13 @@ void testApp::setup() {
     buildPanel();
     shader.load(shaderBase);
     if (!shader.loaded) tellUser("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
-    follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"}, places.imagesFolder);
+    followFolder();
     exporter.renderer = pictureExport::rendererBeside();
     if (!places.root.empty()) exporter.shadersFolder = places.root + "/data/shaders";
     exporter.exportsFolder = places.exportsFolder;
+    copier.renderer = exporter.renderer;
+    copier.shadersFolder = exporter.shadersFolder;
+    copier.scratch = &scratch;
 }
 
 // The panel's elements copy the global default colours when they are made,
@@ -75,13 +78,13 @@ void testApp::buildPanel() {
     defaultBackground.setBothColors(255, 255, 255, 10);
     panel.setTargetTab(0);
     panel.setTargetColumn(0);
-    panel.addDrawableElement("Base Texture", base.image, thumbnailSize, thumbnailSize);
+    baseThumbnail = panel.addDrawableElement("Base Texture", base.image, thumbnailSize, thumbnailSize);
     const int baseRow = base.fill(places.imagesFolder, 0, startBase);
     // The highlighted rows match the entries the two slots were filled from.
     base.attach(panel.addFileListerElement("Base Chooser", base.list, listerWidth, listerHeight), baseRow);
 
     panel.setTargetColumn(1);
-    panel.addDrawableElement("Blend Texture", blend.image, thumbnailSize, thumbnailSize);
+    blendThumbnail = panel.addDrawableElement("Blend Texture", blend.image, thumbnailSize, thumbnailSize);
     // Without a blend named, the first entry that is not the base.
     const int blendRow = blend.fill(places.imagesFolder, baseRow == 1 ? 0 : 1, startBlend);
     blend.attach(panel.addFileListerElement("Blend Chooser", blend.list, listerWidth, listerHeight), blendRow);
@@ -136,7 +139,7 @@ blendParams testApp::panelValues() {
     return values;
 }
 
-void testApp::exportBlend(bool frameOnly) {
+exportPicture testApp::shownPicture() {
     // The framework reads names below data/ from the working folder (the
     // data root); the renderer, and a shell anywhere, get them whole.
     auto whole = [](const std::string& path) {
@@ -147,10 +150,18 @@ void testApp::exportBlend(bool frameOnly) {
     };
     // Not params: a change in this turn reaches them only in the next update.
     exportPicture picture = {whole(base.shownPath), whole(blend.shownPath), panelValues()};
+    // Of an animation, the frame shown.
     if (player.animated()) {
         picture.animation = true;
-        picture.frame = frameOnly ? player.blendTimelineFrame(ofGetElapsedTimeMillis()) : -1;
+        picture.frame = player.blendTimelineFrame(ofGetElapsedTimeMillis());
     }
+    return picture;
+}
+
+void testApp::exportBlend(bool frameOnly) {
+    exportPicture picture = shownPicture();
+    // An animation's export is the whole of it, unless the frame is asked for.
+    if (!frameOnly) picture.frame = -1;
     exporter.request(picture);
 }
 
@@ -188,9 +199,10 @@ void testApp::update() {
     view.setPicture(base.image.getWidth(), base.image.getHeight());
     playFrames();
     exporter.poll();
-    // The loop draws nothing at rest: while an export runs, a turn now and
-    // then notices its end.
-    if (exporter.busy()) ofRedrawAt(ofGetElapsedTimeMillis() + exportPollMillis);
+    copier.poll();
+    // The loop draws nothing at rest: while an export or a copy runs, a turn
+    // now and then notices its end.
+    if (exporter.busy() || copier.busy()) ofRedrawAt(ofGetElapsedTimeMillis() + exportPollMillis);
 }
 
 ofRectangle testApp::pictureArea() {
@@ -210,6 +222,11 @@ std::string testApp::infoText() {
     return "Base " + picture(base) + player.frameText(true, now) + "  Blend " + picture(blend) +
            player.frameText(false, now) + "  " + modeName + "  " +
            ofToString(int(std::lround(view.scale() * 100))) + " %";
+}
+
+void testApp::followFolder() {
+    follower.stop();
+    follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"}, places.imagesFolder);
 }
 
 void testApp::followFiles() {
@@ -318,6 +335,7 @@ void testApp::drawFrame() {
     ofSetLineWidth(2);
     ofDisableSmoothing();
     panel.draw();
+    drawDropOutline();
     overlay.draw();
 }
 
@@ -336,6 +354,7 @@ testApp::frameInputs testApp::currentInputs() {
     inputs.view = view;
     inputs.infoShown = infoShown;
     if (status.visible()) inputs.message = status.text();
+    inputs.hovered = hovered;
     inputs.baseFrame = shownBaseFrame;
     inputs.blendFrame = shownBlendFrame;
     inputs.paused = player.paused();
@@ -344,8 +363,8 @@ testApp::frameInputs testApp::currentInputs() {
 
 bool testApp::frameInputs::operator==(const frameInputs& o) const {
     return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden &&
-           view == o.view && infoShown == o.infoShown && message == o.message && baseFrame == o.baseFrame &&
-           blendFrame == o.blendFrame && paused == o.paused;
+           view == o.view && infoShown == o.infoShown && message == o.message && hovered == o.hovered &&
+           baseFrame == o.baseFrame && blendFrame == o.blendFrame && paused == o.paused;
 }
 
 // While the start-up message (or the list of keys) shows, a key only hides

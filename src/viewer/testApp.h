@@ -13,9 +13,11 @@
 #include "ofFrameBuffer.h"
 #include "ofMain.h"
 #include "ofxControlPanel.h"
+#include "pictureCopy.h"
 #include "pictureExport.h"
 #include "pictureSlot.h"
 #include "pictureView.h"
+#include "scratchFolder.h"
 #include "shaderProgram.h"
 #include "statusStrip.h"
 
@@ -38,6 +40,13 @@ public:
     void mouseUp() override;
     void mouseScrolled(int x, int y, int notches) override;
     void windowResized(int w, int h) override;
+    // Files and pictures from other programs (testAppTransfers.cpp).
+    bool dragHovering(int x, int y) override;
+    void dragEnded() override;
+    bool filesDropped(int x, int y, const std::vector<std::string>& uris) override;
+    void dropFailed(const std::string& why) override;
+    void clipboardReceived(const std::string& type, const std::string& data) override;
+    void clipboardFailed(const std::string& why) override;
 
     /// Before setup: where the pictures and the settings file are, and the
     /// pictures named on the command line, shown at start instead of the
@@ -97,6 +106,22 @@ private:
     guiTypeTextDropDown* modeDropDown = nullptr;
     /// Writes what the window shows to a file (key 'e').
     pictureExport exporter;
+    /// The files the viewer makes for itself (copies, pasted pictures).
+    scratchFolder scratch;
+    /// Puts what the window shows on the clipboard (Ctrl+C).
+    pictureCopy copier;
+    /// Where a drop lands: nowhere, the picture, a slot's column (its
+    /// thumbnail and its list).
+    enum class dropSpot { none, picture, base, blend };
+    /// Where the drag that hovers now would drop (outlined), none between.
+    dropSpot hovered = dropSpot::none;
+    /// The slot the paste asked for last goes into, and the pasted file it
+    /// shows (removed once it shows another).
+    pictureSlot* pasteSlot = nullptr;
+    std::string pastedFile[2];
+    /// The thumbnails, for where their columns are.
+    guiBaseObject* baseThumbnail = nullptr;
+    guiBaseObject* blendThumbnail = nullptr;
     /// The clock of animated pictures (keys p , .), and the frames the
     /// slots' textures hold.
     animationPlayer player;
@@ -113,6 +138,9 @@ private:
     /// when the new one fails), the lists made again with their selections
     /// kept by name, the shown pictures that changed loaded again.
     void followFiles();
+    /// Follows the shader files and the pictures folder (again, after the
+    /// folder changed).
+    void followFolder();
     void rebuildShader();
     /// The save's or restore's outcome, in the status strip.
     void reportSettings(const std::string& path, bool saving, bool worked);
@@ -151,6 +179,26 @@ private:
     /// Each slot showing its frame of the clock's time now, the next turn
     /// asked for when the next frame is due.
     void playFrames();
+    /// The same picture onto the clipboard (of an animation, the frame shown).
+    void copyShown();
+    /// The clipboard's picture (or the file it names) as the base, or the
+    /// blend.
+    void pasteAsBase() { paste(base); }
+    void pasteAsBlend() { paste(blend); }
+    void paste(pictureSlot& slot);
+    /// The two pictures as the renderer gets them (whole paths) with the
+    /// values the panel holds now.
+    exportPicture shownPicture();
+
+    /// Where a drop at (x, y) lands, and that spot's box in window pixels.
+    dropSpot dropSpotAt(float x, float y);
+    ofRectangle dropBox(dropSpot spot);
+    /// `path` (a file from anywhere) shown in `slot`.
+    void showFile(pictureSlot& slot, const std::string& path);
+    /// `folder` listed in both lists and followed, its first two shown.
+    void showFolder(const std::string& folder);
+    /// The hovered spot's outline.
+    void drawDropOutline();
     /// The blend mode `step` modes on from the one the drop-down holds now
     /// (keys in one turn each step on from the one before), round the list.
     void stepMode(int step);
@@ -164,6 +212,7 @@ private:
         pictureView view;
         bool infoShown = false;
         std::string message;
+        dropSpot hovered = dropSpot::none;
         int baseFrame = 0, blendFrame = 0;
         bool paused = false;
         bool operator==(const frameInputs& o) const;

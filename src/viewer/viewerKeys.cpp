@@ -30,9 +30,13 @@ const std::vector<viewerKey>& viewerKeys() {
         {{'p'}, "p", "pause or play animated pictures", &testApp::togglePlaying},
         {{','}, ",", "paused: the frame before", &testApp::previousFrame},
         {{'.'}, ".", "paused: the frame after", &testApp::nextFrame},
+        {{ofControlKey('c')}, "Ctrl+C", "copy the blend, at the picture's own size", &testApp::copyShown},
+        {{ofControlKey('v')}, "Ctrl+V", "paste a picture (or a file) as the base", &testApp::pasteAsBase},
+        {{ofShiftControlKey('v')}, "Ctrl+Shift+V", "paste it as the blend", &testApp::pasteAsBlend},
         {{'i'}, "i", "information line on or off", &testApp::toggleInfo},
         {{OF_KEY_F1, '?'}, "F1 or ?", "this list", &testApp::showKeys},
         {{}, "drag", "moves a picture larger than its area", nullptr},
+        {{}, "drop files", "on the picture or a list: base, blend, both, a folder", nullptr},
         {{escapeKey}, "Escape", "quits", nullptr},
     };
     return table;

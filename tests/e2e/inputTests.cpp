@@ -97,12 +97,24 @@ TEST_F(InputProbe, ADragReportsTheButtonStillHeldAfterAnotherWasPressedAndReleas
 
 TEST_F(InputProbe, KeysArriveAsBytesAndSpecialKeysShiftedBy256ThenEscapeExitsWithZero) {
     display.xdotool("windowfocus --sync " + window);
-    display.xdotool("key --delay 50 a Left F1");
-    auto lines = eventLines(3);
+    // Control with a letter is its control byte; with Shift as well, 512 on.
+    display.xdotool("key --delay 50 a Left F1 ctrl+x ctrl+shift+x shift+x");
+    // The modifier keys come as special keys of their own (GLUT's 112 to
+    // 117), left out here.
+    std::vector<std::string> lines;
+    for (int waited = 0; waited < 10000 && lines.size() < 6; waited += 50) {
+        lines.clear();
+        for (const std::string& line : eventLines(0)) {
+            const int key = std::atoi(line.c_str() + line.find(' ') + 1);
+            if (key < 256 + 112 || key > 256 + 117) lines.push_back(line);
+        }
+        pauseMs(50);
+    }
     std::vector<std::string> expected = {"keyDown 97", "keyDown " + std::to_string(100 + 256),
-                                         "keyDown " + std::to_string(1 + 256)};
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), expected);
+                                         "keyDown " + std::to_string(1 + 256), "keyDown 24",
+                                         "keyDown " + std::to_string(512 + 24), "keyDown 88"};
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), expected);
 
     display.xdotool("key Escape");
     EXPECT_EQ(app->waitForExit(), 0);

@@ -313,6 +313,50 @@ TEST_F(RenderTool, AWallpaperSizedLossyWebpRendersAsDwebpDecodesIt) {
     EXPECT_LE(worst, 1);
 }
 
+// Past the card's side limit (16384 here) the picture is drawn by tiles,
+// as a base and as a blend: with the blend mixed out the output is the base
+// as decoded, with the blend alone in Normal it is the blend (its edge
+// repeated past it).
+TEST_F(RenderTool, PicturesPastTheCardsSideLimitRenderAsTheyDecode) {
+    struct Case {
+        const char* name;
+        int w, h;
+        bool asBlend;
+    };
+    const Case cases[] = {
+        {"a 20000 x 600 panorama", 20000, 600, false},
+        {"a 65535 x 1 strip", 65535, 1, false},
+        {"a 17000 x 40 blend over a wider base", 17000, 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string big = workDir + "/big.png", other = workDir + "/other.png", out = workDir + "/out.png";
+        // Every column and row its own: a tile in the wrong place shows.
+        std::vector<uint8_t> want;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                want.insert(want.end(), {uint8_t(x), uint8_t(x >> 8), uint8_t(y * 5 + (x >> 4))});
+        ASSERT_TRUE(writeImageFile(big, want, c.w, c.h, 3));
+        const int otherW = c.asBlend ? c.w + 300 : 64, otherH = c.asBlend ? c.h + 3 : 64;
+        writeGradient(other, otherW, otherH, 1);
+        const std::vector<std::string> args =
+            c.asBlend ? std::vector<std::string>{other, big, out} : std::vector<std::string>{"--mix", "0", big, other, out};
+        const ToolRun run = runTool(args, workDir);
+        ASSERT_EQ(run.status, 0) << describe(run);
+        const RgbaPicture tool = readPictureFile(out);
+        ASSERT_EQ(tool.width, c.asBlend ? otherW : c.w);
+        ASSERT_EQ(tool.height, c.asBlend ? otherH : c.h);
+        int differing = 0;
+        for (int y = 0; y < tool.height; ++y)
+            for (int x = 0; x < tool.width; ++x) {
+                const uint8_t* p = &want[(size_t(std::min(y, c.h - 1)) * size_t(c.w) + size_t(std::min(x, c.w - 1))) * 3];
+                const Rgba got = tool.at(x, y);
+                if (got.r != p[0] || got.g != p[1] || got.b != p[2]) ++differing;
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(RenderTool, FailsWithOneLineAndLeavesNoOutputBehind) {
     std::vector<std::string> allNames(std::begin(modeNames), std::end(modeNames));
     const FailureCase cases[] = {

@@ -1,5 +1,5 @@
-// Collects every line the program would print (log lines and plain lines)
-// while the object lives, instead of writing them to standard output.
+// Collects every line bound for standard output (the log and the fixed
+// lines) while the object lives, instead of writing them there.
 #pragma once
 #include <string>
 #include <vector>

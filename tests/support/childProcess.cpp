@@ -150,6 +150,27 @@ ProcessOutput runCaptured(const std::vector<std::string>& argv, const SpawnOptio
     return result;
 }
 
+ProbeReport runProbe(const std::function<int(std::string& failures)>& probe, int timeoutMs) {
+    ProbeReport report;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return report;
+    ChildProcess fork([&] {
+        close(pipeEnds[0]);
+        std::string failures;
+        const int status = probe(failures);
+        const bool told = ::write(pipeEnds[1], failures.data(), failures.size()) == ssize_t(failures.size());
+        return told ? status : 2;
+    });
+    close(pipeEnds[1]);
+    char buffer[256];
+    for (ssize_t got; fork.started() && (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        report.failures.append(buffer, size_t(got));
+    close(pipeEnds[0]);
+    fork.wait(timeoutMs);
+    report.status = fork.status();
+    return report;
+}
+
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

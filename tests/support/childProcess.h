@@ -72,5 +72,19 @@ struct ProcessOutput {
 ProcessOutput runCaptured(const std::vector<std::string>& argv, const SpawnOptions& options = {},
                           int timeoutMs = 60000, bool mergeErrors = false);
 
+/// What a probe in a fork of the test found: how the fork ended (as
+/// ChildProcess::status), and the failures it wrote down.
+struct ProbeReport {
+    int status = -1;
+    std::string failures;
+};
+
+/// Runs `probe` in a fork of the test (for what must be tried in a process
+/// of its own: a sandbox entered, a limit lowered). The probe notes what it
+/// finds wrong in `failures` and returns its exit status (0 when it could
+/// run its checks at all); both come back, the fork waited for at most
+/// `timeoutMs`.
+ProbeReport runProbe(const std::function<int(std::string& failures)>& probe, int timeoutMs = 60000);
+
 /// The text's lines (a program's output, say), without their line ends.
 std::vector<std::string> linesOf(const std::string& text);

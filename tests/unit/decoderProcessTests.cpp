@@ -347,6 +347,27 @@ TEST_F(DecoderProcess, ADecoderKilledFromOutsideIsReplacedAndTheNextLoadWorks) {
     }
 }
 
+// A decoder ends by itself after a few seconds without a picture (the one
+// started for the next picture among them), and is reaped as it ends: no
+// zombie waits for the next load to notice it.
+TEST_F(DecoderProcess, ADecoderThatEndsIdleIsReapedAtOnce) {
+    const std::string good = goodPicture();
+    ofImageDecoder decoder;
+    ofDecodedPicture picture;
+    ASSERT_TRUE(decoder.decode(good, 16384, ofMaxDecodedBytes, picture));
+    const int next = decoder.processId();  // started while the picture decoded
+    ASSERT_GT(next, 0);
+    // Its idle time is 4 s; a busy machine may take longer to run it out.
+    bool reaped = false;
+    for (int i = 0; i < 2000 && !reaped; ++i) {
+        reaped = procFile(next, "stat").empty();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(reaped) << "decoder " << next << " is still there: " << procFile(next, "stat");
+    // And the next load starts a fresh one.
+    EXPECT_TRUE(decoder.decode(good, 16384, ofMaxDecodedBytes, picture));
+}
+
 // A decoder that died while idle, its end not yet noticed: the load that
 // meets it is sent to a fresh one.
 TEST_F(DecoderProcess, ALoadThatFindsItsDecoderGoneIsSentToAFreshOne) {
@@ -488,12 +509,8 @@ TEST_F(DecoderProcess, TheRunningDecoderIsConfinedByItsFilterAndLimits) {
 // decodes under it.
 TEST_F(DecoderProcess, TheFilterRefusesOpeningExecutingConnectingAndTracingButDecodes) {
     const std::string good = goodPicture();
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    ChildProcess probe([&] {
-        close(report[0]);
+    const ProbeReport probe = runProbe([&](std::string& failures) {
         const int picture = ofOpenPictureFile(good);
-        std::string failures;
         if (!ofEnterDecoderSandbox()) failures += "could not enter; ";
         auto refused = [&](const char* what, long result) {
             if (result != -1 || errno != EPERM) failures += std::string(what) + " was allowed; ";
@@ -515,33 +532,22 @@ TEST_F(DecoderProcess, TheFilterRefusesOpeningExecutingConnectingAndTracingButDe
             bitmap.width() != 40)
             failures += "a picture did not decode; ";
         bitmap.reset();
-        return ::write(report[1], failures.data(), failures.size()) == ssize_t(failures.size()) ? 0 : 2;
+        return 0;
     });
-    ASSERT_TRUE(probe.started());
-    close(report[1]);
-    std::string failures;
-    char buffer[256];
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) failures.append(buffer, size_t(got));
-    close(report[0]);
-    probe.wait(60000);
-    EXPECT_EQ(probe.status(), 0) << "the probe's status (128 + a signal when one ended it)";
-    EXPECT_EQ(failures, "");
+    EXPECT_EQ(probe.status, 0) << "the probe's status (128 + a signal when one ended it)";
+    EXPECT_EQ(probe.failures, "");
 }
 
 // What a decoder a picture has taken over would do to other processes or
 // to the machine, each tried under the filter in a child of the test.
 TEST_F(DecoderProcess, TheFilterRefusesSignalsToOthersMemoryOfItsOwnRaisedLimitsAndPaths) {
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    ChildProcess probe([&] {
-        close(report[0]);
+    const ProbeReport probe = runProbe([&](std::string& failures) {
         // The program's sealed memory, as askPixels hands it over.
         const int memory = memfd_create("probe", MFD_ALLOW_SEALING);
         if (memory < 0 || ftruncate(memory, 4096) != 0 || fcntl(memory, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW) != 0)
             return 3;
         int pair[2];
         if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0) return 3;
-        std::string failures;
         if (!ofEnterDecoderSandbox()) failures += "could not enter; ";
         signal(SIGXFSZ, SIG_IGN);
         auto refused = [&](const char* what, long result, int error = EPERM) {
@@ -570,17 +576,10 @@ TEST_F(DecoderProcess, TheFilterRefusesSignalsToOthersMemoryOfItsOwnRaisedLimits
         refused("newfstatat of a path", syscall(SYS_newfstatat, AT_FDCWD, "/etc/shadow", &info, AT_EMPTY_PATH));
         refused("stat", stat("/etc/hostname", &info));
         if (fstat(memory, &info) != 0 || info.st_size != 4096) failures += "fstat of a descriptor failed; ";
-        return ::write(report[1], failures.data(), failures.size()) == ssize_t(failures.size()) ? 0 : 2;
+        return 0;
     });
-    ASSERT_TRUE(probe.started());
-    close(report[1]);
-    std::string failures;
-    char buffer[256];
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) failures.append(buffer, size_t(got));
-    close(report[0]);
-    probe.wait(60000);
-    EXPECT_EQ(probe.status(), 0) << "the probe's status (128 + a signal when one ended it)";
-    EXPECT_EQ(failures, "");
+    EXPECT_EQ(probe.status, 0) << "the probe's status (128 + a signal when one ended it)";
+    EXPECT_EQ(probe.failures, "");
 }
 
 // A decoder ends with the program that started it: one that dies while the

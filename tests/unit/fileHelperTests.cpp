@@ -1,7 +1,7 @@
 // The framework's file helpers: reading a small regular file without
 // blocking and within a byte limit (whatever sits at the path), replacing a
 // file atomically (links followed, permissions kept, nothing left behind on
-// failure), and making a folder with its parents.
+// failure), making a folder with its parents, and taking a path apart.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -16,6 +16,7 @@
 
 #include "ofAtomicFile.h"
 #include "ofFolders.h"
+#include "ofPathNames.h"
 #include "ofRegularFile.h"
 #include "tempFolder.h"
 
@@ -57,6 +58,30 @@ TEST(MakeFolders, MakesEveryMissingFolderAndSaysWhereItCouldNot) {
         }
     }
     EXPECT_EQ(readFile(root + "/file"), "x");
+    // The same in the words both programs print.
+    EXPECT_EQ(ofMakeFoldersProblem(root + "/e/f", "e/f"), "");
+    EXPECT_EQ(ofMakeFoldersProblem(root + "/file", "out"), "out is not a folder");
+    EXPECT_EQ(ofMakeFoldersProblem(root + "/file/sub/deeper", "out"),
+              "cannot make the folder " + root + "/file/sub: Not a directory");
+}
+
+TEST(PathNames, APathIsTakenApartAtItsLastSlash) {
+    struct Case {
+        std::string path, folder, name, stem;
+    };
+    const Case cases[] = {
+        {"a/b/c.png", "a/b", "c.png", "c"},
+        {"/c.png", "/", "c.png", "c"},
+        {"c.tar.gz", ".", "c.tar.gz", "c.tar"},
+        {"data/.hidden", "data", ".hidden", ".hidden"},
+        {"a/b/", "a/b", "", ""},
+        {"", ".", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ofFolderOf(c.path), c.folder) << c.path;
+        EXPECT_EQ(ofFileNameOf(c.path), c.name) << c.path;
+        EXPECT_EQ(ofFileStem(c.path), c.stem) << c.path;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "decodedPixels.h"
 #include "glTestSupport.h"
 #include "tempFolder.h"
 #include "ofImageFormats.h"
@@ -154,7 +155,7 @@ TEST_F(ImageBudget, HugeHeaderIsRefusedBeforeDecodingInEveryFormat) {
         auto record = [&](int w, int h, int ch) { promised.push_back({w, h, ch}); };
 
         ofDecodedBitmap small;
-        ASSERT_TRUE(ofDecodeBitmap(path, maxSide, small, ofMaxDecodedBytes, record)) << c.name << " as written";
+        ASSERT_TRUE(decodeAfterHeader(path, maxSide, small, ofMaxDecodedBytes, record)) << c.name << " as written";
         EXPECT_EQ(small.width(), 16) << c.name;
         if (std::string(c.name) != "GIF") {
             ASSERT_EQ(promised.size(), 1u) << c.name << ": the header was not read before the pixels";
@@ -166,7 +167,7 @@ TEST_F(ImageBudget, HugeHeaderIsRefusedBeforeDecodingInEveryFormat) {
         ASSERT_TRUE(writeFile(path, bytes));
         promised.clear();
         ofDecodedBitmap huge;
-        EXPECT_FALSE(ofDecodeBitmap(path, maxSide, huge, ofMaxDecodedBytes, record)) << c.name;
+        EXPECT_FALSE(decodeAfterHeader(path, maxSide, huge, ofMaxDecodedBytes, record)) << c.name;
         EXPECT_TRUE(huge.empty()) << c.name;
         EXPECT_TRUE(promised.empty()) << c.name << ": readied a texture for a picture over the budget";
     }

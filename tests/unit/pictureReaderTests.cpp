@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "decodedPixels.h"
 #include "magickReference.h"
 #include "ofImageFormats.h"
 #include "pictureFiles.h"
@@ -19,22 +20,6 @@
 #include "tempFolder.h"
 
 namespace {
-
-RgbaPixels decoded(const std::string& path, int& channels) {
-    RgbaPixels out;
-    ofDecodedImage image;
-    channels = 0;
-    if (!ofDecodeImage(path, 16384, image)) return out;
-    channels = image.channels;
-    out.width = image.width;
-    out.height = image.height;
-    for (size_t i = 0; i < size_t(image.width) * size_t(image.height); ++i) {
-        const uint8_t* p = &image.pixels[i * size_t(image.channels)];
-        const bool grey = image.channels == 1;
-        out.rgba.insert(out.rgba.end(), {p[0], grey ? p[0] : p[1], grey ? p[0] : p[2], image.channels == 4 ? p[3] : uint8_t(255)});
-    }
-    return out;
-}
 
 // 23 x 17 pixels of gradients in every channel, alpha included.
 void gradientPixels(std::vector<uint8_t>& rgba) {
@@ -171,7 +156,7 @@ TEST_F(PictureReaders, EachFormShowsAsImageMagickDecodesIt) {
         const RgbaPixels want = c.reference.width > 0 ? c.reference : magickDecode(path);
         ASSERT_GT(want.width, 0) << c.name << ": ImageMagick cannot read it";
         int channels = 0;
-        const RgbaPixels got = decoded(path, channels);
+        const RgbaPixels got = decodedHere(path, &channels);
         EXPECT_EQ(got.width, want.width) << c.name;
         EXPECT_EQ(got.height, want.height) << c.name;
         EXPECT_EQ(channels, c.channels) << c.name;
@@ -234,7 +219,7 @@ TEST_F(PictureReaders, AGifsFirstFrameIsComposedOfItsBlocksUpToTheFirstDelay) {
         const std::string path = folder.path("frame.gif");
         ASSERT_TRUE(writeFile(path, c.file));
         int channels = 0;
-        const RgbaPixels got = decoded(path, channels);
+        const RgbaPixels got = decodedHere(path, &channels);
         ASSERT_EQ(got.width, int(c.row.size()));
         ASSERT_EQ(got.height, 1);
         for (size_t x = 0; x < c.row.size(); ++x) {
@@ -271,7 +256,7 @@ TEST_F(PictureReaders, GreyAndAlphaTgaShowsInEveryCornerOrderPlainAndRunLength) 
         const std::string path = folder.path("greyAlpha.tga");
         ASSERT_TRUE(writeFile(path, greyAlphaTga(19, 13, pixels, c.runLength, c.rightToLeft, c.topDown, c.overshoot)));
         int channels = 0;
-        const RgbaPixels got = decoded(path, channels);
+        const RgbaPixels got = decodedHere(path, &channels);
         EXPECT_EQ(channels, 4) << c.name;
         std::string where;
         EXPECT_EQ(alphaWeightedDifference(got, want, &where), 0) << c.name << " at " << where;
@@ -349,7 +334,7 @@ TEST_F(PictureReaders, HeadersOfTheNewFormsAreChargedToTheBudget) {
         EXPECT_TRUE(ofDecodeBitmap(path, 16384, bitmap, c.bytesNeeded)) << c.name;
         ofDecodedBitmap refused;
         bool readied = false;
-        EXPECT_FALSE(ofDecodeBitmap(path, 16384, refused, c.bytesNeeded - 1, [&](int, int, int) { readied = true; }))
+        EXPECT_FALSE(decodeAfterHeader(path, 16384, refused, c.bytesNeeded - 1, [&](int, int, int) { readied = true; }))
             << c.name;
         EXPECT_FALSE(readied) << c.name << ": readied a texture for a picture over the budget";
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "childProcess.h"
+#include "decodedPixels.h"
 #include "magickReference.h"
 #include "ofImageDecoder.h"
 #include "ofImageFormats.h"
@@ -22,24 +23,8 @@ namespace {
 // What the decoder process gives, as RGBA rows top down.
 RgbaPixels decodedThere(ofImageDecoder& decoder, const std::string& path) {
     ofDecodedPicture picture;
-    RgbaPixels out;
-    if (!decoder.decode(path, 16384, ofMaxDecodedBytes, picture)) return out;
-    const ofPixelRows& rows = picture.rows();
-    out.width = rows.width;
-    out.height = rows.height;
-    out.rgba.reserve(size_t(rows.width) * size_t(rows.height) * 4);
-    for (int y = 0; y < rows.height; ++y) {
-        const unsigned char* p = rows.top + rows.stride * y;
-        for (int x = 0; x < rows.width; ++x, p += rows.channels) {
-            if (rows.channels == 1) {
-                out.rgba.insert(out.rgba.end(), {p[0], p[0], p[0], 255});
-                continue;
-            }
-            const unsigned char r = rows.blueFirst ? p[2] : p[0], b = rows.blueFirst ? p[0] : p[2];
-            out.rgba.insert(out.rgba.end(), {r, p[1], b, rows.channels == 4 ? p[3] : uint8_t(255)});
-        }
-    }
-    return out;
+    if (!decoder.decode(path, 16384, ofMaxDecodedBytes, picture)) return {};
+    return rgbaOf(picture.rows());
 }
 
 // A photo-like picture of w x h: smooth colour gradients under fine detail,
@@ -97,20 +82,6 @@ TEST(ReferenceDecode, WebpOfEveryWidthLossyOrNotDecodesAsDwebpDecodesIt) {
         std::string where;
         EXPECT_EQ(alphaWeightedDifference(decoded, reference, &where), 0) << where;
     }
-}
-
-RgbaPixels decodedHere(const std::string& path) {
-    ofDecodedImage image;
-    RgbaPixels out;
-    if (!ofDecodeImage(path, 16384, image)) return out;
-    out.width = image.width;
-    out.height = image.height;
-    for (size_t i = 0; i < size_t(image.width) * size_t(image.height); ++i) {
-        const uint8_t* p = &image.pixels[i * size_t(image.channels)];
-        const bool grey = image.channels == 1;
-        out.rgba.insert(out.rgba.end(), {p[0], grey ? p[0] : p[1], grey ? p[0] : p[2], image.channels == 4 ? p[3] : uint8_t(255)});
-    }
-    return out;
 }
 
 TEST(ReferenceDecode, JpegOfEveryKindDecodesAsDjpegDecodesItOnBothPaths) {

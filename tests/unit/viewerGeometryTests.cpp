@@ -158,12 +158,14 @@ TEST(ViewerKeys, EveryKeyOfTheTableHasOneRowAndTheListShowsEachRow) {
     for (const viewerKey& row : viewerKeys())
         for (int key : row.keys) EXPECT_TRUE(seen.insert(key).second) << "key " << key << " in two rows";
     for (int key : {OF_KEY_LEFT, OF_KEY_RIGHT, OF_KEY_UP, OF_KEY_DOWN, int('['), int(']'), int('+'), int('-'), int('1'),
-                    int('0'), int('f'), int('i'), OF_KEY_F1, int('?')})
+                    int('0'), int('f'), int('i'), OF_KEY_F1, int('?'), ofControlKey('c'), ofControlKey('v'),
+                    ofShiftControlKey('v')})
         EXPECT_NE(findViewerKey(key), nullptr) << key;
     EXPECT_EQ(findViewerKey('0'), findViewerKey('f'));
     EXPECT_EQ(findViewerKey(OF_KEY_F1), findViewerKey('?'));
     EXPECT_EQ(findViewerKey(27), nullptr) << "Escape is the framework's";
     EXPECT_EQ(findViewerKey('z'), nullptr);
+    EXPECT_NE(findViewerKey(ofControlKey('v')), findViewerKey(ofShiftControlKey('v')));
     const std::vector<std::string> lines = keyListLines();
     EXPECT_EQ(lines.size(), viewerKeys().size() + 2);
     for (const std::string& line : lines) EXPECT_LE(line.size(), 81u) << line;
