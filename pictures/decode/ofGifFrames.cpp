@@ -104,12 +104,13 @@ rect clipped(const GifImageDesc& image, const canvas& c) {
 void saveRect(const canvas& c, const rect& r, std::vector<unsigned char>& kept) {
     const size_t rowBytes = size_t(r.right - r.left) * 4;
     kept.resize(rowBytes * (r.bottom - r.top));
+    if (kept.empty()) return;  // a block wholly off the screen
     for (uint32_t y = r.top; y < r.bottom; ++y) std::memcpy(&kept[rowBytes * (y - r.top)], c.at(r.left, y), rowBytes);
 }
 
 void restoreRect(const canvas& c, const rect& r, const std::vector<unsigned char>& kept) {
     const size_t rowBytes = size_t(r.right - r.left) * 4;
-    if (kept.size() < rowBytes * (r.bottom - r.top)) return;
+    if (rowBytes == 0 || kept.size() < rowBytes * (r.bottom - r.top)) return;
     for (uint32_t y = r.top; y < r.bottom; ++y) std::memcpy(c.at(r.left, y), &kept[rowBytes * (y - r.top)], rowBytes);
 }
 

@@ -37,10 +37,19 @@ TEST(AnimationDecode, FramesAreComposedAsBrowsersComposeThem) {
     TempFolder folder;
     ASSERT_TRUE(writeFile(folder.path("a.gif"), gifFileOf(gifSample)));
     ASSERT_TRUE(writeFile(folder.path("a.webp"), webpFileOf(webpSample)));
+    // A block wholly off the screen, to be put back as it was, draws nothing
+    // and puts back nothing.
+    const AnimationSample offScreen = {{{0, 0, 4, 4, std::string(16, 'R'), 0, true, 10},
+                                        {6, 0, 2, 2, "GGGG", 3, true, 10},
+                                        {0, 0, 1, 1, "B", 0, true, 10}},
+                                       {"RRRR/RRRR/RRRR/RRRR", "RRRR/RRRR/RRRR/RRRR", "BRRR/RRRR/RRRR/RRRR"},
+                                       {100, 100, 100},
+                                       0};
+    ASSERT_TRUE(writeFile(folder.path("off.gif"), gifFileOf(offScreen)));
     struct Case {
         const char* file;
         const AnimationSample& expected;
-    } cases[] = {{"a.gif", gifSample}, {"a.webp", webpSample}};
+    } cases[] = {{"a.gif", gifSample}, {"a.webp", webpSample}, {"off.gif", offScreen}};
     for (const Case& c : cases) {
         ofAnimationPtr frames;
         ofDecodedPicture still;
