@@ -10,21 +10,20 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "machineLoad.h"
 #include "ofImageDecoder.h"
 #include "ofImageSave.h"
 #include "ofMain.h"
 #include "testApp.h"
+#include "viewerTurn.h"
 
 namespace {
 
@@ -53,28 +52,18 @@ struct stretch {
     int late = 0;  ///< intervals over 40 ms
 };
 
-// The machine's load over the last minute, from /proc/loadavg.
-double loadAverage() {
-    double load = -1;
-    if (FILE* in = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(in, "%lf", &load) != 1) load = -1;
-        std::fclose(in);
-    }
-    return load;
-}
-
-void finishFrame() {
-    ofSwapBuffers();
-    glFinish();
+// The data folder of the run: the viewer's shaders and the two pictures.
+bool makeDataFolder(const std::string& folder) {
+    std::error_code error;
+    fs::create_directories(folder + "/data/images", error);
+    fs::copy(std::string(QUORVANE_SOURCE_DIR) + "/data/shaders", folder + "/data/shaders", error);
+    return !error && writePicture(folder + "/data/images/a.png", baseW, baseH, 0) &&
+           writePicture(folder + "/data/images/b.png", 600, 400, 1);
 }
 
 void BM_FramesWhileExporting24Mp(benchmark::State& state) {
     const std::string folder = fs::temp_directory_path().string() + "/exportBench-" + std::to_string(getpid());
-    std::error_code error;
-    fs::create_directories(folder + "/data/images", error);
-    fs::copy(std::string(QUORVANE_SOURCE_DIR) + "/data/shaders", folder + "/data/shaders", error);
-    if (error || !writePicture(folder + "/data/images/a.png", baseW, baseH, 0) ||
-        !writePicture(folder + "/data/images/b.png", 600, 400, 1) || chdir(folder.c_str()) != 0) {
+    if (!makeDataFolder(folder) || chdir(folder.c_str()) != 0) {
         state.SkipWithError("the data folder could not be made");
         return;
     }
@@ -106,20 +95,17 @@ void BM_FramesWhileExporting24Mp(benchmark::State& state) {
             lastTurn = Clock::now();
             const double at = std::chrono::duration<double>(lastTurn - start).count();
             if (!keyPressed && at >= 0.5) {
-                app.keyDown(' ');
-                app.keyUp(' ');
+                pressKey(app, ' ');
                 keyPressed = true;
             }
             // A key that is no export, so that the stretch before holds
             // the fresh frames a key press draws, as the export's has.
             if (!otherKey && at >= 2.0) {
-                app.keyDown('x');
-                app.keyUp('x');
+                pressKey(app, 'x');
                 otherKey = true;
             }
             if (!exported && at >= 3.0) {
-                app.keyDown('e');
-                app.keyUp('e');
+                pressKey(app, 'e');
                 exported = true;
                 exportStart = lastTurn;
             }
@@ -128,10 +114,7 @@ void BM_FramesWhileExporting24Mp(benchmark::State& state) {
                 break;
             }
             if (at > 120) break;
-            app.update();
-            ofBeginFrame(ofGetWidth(), ofGetHeight());
-            app.draw();
-            finishFrame();
+            viewerTurn(app);
             const Clock::time_point done = Clock::now();
             const double interval = std::chrono::duration<double, std::milli>(done - previous).count();
             previous = done;
@@ -144,6 +127,7 @@ void BM_FramesWhileExporting24Mp(benchmark::State& state) {
         state.SetIterationTime(exportSeconds);
     }
     const bool written = fs::exists(folder + "/exports/a-Normal.png");
+    std::error_code error;
     fs::remove_all(folder, error);
     if (!written) {
         state.SkipWithError("the export wrote no file");

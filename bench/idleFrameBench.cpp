@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "animationWriters.h"
+#include "machineLoad.h"
 #include "ofImageDecoder.h"
 #include "ofMain.h"
 #include "testApp.h"
@@ -350,8 +351,8 @@ void reportDrag(benchmark::State& state, const dragFrames& frames, const std::st
 }
 
 void reportLoad(benchmark::State& state) {
-    double load[1] = {0};
-    if (getloadavg(load, 1) == 1) state.counters["load_average"] = load[0];
+    const double load = loadAverage();
+    if (load >= 0) state.counters["load_average"] = load;
 }
 
 void viewerSliderDrag(benchmark::State& state) {

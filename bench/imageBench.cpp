@@ -43,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include "machineLoad.h"
 #include "ofMain.h"
 #include "ofImageDecoder.h"
 #include "ofImageFormats.h"
@@ -149,16 +150,6 @@ void decodeWithDecoder(benchmark::State& state, std::string path, bool started) 
         state.SetIterationTime(took);
     }
     state.counters["decodeMs"] = benchmark::Counter(total * 1000, benchmark::Counter::kAvgIterations);
-}
-
-// The machine's load average over the last minute.
-double loadAverage() {
-    double one = -1;
-    if (FILE* load = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(load, "%lf", &one) != 1) one = -1;
-        std::fclose(load);
-    }
-    return one;
 }
 
 // One spinning process per core while it lives: the busy machine.

@@ -47,6 +47,7 @@
 #include "ofImageDecoder.h"
 #include "ofImageFormats.h"
 #include "ofImageSave.h"
+#include "ofPathNames.h"
 #include "ofTexture.h"
 
 namespace {
@@ -199,11 +200,6 @@ std::string batchOut(const std::string& what) {
     return dir;
 }
 
-std::string stem(const std::string& path) {
-    const size_t slash = path.find_last_of('/'), dot = path.find_last_of('.');
-    return path.substr(slash + 1, dot - slash - 1);
-}
-
 void BM_BatchOneRun(benchmark::State& state) {
     const std::string dir = batchOut("oneRun");
     std::vector<std::string> args = {tool, "--mode", "Multiply", "--format", "jpg", "--blend", smallBlend,
@@ -217,7 +213,7 @@ void timeLoop(benchmark::State& state, const std::string& what, Command command,
     const std::string dir = batchOut(what);
     timeRuns(state, "", [&] {
         for (const std::string& base : smallBases)
-            if (!runProgram(command(base, dir + "/" + stem(base) + ".jpg"))) return false;
+            if (!runProgram(command(base, dir + "/" + ofFileStem(base) + ".jpg"))) return false;
         return true;
     }, failure);
 }
@@ -264,7 +260,7 @@ void BM_FloorBatch(benchmark::State& state) {
         for (const std::string& base : smallBases) {
             ofDecodedImage picture;
             if (!ofDecodeImage(base, maxSide, picture) || picture.channels != 3 ||
-                !ofSaveImage(dir + "/" + stem(base) + ".jpg", picture.pixels, picture.width, picture.height, 3, options,
+                !ofSaveImage(dir + "/" + ofFileStem(base) + ".jpg", picture.pixels, picture.width, picture.height, 3, options,
                              error))
                 return false;
         }

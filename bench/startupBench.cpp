@@ -23,8 +23,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +37,7 @@
 #include "ofMain.h"
 #include "shaderProgram.h"
 #include "testApp.h"
+#include "viewerTurn.h"
 
 namespace {
 
@@ -50,11 +49,6 @@ const char* const oneLineFragment =
     "uniform sampler2DRect tex0; uniform sampler2DRect texBlend;\n"
     "void main() { gl_FragColor = mix(texture2DRect(tex0, gl_TexCoord[0].st),"
     " texture2DRect(texBlend, gl_TexCoord[0].st), 0.5); }\n";
-
-void finishFrame() {
-    ofSwapBuffers();
-    glFinish();
-}
 
 // The floors: the two pictures, one program, one quad.
 void runFloor(bool ourShaders) {
@@ -85,8 +79,7 @@ void runFrames(testApp& app, const char* resultFile) {
         if (at > 6.3) break;
         // Input as the window delivers it: before the turn's update.
         if (!keyPressed && at >= 1.0) {
-            app.keyDown(' ');
-            app.keyUp(' ');
+            pressKey(app, ' ');
             keyPressed = true;
         }
         if (!opened && at >= 3.0) {
@@ -99,10 +92,7 @@ void runFrames(testApp& app, const char* resultFile) {
             app.mouseUp();
             chosen = true;
         }
-        app.update();
-        ofBeginFrame(ofGetWidth(), ofGetHeight());
-        app.draw();
-        finishFrame();
+        viewerTurn(app);
         const Clock::time_point done = Clock::now();
         const double interval = std::chrono::duration<double, std::milli>(done - previous).count();
         previous = done;
@@ -131,10 +121,7 @@ void runFrames(testApp& app, const char* resultFile) {
         if (what == "frames") {
             runFrames(app, resultFile);
         } else {
-            app.update();
-            ofBeginFrame(ofGetWidth(), ofGetHeight());
-            app.draw();
-            finishFrame();
+            viewerTurn(app);
         }
     } else {
         runFloor(what == "ourShaders");

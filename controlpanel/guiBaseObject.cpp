@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "ofGraphics.h"
 #include "ofUtils.h"
@@ -75,12 +76,7 @@ bool guiBaseObject::mousePress(float x, float y, bool isRelative) {
     return true;
 }
 
-void guiBaseObject::trackPointer(float x, float y, bool isFirstHit, bool isRelative) {
-    (void)x;
-    (void)y;
-    (void)isFirstHit;
-    (void)isRelative;
-}
+void guiBaseObject::trackPointer(float, float, bool, bool) {}
 
 void guiBaseObject::mouseRelease() {
     pressState = guiNotPressed;
@@ -94,14 +90,13 @@ void guiBaseObject::update() { updateLabel(); }
 
 bool guiBaseObject::isValueChanged(int index) { return values.changedAt(static_cast<unsigned int>(index)); }
 
-void guiBaseObject::notify() {
+void guiBaseObject::notify() { raiseEvent({guiCallbackValue::ofFloat(values.floatAt(0))}); }
+
+void guiBaseObject::raiseEvent(std::vector<guiCallbackValue> eventValues) {
     guiCallbackData data;
     data.elementName = name;
     data.xmlName = xmlName;
-    guiCallbackValue value;
-    value.kind = guiValueFloat;
-    value.floatValue = values.floatAt(0);
-    data.values.push_back(value);
+    data.values = std::move(eventValues);
     ofNotifyEvent(elementEvent, data, this);
 }
 

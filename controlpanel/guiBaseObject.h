@@ -3,6 +3,12 @@
 // values, builds the label line above the hit area, runs the press protocol
 // that carries the mouse from the container through a tab to an element, and
 // raises the element's event. Element types override single operations.
+//
+// The virtual operations below are the element interface, 42 of them in this
+// order, and all are kept whether or not this program calls them (no class
+// gives saveSettingsAs a body, and only the container gives the other
+// settings operations theirs), so that an element type written against the
+// interface finds every one where it expects it.
 #pragma once
 #include <string>
 #include <vector>
@@ -57,6 +63,8 @@ public:
     /// Back to the normal state and colours; releases every child.
     virtual void mouseRelease();
     /// Settings operations: nothing here; the container gives them bodies.
+    /// Saving under another name is kept as part of the interface, though
+    /// no class here gives it a body and nothing calls it.
     virtual void saveSettingsAs(const std::string& fileName);
     virtual void restoreSettings();
     virtual void saveSettings();
@@ -120,4 +128,9 @@ public:
 
     /// True when (x, y) lies in rect, all four edges included.
     static bool insideRect(const ofRectangle& rect, float x, float y);
+
+protected:
+    /// Raises elementEvent with a record of name, xmlName and `eventValues`
+    /// (each element type's notify says which).
+    void raiseEvent(std::vector<guiCallbackValue> eventValues);
 };

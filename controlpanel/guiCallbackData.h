@@ -14,6 +14,26 @@ struct guiCallbackValue {
     float floatValue = 0.0f;
     int32_t intValue = 0;
     std::string textValue;
+
+    /// A value of each kind, the other fields as in a fresh record.
+    static guiCallbackValue ofInt(int32_t value) {
+        guiCallbackValue v;
+        v.kind = guiValueInt;
+        v.intValue = value;
+        return v;
+    }
+    static guiCallbackValue ofFloat(float value) {
+        guiCallbackValue v;
+        v.kind = guiValueFloat;
+        v.floatValue = value;
+        return v;
+    }
+    static guiCallbackValue ofText(const std::string& value) {
+        guiCallbackValue v;
+        v.kind = guiValueText;
+        v.textValue = value;
+        return v;
+    }
 };
 
 struct guiCallbackData {

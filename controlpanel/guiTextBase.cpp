@@ -16,6 +16,7 @@ void guiTextBase::setFont(ofTrueTypeFont* newFont) {
     usingFont = false;
 }
 
+// A character is 0.615 of a line wide: 7.995 pixels at 13 a line.
 float guiTextBase::textWidthOf(const std::string& s) {
     return static_cast<float>(bitmapLineHeight) * 0.615f * static_cast<float>(s.size());
 }

@@ -13,12 +13,7 @@ void guiTypeDrawable::setupDrawable(const std::string& drawableName, ofBaseDraws
     setSize(width, height);
 }
 
-void guiTypeDrawable::trackPointer(float x, float y, bool isFirstHit, bool isRelative) {
-    (void)x;
-    (void)y;
-    (void)isFirstHit;
-    (void)isRelative;
-}
+void guiTypeDrawable::trackPointer(float, float, bool, bool) {}
 
 void guiTypeDrawable::render() {
     ofPushStyle();

@@ -63,22 +63,8 @@ void guiTypeFileLister::mouseRelease() {
 }
 
 void guiTypeFileLister::notify() {
-    guiCallbackData data;
-    data.elementName = name;
-    data.xmlName = xmlName;
-    guiCallbackValue row;
-    row.kind = guiValueInt;
-    row.intValue = selectedRow;
-    guiCallbackValue path;
-    path.kind = guiValueText;
-    guiCallbackValue entryName;
-    entryName.kind = guiValueText;
-    if (fileList) {
-        path.textValue = fileList->selectedPath();
-        entryName.textValue = fileList->selectedName();
-    }
-    data.values = {row, path, entryName};
-    ofNotifyEvent(elementEvent, data, this);
+    raiseEvent({guiCallbackValue::ofInt(selectedRow), guiCallbackValue::ofText(fileList ? fileList->selectedPath() : ""),
+                guiCallbackValue::ofText(fileList ? fileList->selectedName() : "")});
 }
 
 // --- Drawing ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "guiTypeTextDropDown.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ofGraphics.h"
 
@@ -81,20 +82,10 @@ void guiTypeTextDropDown::mouseRelease() {
 }
 
 void guiTypeTextDropDown::notify() {
-    guiCallbackData data;
-    data.elementName = name;
-    data.xmlName = xmlName;
-    guiCallbackValue index;
-    index.kind = guiValueInt;
-    index.intValue = static_cast<int32_t>(values.intAt(0));
-    data.values.push_back(index);
-    if (values.intAt(0) < static_cast<float>(entries.size())) {
-        guiCallbackValue text;
-        text.kind = guiValueText;
-        text.textValue = chosenText();
-        data.values.push_back(text);
-    }
-    ofNotifyEvent(elementEvent, data, this);
+    std::vector<guiCallbackValue> eventValues = {guiCallbackValue::ofInt(static_cast<int32_t>(values.intAt(0)))};
+    if (values.intAt(0) < static_cast<float>(entries.size()))
+        eventValues.push_back(guiCallbackValue::ofText(chosenText()));
+    raiseEvent(std::move(eventValues));
 }
 
 void guiTypeTextDropDown::valuesRestored() { notify(); }

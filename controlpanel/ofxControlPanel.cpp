@@ -237,6 +237,8 @@ ofRectangle ofxControlPanel::visibleBox() const {
     return ofRectangle(boundsRect.x, boundsRect.y, boundsRect.width, minimized ? titleBar.height : boundsRect.height);
 }
 
+bool ofxControlPanel::covers(float x, float y) const { return !hidden && insideRect(visibleBox(), x, y); }
+
 bool ofxControlPanel::mousePressed(float x, float y, int button) {
     if (hidden) return false;
     bool inside = insideRect(visibleBox(), x, y);

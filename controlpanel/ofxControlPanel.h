@@ -145,6 +145,9 @@ public:
     /// tab under the point scrolls by rowsPerNotch rows a notch (notches > 0
     /// scroll up). True when the point lies in the (possibly collapsed) box.
     bool mouseScrolled(float x, float y, int notches);
+    /// Whether the box as it shows (collapsed to its title bar or not) holds
+    /// (x, y), window pixels; false while hidden.
+    bool covers(float x, float y) const;
     static constexpr int rowsPerNotch = 3;
     /// How much of the title bar a drag keeps inside the window, across.
     static constexpr float keptInside = 40;

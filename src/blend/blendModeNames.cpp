@@ -6,3 +6,7 @@ const std::vector<std::string> blendModeNames = {
     "ColorDodge", "ColorBurn",   "LinearDodge", "LinearBurn", "LinearLight", "VividLight", "PinLight",
     "HardMix",    "Reflect",     "Glow",       "Phoenix",
 };
+
+std::string blendModeName(int mode) {
+    return mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : std::to_string(mode);
+}

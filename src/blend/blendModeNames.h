@@ -5,3 +5,7 @@
 #include <vector>
 
 extern const std::vector<std::string> blendModeNames;
+
+/// The name of mode `mode`; for a number that names no mode, the number
+/// written out.
+std::string blendModeName(int mode);

@@ -7,13 +7,13 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "ofPathNames.h"
 #include "ofReport.h"
 
 #ifndef QUORVANE_VERSION
@@ -136,7 +136,7 @@ viewerArguments parseViewerArguments(int argc, char** argv) {
     if (pictures) {
         parsed.baseFile = checkedPicture(folders[0]);
         if (folders.size() > 1) parsed.blendFile = checkedPicture(folders[1]);
-        parsed.picturesFolder = parsed.baseFile.substr(0, std::max<size_t>(parsed.baseFile.find_last_of('/'), 1));
+        parsed.picturesFolder = ofFolderOf(parsed.baseFile);
     } else if (!folders.empty()) {
         parsed.picturesFolder = checkedFolder(folders[0]);
     }

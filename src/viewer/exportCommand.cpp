@@ -35,23 +35,9 @@ std::vector<std::string> blendArguments(const blendParams& params) {
     std::vector<std::string> words;
     for (const blendControl& row : blendControls) {
         words.push_back(row.option);
-        if (row.number) {
-            words.push_back(exactNumber(params.*row.number));
-        } else {
-            const int mode = params.*row.choice;
-            words.push_back(mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)]
-                                                                                : std::to_string(mode));
-        }
+        words.push_back(row.number ? exactNumber(params.*row.number) : blendModeName(params.*row.choice));
     }
     return words;
-}
-
-std::string fileStem(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return name;
 }
 
 std::vector<std::string> animationArguments(const exportPicture& picture) {

@@ -39,9 +39,6 @@ std::string shellLine(const std::vector<std::string>& words);
 /// mode by its name, the numbers as exactNumber gives them.
 std::vector<std::string> blendArguments(const blendParams& params);
 
-/// The name of `path` without its folder and its last ending.
-std::string fileStem(const std::string& path);
-
 /// "STEM-MODE.png" in `folder`, or "STEM-MODE-2.png", "-3"...: the first
 /// path at which nothing (no file, folder or link) is there yet; "" when
 /// a thousand are taken. `ending` replaces ".png".

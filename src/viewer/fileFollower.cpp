@@ -8,22 +8,9 @@
 #include <algorithm>
 
 #include "ofMainLoop.h"
+#include "ofPathNames.h"
 #include "ofTime.h"
 #include "ofUtils.h"
-
-namespace {
-
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-std::string nameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 fileFollower::~fileFollower() { stop(); }
 
@@ -43,8 +30,8 @@ void fileFollower::stop() {
 void fileFollower::start(const std::vector<std::string>& shaderFiles, const std::string& picturesFolder) {
     stop();
     shaderNames.clear();
-    for (const std::string& file : shaderFiles) shaderNames.push_back(nameOf(ofToDataPath(file)));
-    if (!shaderFiles.empty() && shaderWatch.watch(folderOf(ofToDataPath(shaderFiles.front()))))
+    for (const std::string& file : shaderFiles) shaderNames.push_back(ofFileNameOf(ofToDataPath(file)));
+    if (!shaderFiles.empty() && shaderWatch.watch(ofFolderOf(ofToDataPath(shaderFiles.front()))))
         ofWatchDescriptor(shaderWatch.descriptor(), [this] { gatherShaders(ofGetElapsedTimeMillis()); });
     this->picturesFolder = picturesFolder;
     if (!pictureWatch.watch(picturesFolder)) return;

@@ -46,7 +46,10 @@ public:
     rgbaColor boxColor;
     rgbaColor borderColor;
     rgbaColor dimColor;
+    /// Space between the box's edge and its text, all round.
     float margin = 10;
+    /// The start message's line pitch, from one baseline to the next: 12
+    /// pixels, tighter than the bitmap font's own line step (13.6).
     float lineHeight = 12;
 
     /// What is read of the file: a screen holds about 80 lines of 81

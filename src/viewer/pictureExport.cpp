@@ -3,15 +3,12 @@
 #include "pictureExport.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "blendModeNames.h"
 #include "ofExecutable.h"
 #include "ofFolders.h"
 #include "ofLog.h"
+#include "ofPathNames.h"
 
 namespace {
 
@@ -19,30 +16,11 @@ namespace {
 // presses, not a key held down.
 constexpr size_t maxWaiting = 3;
 
-bool isProgram(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// The folder with its parents, as mkdir -p makes them; "" or why not.
-std::string makeFolder(const std::string& path) {
-    std::string failedAt;
-    const int problem = ofMakeFolders(path, failedAt);
-    if (problem == 0) return "";
-    if (problem == ENOTDIR && failedAt == path) return path + " is not a folder";
-    return "cannot make the folder " + failedAt + ": " + std::strerror(problem);
-}
-
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 std::string pictureExport::rendererBeside() {
     const std::string folder = ofExecutableFolder();
-    return !folder.empty() && isProgram(folder + "/quorvane-render") ? folder + "/quorvane-render" : "";
+    return !folder.empty() && ofIsProgram(folder + "/quorvane-render") ? folder + "/quorvane-render" : "";
 }
 
 void pictureExport::request(const exportPicture& picture) {
@@ -73,15 +51,13 @@ void pictureExport::start(const exportPicture& picture) {
     if (picture.base.empty() || picture.blend.empty()) return failed("no picture is shown");
     if (renderer.empty()) return failed("quorvane-render is not installed beside the viewer");
     if (exportsFolder.empty()) return failed("there is no folder to export into (no home folder is known)");
-    const std::string problem = makeFolder(exportsFolder);
+    const std::string problem = ofMakeFoldersProblem(exportsFolder, exportsFolder);
     if (!problem.empty()) return failed(problem);
-    const int mode = picture.params.blendMode;
-    const std::string modeName =
-        mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : std::to_string(mode);
+    const std::string modeName = blendModeName(picture.params.blendMode);
     // A frame of an animation is named after its number.
     const std::string named = picture.frame >= 0 ? modeName + "-frame" + std::to_string(picture.frame) : modeName;
-    outPath = freeExportPath(exportsFolder, fileStem(picture.base), named, exportEnding(picture));
-    if (outPath.empty()) return failed("every name for " + fileStem(picture.base) + "-" + named + " is taken");
+    outPath = freeExportPath(exportsFolder, ofFileStem(picture.base), named, exportEnding(picture));
+    if (outPath.empty()) return failed("every name for " + ofFileStem(picture.base) + "-" + named + " is taken");
 
     command = {renderer};
     for (const std::string& word : blendArguments(picture.params)) command.push_back(word);
@@ -107,7 +83,7 @@ void pictureExport::finished() {
     if (current.animation && current.frame < 0) batch.insert(batch.end(), {"--format", "webp"});
     if (!shadersFolder.empty()) batch.insert(batch.end(), {"--shaders", shadersFolder});
     batch.insert(batch.end(), {"--blend", current.blend, "--out-dir", exportsFolder});
-    const std::string folder = folderOf(current.base);
+    const std::string folder = ofFolderOf(current.base);
     ofPrintLine("The same blend for every picture of " + folder + ":");
     ofPrintLine("  " + shellLine(batch) + " " + shellWord(folder == "/" ? "" : folder) + "/*");
 }

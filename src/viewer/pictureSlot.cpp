@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include "ofPathNames.h"
 #include "ofReport.h"
 #include "ofUtils.h"
 #include "statusStrip.h"
@@ -13,12 +14,6 @@ namespace {
 /// Names in messages are shortened to this.
 constexpr size_t shownNameLength = 40;
 
-// The last part of a path: the file's name.
-std::string fileNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 int pictureSlot::fill(const std::string& folder, int startIndex, const std::string& startFile) {
@@ -26,7 +21,7 @@ int pictureSlot::fill(const std::string& folder, int startIndex, const std::stri
     int row = startIndex;
     if (!startFile.empty()) {
         row = -1;
-        const std::string name = fileNameOf(startFile);
+        const std::string name = ofFileNameOf(startFile);
         if (startFile == folder + name)
             for (int i = 0; i < count && row < 0; ++i)
                 if (list.entryName(i) == name) row = i;
@@ -58,7 +53,7 @@ bool pictureSlot::load(const std::string& path) {
     // window names the file shortened, standard error whole.
     if (path.empty()) return false;
     ofReport(ofReportKind::message, OF_LOG_ERROR, "Could not load " + path + ": " + loaded.text(),
-             "Could not load " + statusStrip::shortenMiddle(fileNameOf(path), shownNameLength) + ": " + loaded.text());
+             "Could not load " + statusStrip::shortenMiddle(ofFileNameOf(path), shownNameLength) + ": " + loaded.text());
     return false;
 }
 
@@ -69,12 +64,11 @@ bool pictureSlot::show(const std::string& path, const std::string& folder) {
         char resolved[PATH_MAX];
         return realpath(ofToDataPath(name).c_str(), resolved) ? std::string(resolved) : std::string();
     };
-    const size_t slash = path.find_last_of('/');
-    const std::string fileFolder = real(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    const std::string fileFolder = real(ofFolderOf(path));
     int row = -1;
     if (!fileFolder.empty() && fileFolder == real(folder))
         for (int i = 0; i < list.entryCount() && row < 0; ++i)
-            if (list.entryName(i) == fileNameOf(path)) row = i;
+            if (list.entryName(i) == ofFileNameOf(path)) row = i;
     if (row >= 0) list.selectIndex(row);
     if (lister) {
         lister->selectedRow = row;
@@ -105,4 +99,4 @@ void pictureSlot::step(int rows) {
     lister->pickRow(row);
 }
 
-std::string pictureSlot::fileName() const { return fileNameOf(shownPath); }
+std::string pictureSlot::fileName() const { return ofFileNameOf(shownPath); }

@@ -13,7 +13,9 @@ namespace {
 
 constexpr int failureColour = 0xFF8080, noticeColour = 0xFFFFFF;
 constexpr float textInset = 6;  ///< from the strip's left edge
-constexpr float glyphAdvance = 8;
+/// From a line's top to its baseline: the padding, then the cell above the
+/// baseline.
+constexpr float baselineDrop = statusStrip::linePadding + ofBitmapCellHeight - ofBitmapDescent;
 
 /// The strip that receives reports now, if any.
 statusStrip* receiving = nullptr;
@@ -76,7 +78,7 @@ std::vector<std::string> stripLines(const std::string& text, size_t fits) {
 
 float drawTextStrip(const std::string& text, float x, float bottom, float width, int textColour) {
     if (!(width > 2 * textInset)) return 0;
-    const std::vector<std::string> lines = stripLines(text, size_t((width - 2 * textInset) / glyphAdvance));
+    const std::vector<std::string> lines = stripLines(text, size_t((width - 2 * textInset) / ofBitmapCellWidth));
     const float height = statusStrip::height * float(lines.size());
     ofPushStyle();
     ofEnableAlphaBlending();
@@ -85,7 +87,7 @@ float drawTextStrip(const std::string& text, float x, float bottom, float width,
     ofRect(x, bottom - height, width, height);
     ofSetHexColor(textColour);
     for (size_t i = 0; i < lines.size(); ++i)
-        ofDrawBitmapString(lines[i], x + textInset, bottom - height + statusStrip::height * float(i + 1) - 5);
+        ofDrawBitmapString(lines[i], x + textInset, bottom - height + statusStrip::height * float(i) + baselineDrop);
     ofDisableAlphaBlending();
     ofPopStyle();
     return height;

@@ -8,12 +8,17 @@
 #include <cstdint>
 #include <string>
 
+#include "ofBitmapFont.h"
+
 class statusStrip {
 public:
     /// How long a message stays, in milliseconds.
     static constexpr uint64_t showMillis = 6000;
-    /// Height of a line of the strip in pixels (one line of bitmap text).
-    static constexpr float height = 18;
+    /// Space above and below a line's glyph cells.
+    static constexpr int linePadding = 2;
+    /// Height of a line of the strip in pixels: one line of bitmap glyph
+    /// cells with its padding (18).
+    static constexpr float height = ofBitmapCellHeight + 2 * linePadding;
 
     statusStrip() = default;
     /// Stops receiving reports, if it does.

@@ -29,10 +29,6 @@ constexpr int infoColour = 0xFFFFFF;
 /// How often a turn looks at a running export, in milliseconds.
 constexpr uint64_t exportPollMillis = 100;
 
-bool inside(const ofRectangle& r, float x, float y) {
-    return x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height;
-}
-
 }  // namespace
 
 void testApp::startWith(const dataPlaces& where, const std::string& baseFile, const std::string& blendFile) {
@@ -215,12 +211,9 @@ std::string testApp::infoText() {
         return statusStrip::shortenMiddle(slot.fileName(), 28) + " " + ofToString(int(slot.image.getWidth())) +
                " x " + ofToString(int(slot.image.getHeight()));
     };
-    const int mode = params.blendMode;
-    const std::string modeName =
-        mode >= 0 && size_t(mode) < blendModeNames.size() ? blendModeNames[size_t(mode)] : ofToString(mode);
     const uint64_t now = ofGetElapsedTimeMillis();
     return "Base " + picture(base) + player.frameText(true, now) + "  Blend " + picture(blend) +
-           player.frameText(false, now) + "  " + modeName + "  " +
+           player.frameText(false, now) + "  " + blendModeName(params.blendMode) + "  " +
            ofToString(int(std::lround(view.scale() * 100))) + " %";
 }
 
@@ -405,11 +398,8 @@ void testApp::mouseDrag(int x, int y, int button) {
 }
 void testApp::mouseDown(int x, int y, int button) {
     invalidateFrame();
-    // The panel's box as it shows (folded to its title bar or not).
-    ofRectangle box = panel.boundsRect;
-    if (panel.minimized) box.height = panel.titleBar.height;
-    const bool onPanel = !panel.hidden && inside(box, float(x), float(y));
-    panning = button == 0 && !onPanel && inside(view.area(), float(x), float(y)) && view.canPan();
+    const bool onPanel = panel.covers(float(x), float(y));
+    panning = button == 0 && !onPanel && guiBaseObject::insideRect(view.area(), float(x), float(y)) && view.canPan();
     panX = x;
     panY = y;
     panel.mousePressed(float(x), float(y), button);
@@ -422,5 +412,5 @@ void testApp::mouseUp() {
 void testApp::mouseScrolled(int x, int y, int notches) {
     invalidateFrame();
     if (panel.mouseScrolled(float(x), float(y), notches)) return;
-    if (inside(view.area(), float(x), float(y))) view.zoomAt(notches, float(x), float(y));
+    if (guiBaseObject::insideRect(view.area(), float(x), float(y))) view.zoomAt(notches, float(x), float(y));
 }

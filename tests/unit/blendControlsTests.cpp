@@ -1,7 +1,8 @@
 // The table of blend controls that the panel, the frame cache, the draw pass
 // and quorvane-render are built from: rows that can stand for one control
 // each, start values that a default parameter set holds, a comparison that
-// sees every row, and a gallery grid with a cell for every mode.
+// sees every row, a gallery grid with a cell for every mode, and a mode's
+// name by its number.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -79,6 +80,15 @@ TEST(GalleryGrid, HoldsEveryModeInTheSquarestGrid) {
     const galleryGrid all = galleryGridFor(modes);
     EXPECT_GE(all.columns * all.rows, modes) << "a mode without a cell";
     EXPECT_LT(all.columns * (all.rows - 1), modes) << "an empty last row";
+}
+
+// The mode's name for a number of the list; any other number stays a number
+// (a settings file may hold one), never a name of the list nor a read past it.
+TEST(BlendModeNames, ANumberGivesItsNameAndANumberOfNoModeStaysANumber) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "Normal"}, {6, "Substract"}, {24, "Phoenix"}, {25, "25"}, {-1, "-1"}, {1000000, "1000000"},
+    };
+    for (const auto& [mode, name] : cases) EXPECT_EQ(blendModeName(mode), name) << mode;
 }
 
 }  // namespace

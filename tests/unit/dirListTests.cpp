@@ -128,8 +128,9 @@ TEST(DirFileList, SelectionStartsAtZeroIgnoresBadIndicesAndSurvivesRelisting) {
     EXPECT_EQ(list.entryName(-1), "");
 }
 
-// The folder as it is now, with the selection on the same name: moved with
-// it, or on none when it went or nothing valid was selected.
+// A list made again from a listing of the folder as it is now, with the
+// selection on the same name: moved with it, or on none when it went or
+// nothing valid was selected.
 TEST(DirFileList, RelistingKeepsTheSelectionOnItsNameOrOnNone) {
     struct Case {
         const char* what;
@@ -154,7 +155,9 @@ TEST(DirFileList, RelistingKeepsTheSelectionOnItsNameOrOnNone) {
         list.selectIndex(c.selected);
         for (const std::string& name : c.before) fs::remove(folder.path(name));
         for (const std::string& name : c.after) ASSERT_TRUE(writeFile(folder.path(name), "x"));
-        EXPECT_EQ(list.relistFolder(folder.root), c.changed) << c.what;
+        dirFileList listing;
+        listing.listFolder(folder.root);
+        EXPECT_EQ(list.relistFrom(listing), c.changed) << c.what;
         EXPECT_EQ(namesOf(list), c.after) << c.what;
         EXPECT_EQ(list.getSelectedIndex(), c.expected) << c.what;
         EXPECT_EQ(list.selectedName(), c.expected >= 0 ? c.after[size_t(c.expected)] : std::string()) << c.what;

@@ -11,6 +11,7 @@
 
 #include "childProcess.h"
 #include "exportCommand.h"
+#include "ofPathNames.h"
 #include "tempFolder.h"
 
 namespace {
@@ -64,8 +65,8 @@ TEST(ExportCommand, BlendArgumentsNameEveryControlAndTheModeByName) {
 
 TEST(ExportCommand, TheNameIsTheBasesStemAndModeThenTheFirstFreeNumber) {
     const std::string folder = makeTempDir();
-    EXPECT_EQ(fileStem("/x/photo.final.jpg"), "photo.final");
-    EXPECT_EQ(fileStem("/x/.hidden"), ".hidden");
+    EXPECT_EQ(ofFileStem("/x/photo.final.jpg"), "photo.final");
+    EXPECT_EQ(ofFileStem("/x/.hidden"), ".hidden");
     EXPECT_EQ(freeExportPath(folder, "photo", "Overlay"), folder + "/photo-Overlay.png");
     ASSERT_TRUE(writeFile(folder + "/photo-Overlay.png", "x"));
     EXPECT_EQ(freeExportPath(folder, "photo", "Overlay"), folder + "/photo-Overlay-2.png");

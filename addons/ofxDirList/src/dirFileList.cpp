@@ -10,12 +10,6 @@ int dirFileList::listFolder(const std::string& folder) {
     return entryCount();
 }
 
-bool dirFileList::relistFolder(const std::string& folder) {
-    dirFileList listing;
-    listing.listFolder(folder);
-    return relistFrom(listing);
-}
-
 bool dirFileList::relistFrom(const dirFileList& listing) {
     const std::string selected = selectedName();
     const bool wasSelected = indexValid(selectedIndex);

@@ -21,13 +21,11 @@ public:
     /// is left as it is, so it may now point past the end.
     int listFolder(const std::string& folder);
 
-    /// Lists `folder` again, as it is now, and keeps the selection on the
-    /// entry of the same name: at its new index, or on none (-1, so that
-    /// selectedPath and selectedName give "") when that name is gone or no
-    /// entry was selected. True when the names listed changed.
-    bool relistFolder(const std::string& folder);
-    /// The same with the entries of `listing`, a list of the folder made
-    /// just before (so that two lists of one folder read it once).
+    /// Takes the entries of `listing`, a list of the same folder made just
+    /// before (so that two lists of one folder read it once), and keeps the
+    /// selection on the entry of the same name: at its new index, or on none
+    /// (-1, so that selectedPath and selectedName give "") when that name is
+    /// gone or no entry was selected. True when the names listed changed.
     bool relistFrom(const dirFileList& listing);
 
     /// Selects `index` when 0 <= index < entryCount(); otherwise nothing
@@ -35,7 +33,7 @@ public:
     void selectIndex(int index);
 
     /// The selected index: 0 on a new list, changed only by selectIndex and
-    /// relistFolder.
+    /// relistFrom.
     int getSelectedIndex() const;
 
     /// Path of the selected entry, or "" when the selected index is no
