@@ -1,9 +1,10 @@
 // animationPlayer: the clock of the viewer's animated pictures. Both slots
 // share one clock, started whenever either slot's picture changes, and each
-// animation shows the frame of its own at that time (its own delays, its
-// own loop count), so that two animations run each at its own pace and the
-// blend shows frame N of quorvane-render's --frame N after N steps from the
-// start. While it plays, the loop sleeps until the next frame is due; paused
+// animation shows the frame of its own at that time (its own delays), so
+// that two animations run each at its own pace and the blend shows frame N
+// of quorvane-render's --frame N after N steps from the start. The blend
+// plays as many times as the renderer's animated WebP says (the one
+// animation's loop count; for ever for two), then stays on its last frame. While it plays, the loop sleeps until the next frame is due; paused
 // (key p), or with no animation, it asks for nothing. Steps (keys , and .)
 // move the clock to the frame before or after, whichever picture changes
 // first; frames are counted from 0.
@@ -42,12 +43,15 @@ public:
     std::string frameText(bool ofBase, uint64_t nowMs) const;
 
 private:
-    /// The clock's time, ms from the start.
+    /// The clock's time, ms from the start (once the plays are over, the
+    /// last ms of the last).
     int64_t position(uint64_t nowMs) const;
-    /// The frame of `animation` at `at`: after its last loop, its last frame.
+    /// True once the plays are over at `at` (as position gives it).
+    bool over(int64_t at) const;
+    /// The frame of `animation` at `at`.
     static int frameOf(const ofAnimation* animation, int64_t at);
-    /// Ms from `at` to `animation`'s next change (0 when it has finished).
-    static int64_t untilChange(const ofAnimation* animation, int64_t at);
+    /// The blend's frame that shows `within` ms into a play.
+    int timelineIndex(int64_t within) const;
     /// Ms from the change of `animation` before `at` (strictly) to `at`.
     static int64_t sinceChange(const ofAnimation* animation, int64_t at);
 
@@ -55,6 +59,7 @@ private:
     /// The blend's frames as the renderer counts them, and their common play.
     std::vector<::blendFrame> timeline;
     int64_t periodMs = 1;
+    int loops = 0;  ///< plays of the blend; 0 for ever
     bool isPaused = false;
     uint64_t startedAt = 0;   ///< elapsed ms at which the clock was 0 (playing)
     int64_t pausedAt = 0;     ///< the clock while paused
