@@ -17,8 +17,8 @@
 //             [--memory MB] [--keep DIR] [--rejected] [--formats A,B,...]
 //
 // --formats mutates only the seeds of the named rows of the report (for
-// example --formats "BMP v4/5,GIF scr,TGA g+a", the forms the decoder reads
-// with readers of its own).
+// example --formats "BMP v4/5,BMP v3,GIF scr,GIF anim,TGA g+a,TGA map,TIFF f64",
+// the forms the decoder reads with readers of its own).
 //
 // Reads and writes outside a buffer that do not crash show under valgrind,
 // which follows the children: a child with such an error exits with status

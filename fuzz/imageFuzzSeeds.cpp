@@ -120,7 +120,10 @@ std::string asciiPnm(char kind) {
 
 // Forms that FreeImage does not write, for the decoder's own readers: BMP
 // with a version 4 or 5 header, GIF images placed on a larger screen, and
-// grey-and-alpha TGA. Written byte by byte.
+// grey-and-alpha TGA; and the forms read by our own readers since (BMP with
+// the 40-, 52- and 56-byte headers, GIF animations, wide LZW codes and
+// images without data, colour-mapped TGA, 64-bit float TIFF). Written byte
+// by byte.
 void putLittle(bytes& out, uint32_t value, int count) {
     for (int i = 0; i < count; ++i) out.push_back(BYTE((value >> (8 * i)) & 0xFF));
 }
@@ -184,12 +187,67 @@ bytes gifOnScreen(int screenW, int screenH, int left, int top, int w, int h, boo
     for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 5), 255});
     std::vector<GifImage> images;
     for (int image = 0; image < 2; ++image) {
-        GifImage g{left + image, top, w, h, {}, interlaced, delay, disposal, {}};
+        GifImage g{left + image, top, w, h, {}, interlaced, delay, disposal, {}, 8, {}};
         for (int i = 0; i < w * h; ++i) g.indices.push_back(uint8_t((i * 7 + image) % 40));
         images.push_back(g);
     }
     const std::string gif = gifFile(screenW, screenH, palette, transparent ? 3 : -1, images);
     return bytes(gif.begin(), gif.end());
+}
+
+// A BMP of the seed's size through the test fixtures' writer: `bpp` 16 or
+// 32 bits of gradients, the alpha byte (or nibble) varying.
+bytes bmpSeed(uint32_t infoBytes, int bpp, uint32_t compression, const std::vector<uint32_t>& masks) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < seedHeight; ++y)
+        for (int x = 0; x < seedWidth; ++x)
+            pixels.push_back(bpp == 16 ? uint32_t(x * 1400 + y * 37) & 0xFFFF
+                                       : uint32_t(x * 5) | uint32_t(y * 6) << 8 | uint32_t(x * y) << 16 | uint32_t(255 - x * 3) << 24);
+    const std::string bmp = bmpFile(seedWidth, seedHeight, infoBytes, bpp, compression, masks, pixels);
+    return bytes(bmp.begin(), bmp.end());
+}
+
+// A GIF of the seed's size: two images with no delay, as a looping
+// animation or with a minimum code size of 11; or an image of no size
+// without any data before one that fills the screen.
+bytes gifSeed(bool loops, int minimumCodeSize, bool emptyFirst) {
+    std::vector<Rgba> palette;
+    for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 5), 255});
+    std::vector<GifImage> images;
+    for (int image = 0; image < 2; ++image) {
+        GifImage g{image * 3, image, seedWidth - 3, seedHeight - 1, {}, false, 0, 0, {}, minimumCodeSize, {}};
+        for (int i = 0; i < g.width * g.height; ++i) g.indices.push_back(uint8_t((i * 7 + image) % 90));
+        images.push_back(g);
+    }
+    std::string gif = gifFile(seedWidth, seedHeight, palette, loops ? 3 : -1, images, loops);
+    if (emptyFirst) {
+        const size_t firstControl = gif.find("!\xF9");
+        gif.insert(firstControl, std::string(",\x02\0\x02\0\0\0\0\0\0", 10));  // 0 x 0 at (2, 2), no data
+    }
+    return bytes(gif.begin(), gif.end());
+}
+
+// A colour-mapped TGA of the seed's size whose map of 40 entries starts at
+// index 4; indices run past it at both ends.
+bytes colourMapSeed(bool alpha) {
+    std::vector<Rgba> map;
+    for (int i = 0; i < 40; ++i) map.push_back({uint8_t(i * 6), uint8_t(255 - i * 5), uint8_t(i * i), uint8_t(100 + i * 3)});
+    std::vector<uint8_t> indices;
+    for (int i = 0; i < seedWidth * seedHeight; ++i) indices.push_back(uint8_t(i % 48));
+    const std::string tga = colourMappedTga(seedWidth, seedHeight, map, 4, alpha, indices);
+    return bytes(tga.begin(), tga.end());
+}
+
+// A TIFF of 64-bit floats from 0 to a little over 1, grey or RGB (in one
+// plane or three).
+bytes floatTiffSeed(int samples, bool planes) {
+    std::string values;
+    for (int i = 0; i < seedWidth * seedHeight * samples; ++i) {
+        const double v = (i % 101) / 95.0;
+        values.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    const std::string tiff = tiffFile(seedWidth, seedHeight, samples, 64, 3, planes, values);
+    return bytes(tiff.begin(), tiff.end());
 }
 
 // A grey-and-alpha TGA, plain (type 3) or run-length (type 11), stored from
@@ -302,6 +360,10 @@ std::vector<seedFile> makeSeeds(bool withRejected) {
         {"BMP v4/5", "v5 16-bit 4-4-4-4", "bmp", bmpInfoFile(124, 16, 3, argb4444, false)},
         {"BMP v4/5", "v5 8-bit palette, run-length", "bmp", bmpInfoFile(124, 8, 1, noMasks, false)},
         {"BMP v4/5", "v4 1-bit", "bmp", bmpInfoFile(108, 1, 0, noMasks, false)},
+        {"BMP v3", "56-byte 32-bit bit fields with alpha", "bmp", bmpSeed(56, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000})},
+        {"BMP v3", "52-byte 16-bit 5-6-5", "bmp", bmpSeed(52, 16, 3, {0xF800, 0x07E0, 0x001F})},
+        {"BMP v3", "40-byte 32-bit, no masks", "bmp", bmpSeed(40, 32, 0, {})},
+        {"BMP v3", "40-byte 32-bit alpha bit fields", "bmp", bmpSeed(40, 32, 6, {0xFF0000, 0xFF00, 0xFF, 0xFF000000})},
         {"GIF scr", "offset, transparent", "gif", gifOnScreen(64, 50, 9, 7, seedWidth, seedHeight, true, false)},
         {"GIF scr", "offset, interlaced", "gif", gifOnScreen(50, 40, 0, 3, seedWidth, seedHeight, false, true)},
         {"GIF scr", "past the screen", "gif", gifOnScreen(20, 20, 5, 5, seedWidth, seedHeight, false, false)},
@@ -310,6 +372,13 @@ std::vector<seedFile> makeSeeds(bool withRejected) {
          gifOnScreen(70, 40, 1, 2, seedWidth, seedHeight, true, false, 0, 2)},
         {"GIF scr", "blocks composed, to the previous", "gif",
          gifOnScreen(70, 40, 3, 0, seedWidth, seedHeight, false, true, 0, 3)},
+        {"GIF anim", "looping animation", "gif", gifSeed(true, 8, false)},
+        {"GIF anim", "minimum code size 11", "gif", gifSeed(false, 11, false)},
+        {"GIF anim", "zero-size image without data", "gif", gifSeed(false, 8, true)},
+        {"TGA map", "colour map from 4, 24-bit", "tga", colourMapSeed(false)},
+        {"TGA map", "colour map from 4, 32-bit", "tga", colourMapSeed(true)},
+        {"TIFF f64", "grey", "tif", floatTiffSeed(1, false)},
+        {"TIFF f64", "RGB, a plane a sample", "tif", floatTiffSeed(3, true)},
         {"TGA g+a", "plain, bottom left", "tga", greyAlphaSeed(false, 0x08)},
         {"TGA g+a", "plain, top right", "tga", greyAlphaSeed(false, 0x38)},
         {"TGA g+a", "run-length, top left", "tga", greyAlphaSeed(true, 0x28)},

@@ -15,7 +15,7 @@ target_compile_definitions(unconfinedDecoder PRIVATE QUORVANE_UNCONFINED=1)
 target_link_libraries(unconfinedDecoder PRIVATE pictureProtocol PkgConfig::SECCOMP)
 quorvane_test(decoderProcessTests unit SOURCES unit/decoderProcessTests.cpp unit/jpegHeaderTests.cpp
   unit/referenceDecodeTests.cpp unit/refusalReasonTests.cpp
-  LIBS decoderSandbox pictureClient pictureEncoding)
+  LIBS decoderSandbox pictureClient pictureEncoding ZLIB::ZLIB)
 target_compile_definitions(decoderProcessTests PRIVATE HOSTILE_DECODER="$<TARGET_FILE:hostileDecoder>"
   UNCONFINED_DECODER="$<TARGET_FILE:unconfinedDecoder>")
 add_dependencies(decoderProcessTests hostileDecoder unconfinedDecoder quorvane-decoder)

@@ -30,6 +30,10 @@ ofPictureResult ofPictureResult::damaged(const std::string& what) {
     return {ofRefusalKind::damaged, "damaged: " + what};
 }
 
+ofPictureResult ofPictureResult::notSupported(const std::string& what) {
+    return {ofRefusalKind::notSupported, "not supported: " + what};
+}
+
 ofPictureResult ofPictureResult::tooLargeForMemory(uint64_t width, uint64_t height, uint64_t bytes, uint64_t limit) {
     return {ofRefusalKind::tooLargeForMemory, "too large for memory: " + size(width, height) + " need " +
                                                   megabytes(bytes) + " at once, the limit is " + megabytes(limit)};

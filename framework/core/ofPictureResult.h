@@ -20,9 +20,10 @@ enum class ofRefusalKind : uint32_t {
     outOfMemory,         ///< the system had not the memory a picture within the budget needs
     tooLargeForCard,     ///< "too large for the graphics card: ...", or a card that took it not
     decoderUnavailable,  ///< the picture decoder is missing, cannot be started, or none is installed
+    notSupported,        ///< "not supported: ...", a readable format in a form that cannot be shown
 };
 /// The last kind, for a check of a kind that came from elsewhere.
-constexpr ofRefusalKind ofLastRefusalKind = ofRefusalKind::decoderUnavailable;
+constexpr ofRefusalKind ofLastRefusalKind = ofRefusalKind::notSupported;
 
 class ofPictureResult {
 public:
@@ -46,6 +47,10 @@ public:
     static ofPictureResult notAPicture(const std::string& detail);
     /// "damaged: " and what is wrong.
     static ofPictureResult damaged(const std::string& what);
+    /// "not supported: " and what the picture is (a picture of a format the
+    /// viewer reads, sound as far as can be told, in a form it cannot show:
+    /// "a TIFF of 32-bit signed integer samples, 3 a pixel, RGB").
+    static ofPictureResult notSupported(const std::string& what);
     /// "too large for memory: W x H pixels need N MB at once, the limit is M MB".
     static ofPictureResult tooLargeForMemory(uint64_t width, uint64_t height, uint64_t bytes, uint64_t limit);
     /// "too large for the graphics card: W x H pixels, wider or taller than

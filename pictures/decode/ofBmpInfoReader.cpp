@@ -1,11 +1,16 @@
-// BMP files with a version 4 or 5 information header (108 or 124 bytes), the
-// form ImageMagick writes by default and image editors write when they keep
-// colour-space information; FreeImage refuses every one of them. Read here:
-// palettes of 1, 4 and 8 bits (plain or run-length encoded), 16 and 32 bits
-// with bit-field masks (the alpha mask included), 16 bits as 5-5-5, 24 bits,
-// and 32 bits whose fourth byte is alpha as FreeImage takes it in the older
-// headers. Embedded JPEG or PNG data and colour profiles are not read (the
-// colours are taken as they are, as other viewers do without colour
+// BMP files that FreeImage refuses or reads unlike other viewers: those with
+// a version 4 or 5 information header (108 or 124 bytes), the form
+// ImageMagick writes by default and image editors write when they keep
+// colour-space information; those with the 52- or 56-byte header that adds
+// the bit-field masks to the 40-byte one (read like the first part of a
+// version 4 header); and 32-bit pictures with the 40-byte header, whose
+// fourth byte FreeImage takes for alpha. Read here: palettes of 1, 4 and 8
+// bits (plain or run-length encoded), 16 and 32 bits with bit-field masks
+// (the alpha mask included), 16 bits as 5-5-5, 24 bits, and 32 bits without
+// masks, whose fourth byte is alpha only where a version 4 or 5 header says
+// the picture may have some; with the older headers it is unused and the
+// picture opaque. Embedded JPEG or PNG data and colour profiles are not read
+// (the colours are taken as they are, as other viewers do without colour
 // management).
 #include <algorithm>
 #include <cstring>
@@ -19,7 +24,14 @@
 namespace {
 
 constexpr uint32_t fileHeaderBytes = 14;
-enum : uint32_t { plainPixels = 0, runLength8 = 1, runLength4 = 2, bitFields = 3 };
+enum : uint32_t { plainPixels = 0, runLength8 = 1, runLength4 = 2, bitFields = 3, alphaBitFields = 6 };
+
+// The information headers read here: 40 bytes (for 32-bit pictures and the
+// alpha bit fields only), 52 and 56 (masks inside the header), 108 and 124.
+bool readsInfoHeader(uint32_t infoBytes, unsigned bitsPerPixel, uint32_t compression) {
+    if (infoBytes == 40) return bitsPerPixel == 32 || compression == alphaBitFields;
+    return infoBytes == 52 || infoBytes == 56 || infoBytes == 108 || infoBytes == 124;
+}
 
 struct channelMask {
     uint32_t mask = 0;
@@ -67,9 +79,9 @@ bool readLayout(const ofReaderInput& source, bmpLayout& out) {
     if (!source.readAt(0, header, fileHeaderBytes + 4)) return false;
     if (header[0] != 'B' || header[1] != 'M') return false;
     const uint32_t infoBytes = ofLittleEndian32(header + fileHeaderBytes);
-    if (infoBytes != 108 && infoBytes != 124) return false;
+    if (infoBytes != 40 && infoBytes != 52 && infoBytes != 56 && infoBytes != 108 && infoBytes != 124) return false;
     if (!source.readAt(0, header, fileHeaderBytes + infoBytes)) return false;
-    const unsigned char* info = header + fileHeaderBytes;
+    unsigned char* info = header + fileHeaderBytes;
 
     bmpLayout layout;
     layout.pixelOffset = ofLittleEndian32(header + 10);
@@ -81,6 +93,13 @@ bool readLayout(const ofReaderInput& source, bmpLayout& out) {
     layout.bitsPerPixel = ofLittleEndian16(info + 14);
     layout.compression = ofLittleEndian32(info + 16);
     const unsigned bpp = layout.bitsPerPixel;
+    if (!readsInfoHeader(infoBytes, bpp, layout.compression)) return false;
+    // Only the newer headers say that the fourth byte of a 32-bit pixel
+    // without masks may be alpha; the masks' alpha only from a header that
+    // holds one, or the alpha bit fields.
+    const bool newer = infoBytes >= 108;
+    const bool alphaMask = infoBytes >= 56 || layout.compression == alphaBitFields;
+    uint64_t masksAfterHeader = 0;
 
     bool masksOk = true;
     switch (layout.compression) {
@@ -90,7 +109,7 @@ bool readLayout(const ofReaderInput& source, bmpLayout& out) {
                 masksOk = layout.red.set(0x7C00, 16) && layout.green.set(0x03E0, 16) && layout.blue.set(0x001F, 16);
             if (bpp == 32)
                 masksOk = layout.red.set(0x00FF0000, 32) && layout.green.set(0x0000FF00, 32) &&
-                          layout.blue.set(0x000000FF, 32) && layout.alpha.set(0xFF000000, 32);
+                          layout.blue.set(0x000000FF, 32) && layout.alpha.set(newer ? 0xFF000000 : 0, 32);
             break;
         case runLength8:
         case runLength4:
@@ -98,16 +117,22 @@ bool readLayout(const ofReaderInput& source, bmpLayout& out) {
             if (bpp != (layout.compression == runLength8 ? 8u : 4u) || layout.topDown) return false;
             break;
         case bitFields:
+        case alphaBitFields:
             if (bpp != 16 && bpp != 32) return false;
+            // A 40-byte header is followed by its masks, three, or four with alpha.
+            if (infoBytes == 40) masksAfterHeader = alphaMask ? 16 : 12;
+            if (masksAfterHeader > 0 && !source.readAt(fileHeaderBytes + 40, info + 40, size_t(masksAfterHeader)))
+                return false;
             masksOk = layout.red.set(ofLittleEndian32(info + 40), bpp) && layout.green.set(ofLittleEndian32(info + 44), bpp) &&
-                      layout.blue.set(ofLittleEndian32(info + 48), bpp) && layout.alpha.set(ofLittleEndian32(info + 52), bpp);
+                      layout.blue.set(ofLittleEndian32(info + 48), bpp) &&
+                      layout.alpha.set(alphaMask ? ofLittleEndian32(info + 52) : 0, bpp);
             break;
         default:
             return false;  // embedded JPEG or PNG, or unknown
     }
     if (!masksOk) return false;
 
-    uint64_t pixelsStart = fileHeaderBytes + infoBytes;
+    uint64_t pixelsStart = fileHeaderBytes + infoBytes + masksAfterHeader;
     if (layout.paletted()) {
         const uint32_t used = ofLittleEndian32(info + 32), most = 1u << bpp;
         layout.paletteEntries = used == 0 || used > most ? most : used;
@@ -121,10 +146,10 @@ bool readLayout(const ofReaderInput& source, bmpLayout& out) {
 }
 
 bool takesBmp(const ofReaderInput& source) {
-    unsigned char start[fileHeaderBytes + 4];
+    unsigned char start[fileHeaderBytes + 20];
     if (!source.readAt(0, start, sizeof start) || start[0] != 'B' || start[1] != 'M') return false;
-    const uint32_t infoBytes = ofLittleEndian32(start + fileHeaderBytes);
-    return infoBytes == 108 || infoBytes == 124;
+    const unsigned char* info = start + fileHeaderBytes;
+    return readsInfoHeader(ofLittleEndian32(info), ofLittleEndian16(info + 14), ofLittleEndian32(info + 16));
 }
 
 bool readBmpHeader(const ofReaderInput& source, ofPictureHeader& out) {
@@ -283,4 +308,4 @@ FIBITMAP* decodeBmp(const ofReaderInput& source) {
 
 }  // namespace
 
-const ofPictureReader ofBmpInfoReader = {"BMP, version 4 or 5 header", FIF_BMP, takesBmp, readBmpHeader, decodeBmp};
+const ofPictureReader ofBmpInfoReader = {"BMP, version 3, 4 or 5 header, or 32 bits", FIF_BMP, takesBmp, readBmpHeader, decodeBmp};

@@ -33,10 +33,34 @@ ofPictureResult ofDecodeLimits::bytesFit(uint64_t width, uint64_t height, uint64
     return ofPictureResult::tooLargeForMemory(width, height, bytes, maxBytes);
 }
 
+namespace {
+
+// An icon's whole header: FreeImage takes any file that starts 00 00 01 00
+// for one, a TGA among them. The directory of its pictures must lie in the
+// file, and each picture too.
+bool wholeIconHeader(ofTrackedFile& file) {
+    unsigned char head[6];
+    if (!file.readAt(0, head, sizeof head)) return false;
+    const uint32_t count = ofLittleEndian16(head + 4);
+    const uint64_t directoryEnd = 6 + uint64_t(count) * 16, size = uint64_t(std::max(0L, file.size()));
+    if (count == 0 || directoryEnd > size) return false;
+    std::vector<unsigned char> directory(size_t(count) * 16);
+    if (!file.readAt(6, directory.data(), directory.size())) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned char* entry = &directory[size_t(i) * 16];
+        const uint64_t bytes = ofLittleEndian32(entry + 8), offset = ofLittleEndian32(entry + 12);
+        if (bytes == 0 || offset < directoryEnd || offset > size || bytes > size - offset) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 FREE_IMAGE_FORMAT ofDetectFormat(ofTrackedFile& file, const std::string& name, bool* byName) {
     if (byName) *byName = false;
     if (!file.rewind()) return FIF_UNKNOWN;
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(file.io(), file.handle(), 0);
+    if (format == FIF_ICO && !wholeIconHeader(file)) format = FIF_UNKNOWN;
     if (format != FIF_UNKNOWN) return format;
     if (byName) *byName = true;
     return FreeImage_GetFIFFromFilename(name.c_str());
@@ -60,6 +84,10 @@ ofPictureResult prepareTga(ofTrackedFile& file, const ofDecodeLimits& limits, of
     const int imageType = header[2];
     const bool plain = imageType >= 1 && imageType <= 3, runLength = imageType >= 9 && imageType <= 11;
     if (!plain && !runLength) return {};  // no pixels, or a kind the reader refuses anyway
+    if (header[1] > 1) return ofPictureResult::damaged("its colour map type is " + std::to_string(header[1]));
+    limits.formatShown = true;
+    const bool colourMapped = imageType == 1 || imageType == 9;
+    if (colourMapped && header[1] != 1) return ofPictureResult::damaged("it is colour-mapped but has no colour map");
     const unsigned width = ofLittleEndian16(header + 12), height = ofLittleEndian16(header + 14);
     if (const ofPictureResult fit = limits.neitherSideOver(width, height); !fit) return fit;
     const size_t pixelBytes = (header[16] + 7u) / 8u;
@@ -277,8 +305,14 @@ ofAcceptedFormat jpegFormat() {
     return jpeg;
 }
 
+ofAcceptedFormat pngFormat() {
+    ofAcceptedFormat png = checkedFirst(FIF_PNG, preparePng);
+    png.loadFlags = PNG_IGNOREGAMMA;  // the colour chunks are applied by us, in their order (ofPngColour.h)
+    return png;
+}
+
 const ofAcceptedFormat acceptedFormats[] = {
-    checkedFirst(FIF_PNG, preparePng),
+    pngFormat(),
     jpegFormat(),
     readAsIs(FIF_BMP),
     readAsIs(FIF_GIF),  // read by ofGifReader

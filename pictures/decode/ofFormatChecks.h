@@ -35,6 +35,11 @@ ofLoadCost ofWorstCost(uint64_t width, uint64_t height, unsigned decodedBits);
 struct ofDecodeLimits {
     int maxSide = 0;
     uint64_t maxBytes = 0;
+    /// Set by a check once the header has shown the file to be of its
+    /// format (for formats without a signature): a file taken for one by its
+    /// name whose check then fails is a damaged file of that format, not a
+    /// file of another kind.
+    mutable bool formatShown = false;
 
     /// A size at all (else damaged), and neither side over maxSide.
     ofPictureResult sidesFit(uint64_t width, uint64_t height) const;

@@ -8,6 +8,7 @@
 #include "ofBitmapOwner.h"
 #include "ofFormatChecks.h"
 #include "ofJpegRows.h"
+#include "ofPngColour.h"
 #include "ofPngRows.h"
 #include "ofDecoderProtocol.h"  // ofPrintableReason
 #include "ofPictureFile.h"
@@ -61,6 +62,17 @@ void clearMessages() {
 // What the library said, or `otherwise` when it said nothing.
 std::string libraryWord(const std::string& otherwise) {
     return firstMessage.empty() ? otherwise : "the decoder says \"" + firstMessage + "\"";
+}
+
+// Why FreeImage did not read a file: a TIFF of samples its reader does not
+// take is not supported, with what its samples are; anything else is
+// damage, in the library's words or `otherwise`.
+ofPictureResult libraryRefusal(FREE_IMAGE_FORMAT format, const ofReaderInput& source, const std::string& otherwise) {
+    if (format == FIF_TIFF) {
+        const std::string what = ofTiffUnsupportedSamples(source, true);
+        if (!what.empty()) return ofPictureResult::notSupported(what);
+    }
+    return ofPictureResult::damaged(libraryWord(otherwise));
 }
 
 // libtiff writes its warnings and errors to standard error unless told not
@@ -213,15 +225,20 @@ ofPictureResult ofPictureDecode::readHeader(int fd, const std::string& name, int
     ofPicturePromise promise;
     if (s->accepted->prepare) {
         const ofPictureResult checked = s->accepted->prepare(file, s->limits, promise);
-        if (!checked) return byName ? notAPicture() : checked;
+        if (!checked) return byName && !s->limits.formatShown ? notAPicture() : checked;
+    }
+    if (s->format == FIF_TIFF) {
+        const std::string wrong = ofTiffUnsupportedSamples(s->file->source(), false);
+        if (!wrong.empty()) return ofPictureResult::notSupported(wrong);
     }
     s->ownReader = ofPictureReaderFor(s->format, s->file->source());
+    const bool notOfItsFormat = byName && !s->limits.formatShown;
     if (s->ownReader) {
         if (!s->ownReader->readHeader(s->file->source(), promise))
-            return byName ? notAPicture() : ofPictureResult::damaged("its header cannot be read");
+            return notOfItsFormat ? notAPicture() : ofPictureResult::damaged("its header cannot be read");
         promise.loadBytes += file.heldBytes();
     } else if (promise.width == 0 && !promiseFromHeader(file, s->format, *s->accepted, promise)) {
-        return byName ? notAPicture() : ofPictureResult::damaged(libraryWord("its header cannot be read"));
+        return notOfItsFormat ? notAPicture() : libraryRefusal(s->format, s->file->source(), "its header cannot be read");
     }
     const uint64_t w = uint64_t(promise.width), h = uint64_t(promise.height);
     if (const ofPictureResult fit = s->limits.sidesFit(w, h); !fit) return fit;
@@ -263,8 +280,10 @@ ofPictureResult ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
                                 : FreeImage_LoadFromHandle(s->format, file->io(), file->handle(), accepted.loadFlags));
     if (file->readNothing || (file->readShort && !accepted.readsAhead))
         return ofPictureResult::damaged("the file ends early, at byte " + std::to_string(file->size()));
+    if (!decoded && s->ownReader && s->ownReader->problem && !s->ownReader->problem().empty())
+        return ofPictureResult::damaged(s->ownReader->problem());
     if (!decoded || !FreeImage_HasPixels(decoded.get()) || !readCleanly(*file, accepted))
-        return ofPictureResult::damaged(libraryWord("its pixels cannot be decoded"));
+        return libraryRefusal(s->format, source, "its pixels cannot be decoded");
     if (!ofFitsSide(decoded.get(), s->limits.maxSide) || !keepsPromise(decoded.get(), s->promise))
         return ofPictureResult::damaged("its pixels are not of the size its header gives");
 
@@ -276,23 +295,28 @@ ofPictureResult ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
     const ofPictureResult fit = s->limits.bytesFit(FreeImage_GetWidth(decoded.get()), FreeImage_GetHeight(decoded.get()), bytes);
     if (!fit) return fit;
     // The colour profile is the decoded bitmap's (the conversion may drop
-    // it); FreeImage's PNG reader keeps none, so a PNG's is read here.
+    // it); FreeImage's PNG reader keeps none and is told to apply no gamma,
+    // so a PNG's colour chunks are read here.
     const FIICCPROFILE* profile = FreeImage_GetICCProfile(decoded.get());
     std::vector<unsigned char> profileBytes;
     if (profile && profile->data && profile->size > 0) {
         const unsigned char* bytes = static_cast<const unsigned char*>(profile->data);
         profileBytes.assign(bytes, bytes + profile->size);
-    } else if (s->format == FIF_PNG) {
-        ofReadPngProfile(source, profileBytes);
     }
+    const ofPngColour pngColour = s->format == FIF_PNG ? ofReadPngColour(source) : ofPngColour();
     file.reset();
     ofBitmapPtr standard = ofToStandardLayout(std::move(decoded), plan);
     if (!standard || int(FreeImage_GetBPP(standard.get())) != plan.channels * 8)
         return {ofRefusalKind::outOfMemory, "its pixels could not be converted (out of memory)"};
-    const ofSrgbConversion toSrgb(profileBytes.data(), profileBytes.size(), plan.channels, ofDecodedBitmap::blueFirst());
-    if (toSrgb.active())
-        toSrgb.convert(FreeImage_GetBits(standard.get()), long(FreeImage_GetPitch(standard.get())),
-                       int(FreeImage_GetWidth(standard.get())), int(FreeImage_GetHeight(standard.get())));
+    unsigned char* bits = FreeImage_GetBits(standard.get());
+    const long pitch = long(FreeImage_GetPitch(standard.get()));
+    const int width = int(FreeImage_GetWidth(standard.get())), height = int(FreeImage_GetHeight(standard.get()));
+    if (s->format == FIF_PNG) {
+        ofApplyPngColour(pngColour, bits, pitch, width, height, plan.channels, ofDecodedBitmap::blueFirst());
+    } else {
+        const ofSrgbConversion toSrgb(profileBytes.data(), profileBytes.size(), plan.channels, ofDecodedBitmap::blueFirst());
+        if (toSrgb.active()) toSrgb.convert(bits, pitch, width, height);
+    }
     out.reset();
     out.dib = standard.release();
     out.channelCount = plan.channels;

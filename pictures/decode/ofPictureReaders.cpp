@@ -14,7 +14,8 @@ bool ofReaderInput::readAt(uint64_t offset, void* buffer, size_t count) const {
 }
 
 const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofReaderInput& source) {
-    static const ofPictureReader* const readers[] = {&ofBmpInfoReader, &ofGifReader, &ofTgaGreyAlphaReader, &ofWebpReader};
+    static const ofPictureReader* const readers[] = {&ofBmpInfoReader, &ofGifReader, &ofTgaGreyAlphaReader, &ofTgaColourMapReader,
+                                                      &ofWebpReader, &ofTiffFloatReader};
     for (const ofPictureReader* reader : readers)
         if (reader->format == format && reader->takes(source)) return reader;
     return nullptr;

@@ -1,7 +1,8 @@
 // Readers of our own for the few forms of picture file that FreeImage
-// refuses or reads unlike every other viewer: BMP with a version 4 or 5
-// header, GIF (its first frame composed of every image block before the
-// first delay, by giflib), grey-and-alpha TGA, and still WebP (whose reader
+// refuses or reads unlike every other viewer: BMP with a version 3, 4 or 5
+// header or with a 32-bit BI_RGB one, GIF (its first frame, and codes of
+// more than 8 bits), grey-and-alpha and colour-mapped TGA, TIFF of
+// 64-bit floating-point samples, and still WebP (whose reader
 // in FreeImage starts threads the decoder process may not start). Each is two steps, so that a caller can refuse a
 // picture from its header alone: the header step reads no pixel data and
 // allocates nothing of the picture's size; the decode step gives a FreeImage
@@ -14,13 +15,14 @@
 // declares against the file itself: a damaged file fails, it is never read
 // or written outside a buffer.
 //
-// Depends on FreeImage (and libwebp, giflib); used by the decoder (ofImageFormats.cpp) and its
+// Depends on FreeImage (and libwebp); used by the decoder (ofImageFormats.cpp) and its
 // format checks (ofFormatChecks.cpp).
 #pragma once
 #include <FreeImage.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "ofImageFormats.h"
 
@@ -50,6 +52,10 @@ struct ofPictureReader {
     /// The whole picture, or null when the file is damaged, incomplete, or
     /// not as its header said. The caller frees the bitmap.
     FIBITMAP* (*decode)(const ofReaderInput& source);
+    /// What was wrong with the file when decode last failed on this thread,
+    /// in words a user reads ("" when it cannot tell); null for a reader
+    /// that never tells.
+    std::string (*problem)() = nullptr;
 };
 
 /// The reader of our own for this file, or null when FreeImage reads it.
@@ -59,7 +65,15 @@ const ofPictureReader* ofPictureReaderFor(FREE_IMAGE_FORMAT format, const ofRead
 extern const ofPictureReader ofBmpInfoReader;      // ofBmpInfoReader.cpp
 extern const ofPictureReader ofGifReader;          // ofGifReader.cpp
 extern const ofPictureReader ofTgaGreyAlphaReader;  // ofTgaGreyAlphaReader.cpp
+extern const ofPictureReader ofTgaColourMapReader;  // ofTgaColourMapReader.cpp
 extern const ofPictureReader ofWebpReader;          // ofWebpReader.cpp
+extern const ofPictureReader ofTiffFloatReader;     // ofTiffFloatReader.cpp
+
+/// What the samples of the TIFF in `source` are ("a TIFF of 16-bit signed
+/// integer samples, 3 a pixel, RGB") when they are of a form not shown: one
+/// FreeImage reads wrongly, or, once its reader failed (`readerFailed`),
+/// any but plain unsigned samples of up to 16 bits; "" otherwise.
+std::string ofTiffUnsupportedSamples(const ofReaderInput& source, bool readerFailed);
 
 // ---------------------------------------------------------------------------
 // Small helpers the readers share

@@ -82,7 +82,7 @@ bool ofPngDecodesRowByRow(const ofReaderInput& source) {
         if (!source.readAt(at, head, sizeof head)) return false;
         const char* type = reinterpret_cast<const char*>(head + 4);
         if (std::memcmp(type, "IDAT", 4) == 0) return true;
-        for (const char* applied : {"tRNS", "gAMA", "sRGB", "iCCP", "cHRM", "sBIT"})
+        for (const char* applied : {"tRNS", "gAMA", "sRGB", "iCCP", "cHRM", "sBIT", "cICP"})
             if (std::memcmp(type, applied, 4) == 0) return false;
         at += 8 + uint64_t(bigEndian32(head)) + 4;
         if (at > source.size) return false;

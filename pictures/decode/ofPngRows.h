@@ -5,7 +5,7 @@
 //
 // Only the forms whose pixels FreeImage hands over as they are stored: 8
 // bits per channel, grey, RGB or RGBA, not interlaced, with no transparency
-// chunk and no colour-space chunk (gamma, sRGB, ICC, chromaticities,
+// chunk and no colour-space chunk (code points, gamma, sRGB, ICC, chromaticities,
 // significant bits) that a reader might apply. Others are decoded whole.
 #pragma once
 #include <functional>

@@ -29,7 +29,18 @@ bool mapsToItself(cmsHTRANSFORM transform) {
     return true;
 }
 
+cmsUInt32Number pixelFormat(int channels, bool blueFirst) {
+    return channels == 4 ? (blueFirst ? TYPE_BGRA_8 : TYPE_RGBA_8) : (blueFirst ? TYPE_BGR_8 : TYPE_RGB_8);
+}
+
 }  // namespace
+
+ofSrgbConversion::ofSrgbConversion(void* source, void* target, int channels, bool blueFirst) {
+    if (!source || !target || (channels != 3 && channels != 4)) return;
+    const cmsUInt32Number format = pixelFormat(channels, blueFirst);
+    transform = cmsCreateTransform(source, format, target, format, INTENT_PERCEPTUAL,
+                                   channels == 4 ? cmsFLAGS_COPY_ALPHA : 0);
+}
 
 ofSrgbConversion::ofSrgbConversion(const void* profile, size_t bytes, int channels, bool blueFirst) {
     if (!profile || bytes < 128 || bytes > (size_t(1) << 26) || (channels != 3 && channels != 4)) return;
@@ -41,8 +52,7 @@ ofSrgbConversion::ofSrgbConversion(const void* profile, size_t bytes, int channe
         const bool needed = probe && !mapsToItself(probe);
         if (probe) cmsDeleteTransform(probe);
         if (needed) {
-            const cmsUInt32Number format = channels == 4 ? (blueFirst ? TYPE_BGRA_8 : TYPE_RGBA_8)
-                                                         : (blueFirst ? TYPE_BGR_8 : TYPE_RGB_8);
+            const cmsUInt32Number format = pixelFormat(channels, blueFirst);
             transform = cmsCreateTransform(source, format, srgb, format, INTENT_PERCEPTUAL,
                                            channels == 4 ? cmsFLAGS_COPY_ALPHA : 0);
         }

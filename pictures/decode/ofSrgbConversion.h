@@ -16,6 +16,9 @@ public:
     /// in the order `blueFirst` says; inactive for anything it cannot or
     /// need not convert, no profile (null, 0 bytes) among them.
     ofSrgbConversion(const void* profile, size_t bytes, int channels, bool blueFirst);
+    /// The conversion from `source` to `target` (Little CMS profiles, both
+    /// kept by the caller), always active unless Little CMS refuses it.
+    ofSrgbConversion(void* source, void* target, int channels, bool blueFirst);
     ~ofSrgbConversion();
     ofSrgbConversion(const ofSrgbConversion&) = delete;
     ofSrgbConversion& operator=(const ofSrgbConversion&) = delete;

@@ -52,6 +52,22 @@ ofBitmapPtr floatColourToBitmap(FIBITMAP* source, bool alpha) {
     return target;
 }
 
+// Float grey (0 to 1, clamped) to 8 bits, as float colour is taken.
+template <typename sample>
+ofBitmapPtr floatGreyToBitmap(FIBITMAP* source) {
+    const unsigned w = FreeImage_GetWidth(source), h = FreeImage_GetHeight(source);
+    ofBitmapPtr target(FreeImage_Allocate(int(w), int(h), 8));
+    if (!target) return nullptr;
+    RGBQUAD* ramp = FreeImage_GetPalette(target.get());
+    for (int i = 0; i < 256; ++i) ramp[i].rgbRed = ramp[i].rgbGreen = ramp[i].rgbBlue = BYTE(i);
+    for (unsigned y = 0; y < h; ++y) {
+        const sample* from = reinterpret_cast<const sample*>(FreeImage_GetScanLine(source, int(y)));
+        BYTE* to = FreeImage_GetScanLine(target.get(), int(y));
+        for (unsigned x = 0; x < w; ++x) to[x] = unitToByte(float(from[x]));
+    }
+    return target;
+}
+
 }  // namespace
 
 bool ofFitsSide(FIBITMAP* dib, int maxSide) {
@@ -128,6 +144,10 @@ ofBitmapPtr ofToStandardLayout(ofBitmapPtr decoded, const ofLayoutPlan& plan) {
             return floatColourToBitmap(source, false);
         case FIT_RGBAF:
             return floatColourToBitmap(source, true);
+        case FIT_FLOAT:
+            return floatGreyToBitmap<float>(source);
+        case FIT_DOUBLE:
+            return floatGreyToBitmap<double>(source);
         default:
             // Measurements of unknown range: stretched from their least to
             // their greatest value.

@@ -274,6 +274,32 @@ protected:
     }
 };
 
+// A picture wider than the renderer takes is refused with the same words,
+// the same side limit quoted, alone as in a batch (the single run decodes
+// before it has a context, a batch's bases after).
+TEST_F(RenderBatch, APictureOverTheSideLimitIsRefusedInTheSameWordsAloneAndInABatch) {
+    writeBase("p1.png", 16, 9, 0);
+    // A PNG whose header claims 70000 x 1 pixels, its checksum made to fit.
+    std::string wide = readFile(in + "/p1.png").substr(0, 33);
+    wide.replace(16, 8, std::string("\x00\x01\x11\x70\x00\x00\x00\x01", 8));
+    std::string headerCrc;
+    putBigEndian(headerCrc, crc32Of(wide.substr(12, 17)), 4);
+    wide.replace(29, 4, headerCrc);
+    ASSERT_TRUE(writeFile(in + "/wide.png", wide));
+    auto reason = [](const ToolRun& run) {
+        const std::string named = "wide.png: ";
+        const size_t at = run.err.find(named);
+        return at == std::string::npos ? std::string() : run.err.substr(at + named.size(), run.err.find('\n', at) - at - named.size());
+    };
+    std::vector<std::string> args = blendOptions;
+    args.insert(args.end(), {in + "/wide.png", blend, folder.path("single.png")});
+    const ToolRun alone = runTool(args, folder.root);
+    const ToolRun inBatch = batch({"--out-dir", "out"}, {"in/wide.png"});
+    EXPECT_EQ(alone.status, 1) << describe(alone);
+    EXPECT_NE(reason(alone).find("70000 x 1 pixels, wider or taller than its limit of "), std::string::npos) << alone.err;
+    EXPECT_EQ(reason(alone), reason(inBatch)) << alone.err << inBatch.err;
+}
+
 TEST_F(RenderBatch, WritesEveryGoodPictureAndReportsEachFailureOnItsOwnLine) {
     writeBase("p1.png", 160, 90, 0);
     writeBase("p2.png", 90, 160, 1);

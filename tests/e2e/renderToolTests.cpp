@@ -198,7 +198,7 @@ TEST_F(RenderTool, WritesWhatTheViewerShowsAtTheBasesExtent) {
 TEST_F(RenderTool, PictureFormsOfOurOwnReadersRenderAndShowAsOtherViewersShowThem) {
     std::vector<Rgba> palette;
     for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i * 9), uint8_t(230 - i), uint8_t(i * 4), 255});
-    GifImage image{20, 12, 40, 30, {}, false, 0, 0, {}};
+    GifImage image{20, 12, 40, 30, {}, false, 0, 0, {}, 8, {}};
     for (int i = 0; i < 40 * 30; ++i) image.indices.push_back(uint8_t(i % 37));
     std::vector<uint8_t> greyAlpha;
     for (int y = 0; y < 40; ++y)

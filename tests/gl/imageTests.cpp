@@ -621,7 +621,7 @@ TEST_F(ImageGl, PictureFormsOfOurOwnReadersDrawAsOtherViewersShowThem) {
     ASSERT_TRUE(writeImageFile(dir + "/source.png", rgba, 30, 20, 4));
     std::vector<Rgba> palette;
     for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i * 9), uint8_t(200 - i), uint8_t(i * 4), 255});
-    GifImage image{6, 5, 12, 9, {}, false, 0, 0, {}};
+    GifImage image{6, 5, 12, 9, {}, false, 0, 0, {}, 8, {}};
     for (int i = 0; i < 12 * 9; ++i) image.indices.push_back(uint8_t(i % 20));
     std::vector<uint8_t> greyAlpha;
     for (int i = 0; i < 25 * 15; ++i) greyAlpha.insert(greyAlpha.end(), {uint8_t(i % 25 * 10), uint8_t(i / 25 * 17)});

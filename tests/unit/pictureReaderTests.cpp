@@ -41,7 +41,7 @@ std::vector<Rgba> gifPalette() {
 }
 
 GifImage gifImage(int left, int top, int w, int h, int firstIndex, bool interlaced = false) {
-    GifImage image{left, top, w, h, {}, interlaced, 0, 0, {}};
+    GifImage image{left, top, w, h, {}, interlaced, 0, 0, {}, 8, {}};
     for (int i = 0; i < w * h; ++i) image.indices.push_back(uint8_t(firstIndex + (i * 5) % 40));
     return image;
 }
@@ -65,6 +65,17 @@ RgbaPixels fromGreyAlpha(int w, int h, const std::vector<uint8_t>& greyAlpha) {
         out.rgba.insert(out.rgba.end(), {greyAlpha[i], greyAlpha[i], greyAlpha[i], greyAlpha[i + 1]});
     return out;
 }
+
+// A 2 x 2 GIF whose data is a clear code, then code 7 where the table ends
+// at 5 (minimum code size 2: clear 4, end 5, 3-bit codes).
+std::string brokenCodesGif() {
+    GifImage image{0, 0, 2, 2, {}, false, 0, 0, {}, 2, std::string("\x02\x01\x3C\0", 4)};
+    return gifFile(2, 2, gifPalette(), -1, {image});
+}
+
+// Where the code size byte of a gifFile's first image lies: past the
+// screen, its table, the control block and the image descriptor.
+constexpr size_t gifCodeSizeAt = 13 + 768 + 8 + 10;
 
 }  // namespace
 
@@ -176,7 +187,7 @@ TEST_F(PictureReaders, AGifsFirstFrameIsComposedOfItsBlocksUpToTheFirstDelay) {
     const std::vector<Rgba> global = {K, R, G, B, Y};
     const std::vector<Rgba> local = {K, {1, 2, 3, 255}, {4, 5, 6, 255}};
     auto block = [](int left, int width, std::vector<uint8_t> indices, int delay = 0, int disposal = 0) {
-        GifImage image{left, 0, width, width > 0 ? 1 : 0, std::move(indices), false, delay, disposal, {}};
+        GifImage image{left, 0, width, width > 0 ? 1 : 0, std::move(indices), false, delay, disposal, {}, 8, {}};
         return image;
     };
     GifImage withLocal = block(2, 2, {1, 2});
@@ -185,6 +196,16 @@ TEST_F(PictureReaders, AGifsFirstFrameIsComposedOfItsBlocksUpToTheFirstDelay) {
     std::string noData = gifFile(2, 1, global, -1, {});
     noData.pop_back();  // the trailer
     noData += std::string(",\0\0\0\0\x02\0\x01\0\0\x02\0;", 13);
+    // An image descriptor of no size, the trailer right after it.
+    std::string noSizeNoData = gifFile(3, 1, global, -1, {});
+    noSizeNoData.pop_back();
+    noSizeNoData += std::string(",\0\0\0\0\0\0\0\0\0;", 11);
+    // One of no size that announces a table of its own the file ends before.
+    std::string noSizeNoTable = gifFile(3, 1, global, -1, {});
+    noSizeNoTable.pop_back();
+    noSizeNoTable += std::string(",\0\0\0\0\0\0\0\0\x80;", 11);
+    GifImage wideCodes = block(0, 4, {1, 2, 3, 4});
+    wideCodes.minimumCodeSize = 11;
     struct gifCase {
         const char* what;
         std::string file;
@@ -213,6 +234,13 @@ TEST_F(PictureReaders, AGifsFirstFrameIsComposedOfItsBlocksUpToTheFirstDelay) {
          {R, {0, 0, 0, 255}}},
         {"a zero-size image leaves the screen transparent", gifFile(3, 1, global, -1, {block(1, 0, {})}), {T, T, T}},
         {"an image without data leaves the screen transparent", noData, {T, T}},
+        {"a zero-size image without data leaves the screen transparent", noSizeNoData, {T, T, T}},
+        {"a zero-size image whose own table the file lacks", noSizeNoTable, {T, T, T}},
+        {"a looping animation shows its first block only",
+         gifFile(4, 1, global, -1, {block(0, 2, {1, 2}), block(2, 2, {3, 4})}, true), {R, G, T, T}},
+        {"a looping animation's first block shows even with a delay after it",
+         gifFile(4, 1, global, -1, {block(0, 4, {1, 1, 1, 1}), block(0, 2, {2, 2}, 9)}, true), {R, R, R, R}},
+        {"codes of a minimum size of 11", gifFile(4, 1, global, -1, {wideCodes}), {R, G, B, Y}},
     };
     for (const gifCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,6 +325,8 @@ TEST_F(PictureReaders, DamagedFilesOfTheNewFormsAreRefused) {
         {"GIF of a zero-size image cut in its data", emptyGif.substr(0, emptyGif.size() - 3), "emptyCut.gif"},
         {"GIF of a zero-size image on a zero-size screen", gifFile(0, 0, gifPalette(), -1, {gifImage(0, 0, 0, 0, 0)}),
          "nothing.gif"},
+        {"GIF of a code not yet in the table", brokenCodesGif(), "brokenCodes.gif"},
+        {"GIF of a minimum code size of 12", patched(gif, gifCodeSizeAt, {12}), "codeSize.gif"},
         {"grey-and-alpha TGA cut in its pixels", tga.substr(0, tga.size() - 1), "cut.tga"},
         {"grey-and-alpha TGA without 8 alpha bits", patched(tga, 17, {0x04}), "alphaBits.tga"},
         {"run-length grey-and-alpha TGA ending a pixel short", tgaRle.substr(0, tgaRle.size() - 2), "rleCut.tga"},
@@ -343,4 +373,115 @@ TEST_F(PictureReaders, HeadersOfTheNewFormsAreChargedToTheBudget) {
     ASSERT_TRUE(writeFile(path, gifFile(65535, 65535, gifPalette(), -1, {gifImage(8, 8, 16, 16, 0)})));
     ofDecodedBitmap huge;
     EXPECT_FALSE(ofDecodeBitmap(path, 65535, huge));
+}
+
+namespace {
+
+// A decoded picture's pixels with the channels it came in.
+struct decodedCase {
+    const char* what;
+    std::string file;
+    const char* name;
+    int channels;
+    std::vector<Rgba> row;  // its one row, alpha included
+};
+
+void expectRows(TempFolder& folder, const std::vector<decodedCase>& cases) {
+    for (const decodedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.path(c.name);
+        ASSERT_TRUE(writeFile(path, c.file));
+        ofDecodedImage image;
+        ASSERT_TRUE(ofDecodeImage(path, 16384, image));
+        EXPECT_EQ(image.channels, c.channels);
+        ASSERT_EQ(image.width, int(c.row.size()));
+        ASSERT_EQ(image.height, 1);
+        for (size_t x = 0; x < c.row.size(); ++x) {
+            const uint8_t* p = &image.pixels[x * size_t(image.channels)];
+            const bool grey = image.channels == 1;
+            const Rgba got{p[0], grey ? p[0] : p[1], grey ? p[0] : p[2], image.channels == 4 ? p[3] : uint8_t(255)};
+            const Rgba& want = c.row[x];
+            EXPECT_EQ(got.a, want.a) << "alpha of pixel " << x;
+            if (want.a > 0) {
+                EXPECT_EQ(got, want) << "pixel " << x;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// Alpha comes from a header that says the picture has some: a version 4 or
+// 5 header, or masks with an alpha mask. With the 40-byte header a 32-bit
+// pixel's fourth byte is unused, whatever it holds.
+TEST_F(PictureReaders, ABmpHasAlphaOnlyWhereItsHeaderSaysSo) {
+    const std::vector<uint32_t> pixels = {0x80112233, 0x00445566, 0xFF778899};
+    const std::vector<uint32_t> argb = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    const Rgba a{0x11, 0x22, 0x33, 0x80}, b{0x44, 0x55, 0x66, 0}, c{0x77, 0x88, 0x99, 0xFF};
+    auto opaque = [](Rgba p) { return Rgba{p.r, p.g, p.b, 255}; };
+    // 5-6-5: 0xF800 red, 0x07E0 green, 0x001F blue.
+    const std::vector<uint32_t> rgb565 = {0xF800, 0x07E0, 0x001F};
+    const std::vector<decodedCase> cases = {
+        {"40-byte header, 32 bits, no masks", bmpFile(3, 1, 40, 32, 0, {}, pixels), "rgb40.bmp", 3,
+         {opaque(a), opaque(b), opaque(c)}},
+        {"40-byte header, 32-bit bit fields (three masks)", bmpFile(3, 1, 40, 32, 3, argb, pixels), "fields40.bmp", 3,
+         {opaque(a), opaque(b), opaque(c)}},
+        {"40-byte header, 32-bit alpha bit fields", bmpFile(3, 1, 40, 32, 6, argb, pixels), "alpha40.bmp", 4, {a, b, c}},
+        {"52-byte header, 32-bit bit fields", bmpFile(3, 1, 52, 32, 3, argb, pixels), "fields52.bmp", 3,
+         {opaque(a), opaque(b), opaque(c)}},
+        {"56-byte header, 32-bit bit fields with alpha", bmpFile(3, 1, 56, 32, 3, argb, pixels), "alpha56.bmp", 4,
+         {a, b, c}},
+        {"56-byte header, 16-bit 5-6-5", bmpFile(3, 1, 56, 16, 3, rgb565, {0xF800, 0x07E0, 0x001F}), "rgb565.bmp", 3,
+         {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}}},
+        {"version 5 header, 32 bits, no masks: the fourth byte is alpha", bmpFile(3, 1, 124, 32, 0, {}, pixels),
+         "rgb124.bmp", 4, {a, b, c}},
+    };
+    expectRows(folder, cases);
+}
+
+// A colour-mapped TGA's indices into its map, which starts at its first
+// entry index; an index outside the map is a transparent pixel.
+TEST_F(PictureReaders, AColourMappedTgasIndicesOutsideItsMapAreTransparent) {
+    const std::vector<Rgba> map = {{200, 10, 20, 255}, {30, 220, 40, 128}, {50, 60, 230, 255}};
+    const Rgba T{0, 0, 0, 0}, r{200, 10, 20, 255}, g{30, 220, 40, 255}, b{50, 60, 230, 255};
+    const std::vector<decodedCase> cases = {
+        {"every index in the map", colourMappedTga(4, 1, map, 0, false, {0, 1, 2, 1}), "inMap.tga", 3, {r, g, b, g}},
+        {"indices past the map's end", colourMappedTga(5, 1, map, 0, false, {0, 1, 2, 3, 200}), "past.tga", 4,
+         {r, g, b, T, T}},
+        {"a map from index 2", colourMappedTga(5, 1, map, 2, false, {2, 3, 4, 1, 5}), "from2.tga", 4, {r, g, b, T, T}},
+        {"a map with alpha", colourMappedTga(3, 1, map, 0, true, {0, 1, 2}), "alpha.tga", 4,
+         {r, {30, 220, 40, 128}, b}},
+    };
+    expectRows(folder, cases);
+}
+
+// Floating-point TIFF samples run from 0 to 1: clamped there and rounded to
+// 8 bits, 32 or 64 bits a sample, grey or RGB, in one plane or three.
+TEST_F(PictureReaders, FloatingPointTiffSamplesFromZeroToOneAreShownAtEightBits) {
+    const std::vector<double> values = {0.0, 0.25, 0.5, 2.0};
+    auto bytesOf = [](const std::vector<double>& samples, int bits) {
+        std::string out;
+        for (double v : samples) {
+            if (bits == 32) {
+                const float f = float(v);
+                out.append(reinterpret_cast<const char*>(&f), 4);
+            } else {
+                out.append(reinterpret_cast<const char*>(&v), 8);
+            }
+        }
+        return out;
+    };
+    // RGB pixels: (0, .25, .5), (.5, 2, 0); planes: the reds, the greens, the blues.
+    const std::vector<double> rgb = {0.0, 0.25, 0.5, 0.5, 2.0, 0.0}, planes = {0.0, 0.5, 0.25, 2.0, 0.5, 0.0};
+    const std::vector<Rgba> greyRow = {{0, 0, 0, 255}, {64, 64, 64, 255}, {128, 128, 128, 255}, {255, 255, 255, 255}};
+    const std::vector<Rgba> rgbRow = {{0, 64, 128, 255}, {128, 255, 0, 255}};
+    const std::vector<decodedCase> cases = {
+        {"grey, 32 bits", tiffFile(4, 1, 1, 32, 3, false, bytesOf(values, 32)), "grey32.tif", 1, greyRow},
+        {"grey, 64 bits", tiffFile(4, 1, 1, 64, 3, false, bytesOf(values, 64)), "grey64.tif", 1, greyRow},
+        {"RGB, 32 bits", tiffFile(2, 1, 3, 32, 3, false, bytesOf(rgb, 32)), "rgb32.tif", 3, rgbRow},
+        {"RGB, 64 bits", tiffFile(2, 1, 3, 64, 3, false, bytesOf(rgb, 64)), "rgb64.tif", 3, rgbRow},
+        {"RGB, 64 bits, a plane a sample", tiffFile(2, 1, 3, 64, 3, true, bytesOf(planes, 64)), "planes64.tif", 3,
+         rgbRow},
+    };
+    expectRows(folder, cases);
 }

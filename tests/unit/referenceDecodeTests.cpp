@@ -6,8 +6,12 @@
 // as Little CMS converts them to sRGB (through PIL's ImageCms), those with
 // an sRGB profile, a broken one or none as they are stored.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "childProcess.h"
@@ -16,6 +20,7 @@
 #include "ofImageDecoder.h"
 #include "ofImageFormats.h"
 #include "pictureFiles.h"
+#include "pngChunks.h"
 #include "tempFolder.h"
 
 namespace {
@@ -246,3 +251,114 @@ TEST(ReferenceDecode, AnSrgbProfileABrokenOneAndNoneLeaveThePixelsAsStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PNG of one row of 8-bit RGB `pixels` with the chunks `before` (type and
+// data) ahead of its pixels.
+std::string pngWith(const std::vector<std::pair<std::string, std::string>>& before, const std::vector<uint8_t>& pixels) {
+    std::string png("\x89PNG\r\n\x1a\n", 8), ihdr;
+    putBigEndian(ihdr, uint32_t(pixels.size() / 3), 4);
+    putBigEndian(ihdr, 1, 4);
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+    putChunk(png, "IHDR", ihdr);
+    for (const auto& chunk : before) putChunk(png, chunk.first.c_str(), chunk.second);
+    const std::string raw = std::string(1, '\0') + std::string(pixels.begin(), pixels.end());
+    uLongf packedBytes = compressBound(uLong(raw.size()));
+    std::string packed(packedBytes, '\0');
+    compress(reinterpret_cast<Bytef*>(&packed[0]), &packedBytes, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()));
+    packed.resize(packedBytes);
+    putChunk(png, "IDAT", packed);
+    putChunk(png, "IEND", "");
+    return png;
+}
+
+std::string bigEndian(std::initializer_list<double> values) {
+    std::string out;
+    for (double v : values) putBigEndian(out, uint32_t(std::lround(v * 100000)), 4);
+    return out;
+}
+
+double srgbToLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double linearToSrgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
+uint8_t toByte(double v) { return uint8_t(std::lround(std::min(1.0, std::max(0.0, v)) * 255)); }
+
+// Display P3 in sRGB's primaries (both of D65 white), linear light.
+std::vector<uint8_t> throughP3Matrix(const std::vector<uint8_t>& pixels, double (*decode)(double),
+                                     double (*encode)(double)) {
+    static const double m[3][3] = {{1.2249, -0.2247, 0.0}, {-0.0420, 1.0419, 0.0}, {-0.0197, -0.0786, 1.0979}};
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < pixels.size(); i += 3) {
+        const double rgb[3] = {decode(pixels[i] / 255.0), decode(pixels[i + 1] / 255.0), decode(pixels[i + 2] / 255.0)};
+        for (int c = 0; c < 3; ++c) out.push_back(toByte(encode(m[c][0] * rgb[0] + m[c][1] * rgb[1] + m[c][2] * rgb[2])));
+    }
+    return out;
+}
+
+RgbaPixels rowOf(const std::vector<uint8_t>& rgb) {
+    RgbaPixels out{int(rgb.size() / 3), 1, {}};
+    for (size_t i = 0; i < rgb.size(); i += 3) out.rgba.insert(out.rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    return out;
+}
+
+}  // namespace
+
+// A PNG's colour chunks count in the format's order: cICP, then iCCP, then
+// sRGB, then gAMA with cHRM where present. With iCCP or sRGB, gAMA is not
+// applied on top; gAMA alone is applied for a display of gamma 2.2.
+TEST(ReferenceDecode, APngsColourChunksCountInTheirOrder) {
+    TempFolder folder;
+    const std::vector<uint8_t> pixels = {32, 32, 32, 200, 100, 50, 128, 128, 128, 60, 180, 240, 255, 255, 255};
+    const std::string adobe = readFile(profiles + "AdobeRGB1998.icc");
+    ASSERT_FALSE(adobe.empty());
+    uLongf packedBytes = compressBound(uLong(adobe.size()));
+    std::string packedProfile(packedBytes, '\0');
+    compress(reinterpret_cast<Bytef*>(&packedProfile[0]), &packedBytes, reinterpret_cast<const Bytef*>(adobe.data()),
+             uLong(adobe.size()));
+    packedProfile.resize(packedBytes);
+    const std::pair<std::string, std::string> iccp{"iCCP", std::string("Adobe RGB\0\0", 11) + packedProfile},
+        gammaOne{"gAMA", bigEndian({1.0})}, gamma22{"gAMA", bigEndian({0.45455})}, srgb{"sRGB", std::string(1, '\0')},
+        srgbPrimaries{"cHRM", bigEndian({0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06})},
+        p3Primaries{"cHRM", bigEndian({0.3127, 0.3290, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060})},
+        cicpSrgb{"cICP", std::string("\x01\x0D\x00\x01", 4)}, cicpP3{"cICP", std::string("\x0C\x0D\x00\x01", 4)},
+        cicpHdr{"cICP", std::string("\x09\x10\x00\x01", 4)};  // BT.2020 primaries, PQ: not shown as such
+
+    const std::string profileOnly = folder.path("profileOnly.png");
+    ASSERT_TRUE(writeFile(profileOnly, pngWith({iccp}, pixels)));
+    const RgbaPixels byProfile = toolDecode({"/usr/bin/python3", "-c", pilToSrgb, profileOnly});
+    ASSERT_EQ(byProfile.width, 5);
+    std::vector<uint8_t> forDisplay22;
+    for (uint8_t v : pixels) forDisplay22.push_back(toByte(std::pow(v / 255.0, 1 / 2.2)));
+    auto power22 = [](double v) { return std::pow(v, 2.2); };
+    auto root22 = [](double v) { return std::pow(v, 1 / 2.2); };
+    struct colourCase {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> chunks;
+        RgbaPixels want;
+        int tolerance;
+    };
+    const colourCase cases[] = {
+        {"iCCP (Adobe RGB) and gAMA 1.0: the profile alone", {gammaOne, iccp}, byProfile, 1},
+        {"sRGB and gAMA 1.0: as stored", {srgb, gammaOne}, rowOf(pixels), 0},
+        {"gAMA 1.0 alone: for a 2.2 display", {gammaOne}, rowOf(forDisplay22), 0},
+        {"gAMA 1/2.2 alone: as stored", {gamma22}, rowOf(pixels), 0},
+        {"gAMA 1.0 with sRGB's chromaticities: as gAMA alone", {gammaOne, srgbPrimaries}, rowOf(forDisplay22), 1},
+        {"gAMA 1/2.2 with Display P3's chromaticities: to sRGB's primaries on a 2.2 display", {gamma22, p3Primaries},
+         rowOf(throughP3Matrix(pixels, power22, root22)), 2},
+        {"cICP of sRGB over iCCP and gAMA: as stored", {cicpSrgb, iccp, gammaOne}, rowOf(pixels), 0},
+        {"cICP of Display P3 over gAMA: converted to sRGB", {cicpP3, gammaOne},
+         rowOf(throughP3Matrix(pixels, srgbToLinear, linearToSrgb)), 2},
+        {"cICP of HDR colours, not shown as such: the iCCP after it", {cicpHdr, iccp, gammaOne}, byProfile, 1},
+        {"cICP of Display P3 alone (no chunk that keeps it from the rows read one by one)", {cicpP3},
+         rowOf(throughP3Matrix(pixels, srgbToLinear, linearToSrgb)), 2},
+    };
+    ofImageDecoder decoder;
+    for (const colourCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.path("colour.png");
+        ASSERT_TRUE(writeFile(path, pngWith(c.chunks, pixels)));
+        std::string where;
+        EXPECT_LE(alphaWeightedDifference(decodedThere(decoder, path), c.want, &where), c.tolerance) << "decoder process " << where;
+        EXPECT_LE(alphaWeightedDifference(decodedHere(path), c.want, &where), c.tolerance) << "in this process " << where;
+    }
+}

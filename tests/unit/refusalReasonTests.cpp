@@ -44,6 +44,14 @@ TEST(RefusalReason, EachKindOfRefusalSaysWhyInItsOwnWords) {
     const std::string photo = pngFile(folder, 400, 300, gradient(400, 300));
     ASSERT_TRUE(writeImageFile(folder.path("photo.jpg"), gradient(400, 300), 400, 300, 3));
     const std::string jpeg = readFile(folder.path("photo.jpg"));
+    // Clear code 4, then code 7 where the table ends at 5 (3-bit codes).
+    const std::string brokenCodes =
+        gifFile(2, 2, {{1, 2, 3, 255}}, -1, {GifImage{0, 0, 2, 2, {}, false, 0, 0, {}, 2, std::string("\x02\x01\x3C\0", 4)}});
+    // Colour-mapped (type 1), no map: its first bytes are 00 00 01 00, and
+    // the map's length (unused) makes a count of icons (0x2000) of them.
+    std::string noMapTga = colourMappedTga(4, 4, {}, 0, false, std::vector<uint8_t>(16, 0));
+    noMapTga[1] = 0;
+    noMapTga[5] = 0x20;
     struct refusalCase {
         const char* what;
         std::string name;
@@ -72,7 +80,16 @@ TEST(RefusalReason, EachKindOfRefusalSaysWhyInItsOwnWords) {
          kind::tooLargeForCard},
         {"a PBM header number of 32 digits", "crash.pbm", "P4\n12345678901234567890123456789012 1\n", 16384,
          {"damaged", "more than five digits"}, kind::damaged},
-        {"a GIF screen 65535 wide", "wide.gif", gifFile(65535, 1, {{1, 2, 3, 255}}, -1, {GifImage{0, 0, 1, 1, {0}, false, 0, 0, {}}}),
+        {"a GIF of a code not yet in the table", "codes.gif", brokenCodes, 16384,
+         {"damaged", "its image data breaks at byte " + std::to_string(brokenCodes.size() - 3), "not yet in the table"},
+         kind::damaged},
+        {"a colour-mapped TGA without a colour map, starting as an icon does", "nomap.tga", noMapTga, 16384,
+         {"damaged", "colour-mapped but has no colour map"}, kind::damaged},
+        {"a TIFF of 32-bit signed RGB samples", "signed.tif", tiffFile(2, 1, 3, 32, 2, false, std::string(24, '\x10')),
+         16384, {"not supported: a TIFF of 32-bit signed integer samples, 3 a pixel, RGB"}, kind::notSupported},
+        {"a TIFF of 16-bit floating-point samples", "half.tif", tiffFile(2, 1, 1, 16, 3, false, std::string(4, '\x10')),
+         16384, {"not supported: a TIFF of 16-bit floating-point samples, 1 a pixel, grey"}, kind::notSupported},
+        {"a GIF screen 65535 wide", "wide.gif", gifFile(65535, 1, {{1, 2, 3, 255}}, -1, {GifImage{0, 0, 1, 1, {0}, false, 0, 0, {}, 8, {}}}),
          16384, {"too large for the graphics card", "65535 x 1 pixels", "limit of 16384 a side"}, kind::tooLargeForCard},
     };
     ofImageDecoder decoder;
@@ -91,6 +108,9 @@ TEST(RefusalReason, EachKindOfRefusalSaysWhyInItsOwnWords) {
         for (const std::string& word : c.words) EXPECT_NE(refused.text().find(word), std::string::npos) << refused.text();
         // The kind travels beside the words, from the decoder process too.
         EXPECT_EQ(int(refused.kind()), int(c.kind)) << refused.text();
+        if (c.name == "nomap.tga") {
+            EXPECT_EQ(refused.text().find("icon"), std::string::npos) << refused.text();
+        }
     }
     // And a picture that loads has no reason.
     ofDecodedPicture picture;
