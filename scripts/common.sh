@@ -3,7 +3,7 @@
 
 BUILD_PACKAGES="cmake g++ make pkg-config freeglut3-dev libglew-dev libfreeimage-dev libtinyxml-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libx11-dev libseccomp-dev zlib1g-dev
-  libjpeg62-turbo-dev libpng-dev libwebp-dev liblcms2-dev libtiff-dev libgif-dev"
+  libjpeg62-turbo-dev libpng-dev libwebp-dev liblcms2-dev libtiff-dev"
 # dpkg-dev computes the Debian package's dependencies (dpkg-shlibdeps).
 PACKAGE_PACKAGES="dpkg-dev"
 # The package's test also checks the menu entry, the manual pages and lintian's

@@ -3,27 +3,44 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+
 #include <string>
 
 #include "ofDecoderProtocol.h"
 #include "ofPictureBudget.h"
 
-bool ofFrameInput::readAt(uint64_t offset, void* buffer, size_t count) const {
-    if (offset > size || count > size - offset) return false;
+ofDescriptorInput::ofDescriptorInput(int fd, uint64_t size) : fd(fd), size(size) {}
+
+unsigned ofDescriptorInput::read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    ofDescriptorInput& in = *static_cast<ofDescriptorInput*>(handle);
+    const uint64_t wanted = uint64_t(size) * count;
+    uint64_t got = 0;
     unsigned char* to = static_cast<unsigned char*>(buffer);
-    while (count > 0) {
-        const ssize_t got = pread(fd, to, count, off_t(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        to += got;
-        offset += uint64_t(got);
-        count -= size_t(got);
+    while (got < wanted && in.position + got < in.size) {
+        const ssize_t n = pread(in.fd, to + got, size_t(std::min(wanted - got, in.size - in.position - got)),
+                                off_t(in.position + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += uint64_t(n);
     }
-    return true;
+    in.position += got;
+    return size == 0 ? 0 : unsigned(got / size);
 }
 
-bool ofReadAnimationHeader(const ofFrameInput& in, ofAnimationHeader& out) {
+int ofDescriptorInput::seek(fi_handle handle, long offset, int origin) {
+    ofDescriptorInput& in = *static_cast<ofDescriptorInput*>(handle);
+    const int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? int64_t(in.position) : int64_t(in.size);
+    if (base + offset < 0) return -1;
+    in.position = uint64_t(base + offset);
+    return 0;
+}
+
+long ofDescriptorInput::tell(fi_handle handle) { return long(static_cast<ofDescriptorInput*>(handle)->position); }
+
+bool ofReadAnimationHeader(const ofReaderInput& in, ofAnimationHeader& out) {
     unsigned char start[12];
     if (!in.readAt(0, start, sizeof start)) return false;
     if (std::string(reinterpret_cast<char*>(start), 4) == "GIF8") return ofReadGifAnimationHeader(in, out);
@@ -38,8 +55,8 @@ ofPictureResult ofAnimationFits(const ofAnimationHeader& header, int maxSide, ui
     if (header.width > maxSide || header.height > maxSide)
         return ofPictureResult::tooLargeForCard(w, h, uint64_t(maxSide));
     if (header.frameCount > ofDecoderProtocol::maxFrames)
-        return {ofRefusalKind::tooLargeForMemory, "too many frames: " + std::to_string(header.frameCount) +
-                                                      ", the limit is " + std::to_string(ofDecoderProtocol::maxFrames)};
+        return {ofRefusalKind::tooLargeForMemory,
+                "too many frames: more than " + std::to_string(ofDecoderProtocol::maxFrames)};
     if (header.loadBytes > maxBytes) {
         constexpr uint64_t mb = uint64_t(1) << 20;
         return {ofRefusalKind::tooLargeForMemory,
@@ -50,7 +67,7 @@ ofPictureResult ofAnimationFits(const ofAnimationHeader& header, int maxSide, ui
     return {};
 }
 
-ofPictureResult ofDecodeAnimation(const ofFrameInput& in, const ofAnimationHeader& header, unsigned char* frames,
+ofPictureResult ofDecodeAnimation(const ofReaderInput& in, const ofAnimationHeader& header, unsigned char* frames,
                                   uint32_t* delaysMs) {
     return header.kind == ofAnimationKind::gif ? ofDecodeGifFrames(in, header, frames, delaysMs)
                                                : ofDecodeWebpFrames(in, header, frames, delaysMs);

@@ -5,20 +5,33 @@
 // any file these readers do not take, is left to the still decode
 // (ofImageFormats.h), which shows an animation's first frame.
 //
-// Depends on giflib and libwebp's demuxer; used by the decoder process.
+// Depends on our GIF reader (ofGifBlocks.h) and libwebp's demuxer; used by
+// the decoder process, which reads the file through ofTrackedFile.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "ofPictureReaders.h"  // ofReaderInput
 #include "ofPictureResult.h"
 
-/// A file read by offset through its descriptor (never moved, never closed
-/// here).
-struct ofFrameInput {
-    int fd = -1;
-    uint64_t size = 0;
-    /// Exactly `count` bytes from `offset`; false when the file holds fewer.
-    bool readAt(uint64_t offset, void* buffer, size_t count) const;
+/// A file read by offset through its descriptor with pread (never moved,
+/// never closed here), as our readers read files.
+class ofDescriptorInput {
+public:
+    ofDescriptorInput(int fd, uint64_t size);
+    ofDescriptorInput(const ofDescriptorInput&) = delete;
+    ofDescriptorInput& operator=(const ofDescriptorInput&) = delete;
+    ofReaderInput source() { return {&callbacks, this, size}; }
+
+private:
+    static unsigned read(void* buffer, unsigned size, unsigned count, fi_handle handle);
+    static unsigned write(void*, unsigned, unsigned, fi_handle) { return 0; }
+    static int seek(fi_handle handle, long offset, int origin);
+    static long tell(fi_handle handle);
+    int fd;
+    uint64_t size;
+    uint64_t position = 0;
+    FreeImageIO callbacks{read, write, seek, tell};
 };
 
 enum class ofAnimationKind { gif, webp };
@@ -37,7 +50,7 @@ struct ofAnimationHeader {
 /// True when the file at `in` is an animation one of these readers plays,
 /// with its header in `out`; false for anything else (a still picture, a
 /// damaged or unknown file), which the still decode then reads.
-bool ofReadAnimationHeader(const ofFrameInput& in, ofAnimationHeader& out);
+bool ofReadAnimationHeader(const ofReaderInput& in, ofAnimationHeader& out);
 
 /// Refused when the animation cannot be taken: a side past `maxSide`, or
 /// more than `maxBytes` at once (its frame count named).
@@ -47,7 +60,7 @@ ofPictureResult ofAnimationFits(const ofAnimationHeader& header, int maxSide, ui
 /// `frames` (frameCount frames of width * height RGBA pixels, red first,
 /// one after the other) and the time each shows, in ms, into `delaysMs`.
 /// Refused, with why, for a file that turns out damaged.
-ofPictureResult ofDecodeAnimation(const ofFrameInput& in, const ofAnimationHeader& header, unsigned char* frames,
+ofPictureResult ofDecodeAnimation(const ofReaderInput& in, const ofAnimationHeader& header, unsigned char* frames,
                                   uint32_t* delaysMs);
 
 /// The time a frame shows, as browsers show it: a delay of 10 ms or less
@@ -55,9 +68,9 @@ ofPictureResult ofDecodeAnimation(const ofFrameInput& in, const ofAnimationHeade
 inline int ofShownDelayMs(int fileMs) { return fileMs <= 10 ? 100 : fileMs; }
 
 // The two readers (ofGifFrames.cpp, ofWebpFrames.cpp).
-bool ofReadGifAnimationHeader(const ofFrameInput& in, ofAnimationHeader& out);
-ofPictureResult ofDecodeGifFrames(const ofFrameInput& in, const ofAnimationHeader& header, unsigned char* frames,
+bool ofReadGifAnimationHeader(const ofReaderInput& in, ofAnimationHeader& out);
+ofPictureResult ofDecodeGifFrames(const ofReaderInput& in, const ofAnimationHeader& header, unsigned char* frames,
                                   uint32_t* delaysMs);
-bool ofReadWebpAnimationHeader(const ofFrameInput& in, ofAnimationHeader& out);
-ofPictureResult ofDecodeWebpFrames(const ofFrameInput& in, const ofAnimationHeader& header, unsigned char* frames,
+bool ofReadWebpAnimationHeader(const ofReaderInput& in, ofAnimationHeader& out);
+ofPictureResult ofDecodeWebpFrames(const ofReaderInput& in, const ofAnimationHeader& header, unsigned char* frames,
                                    uint32_t* delaysMs);

@@ -17,7 +17,7 @@
 namespace {
 
 // The whole file: libwebp reads from memory.
-bool readWhole(const ofFrameInput& in, std::vector<uint8_t>& file) {
+bool readWhole(const ofReaderInput& in, std::vector<uint8_t>& file) {
     try {
         file.resize(size_t(in.size));
     } catch (const std::bad_alloc&) {
@@ -35,7 +35,7 @@ struct animDeleter {
 
 }  // namespace
 
-bool ofReadWebpAnimationHeader(const ofFrameInput& in, ofAnimationHeader& out) {
+bool ofReadWebpAnimationHeader(const ofReaderInput& in, ofAnimationHeader& out) {
     unsigned char start[64];
     const size_t count = in.size < sizeof start ? size_t(in.size) : sizeof start;
     WebPBitstreamFeatures features;
@@ -70,7 +70,7 @@ bool ofReadWebpAnimationHeader(const ofFrameInput& in, ofAnimationHeader& out) {
     return true;
 }
 
-ofPictureResult ofDecodeWebpFrames(const ofFrameInput& in, const ofAnimationHeader& header, unsigned char* frames,
+ofPictureResult ofDecodeWebpFrames(const ofReaderInput& in, const ofAnimationHeader& header, unsigned char* frames,
                                    uint32_t* delaysMs) {
     const ofPictureResult damaged = ofPictureResult::damaged("a frame of the animation cannot be decoded");
     std::vector<uint8_t> file;

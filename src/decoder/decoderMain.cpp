@@ -84,12 +84,12 @@ protocol::reply layoutOf(uint32_t kind, int width, int height, int channels) {
 // An animation asked for frame by frame, between its two steps: the file
 // it reads (this process's to close) and what its header said.
 struct animationDecode {
-    int fd = -1;
-    ofFrameInput input;
+    int fd;
+    ofDescriptorInput file;
+    ofReaderInput input;
     ofAnimationHeader header;
-    ~animationDecode() {
-        if (fd >= 0) close(fd);
-    }
+    animationDecode(int fd, uint64_t size) : fd(fd), file(fd, size), input(file.source()) {}
+    ~animationDecode() { close(fd); }
 };
 
 // When the program asked for frames and the file is an animation: its
@@ -99,10 +99,13 @@ bool answerAnimationHeader(std::unique_ptr<animationDecode>& animation, const pr
                            bool& answered) {
     struct stat info;
     if (!ask.wantFrames || fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    std::unique_ptr<animationDecode> next(new animationDecode);
-    next->input = {fd, uint64_t(info.st_size)};
-    if (!ofReadAnimationHeader(next->input, next->header)) return false;
-    next->fd = fd;
+    ofAnimationHeader header;
+    {
+        ofDescriptorInput file(fd, uint64_t(info.st_size));
+        if (!ofReadAnimationHeader(file.source(), header)) return false;
+    }
+    std::unique_ptr<animationDecode> next(new animationDecode(fd, uint64_t(info.st_size)));
+    next->header = header;
     const ofPictureResult fits =
         ofAnimationFits(next->header, std::min(ask.maxSide, protocol::maxSide), ask.maxBytes);
     if (!fits) {
