@@ -75,6 +75,8 @@ void BM_FramesWhileExporting24Mp(benchmark::State& state) {
     }
     static testApp app;
     app.setup();
+    app.waitForPictures(60000);
+    app.update();
     app.exports().renderer = std::string(QUORVANE_BINARY_DIR) + "/quorvane-render";
     app.exports().shadersFolder = folder + "/data/shaders";
     app.exports().exportsFolder = folder + "/exports";

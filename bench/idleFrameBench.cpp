@@ -66,6 +66,7 @@ scene* theScene() {
         ofSetPictureSource(&ofSharedImageDecoder());
         auto s = new scene();
         s->app.setup();
+        s->app.waitForPictures(60000);
         s->app.update();
         return s;
     }();

@@ -142,6 +142,7 @@ testApp* appIn(const std::string& root) {
     if (root.empty() || !window() || chdir(root.c_str()) != 0) return nullptr;
     auto app = std::make_unique<testApp>();
     app->setup();
+    app->waitForPictures(60000);
     app->keyDown(' ');
     return app.release();
 }
@@ -196,6 +197,7 @@ void BM_ListTenThousandFiles(benchmark::State& state) { listIn(state, largeRoot(
     ofSetPictureSource(&ofSharedImageDecoder());
     static testApp app;
     app.setup();
+    app.waitForPictures(60000);  // the first frame with both pictures, as before they decoded beside it
     app.update();
     app.update();
     ofBeginFrame(ofGetWidth(), ofGetHeight());

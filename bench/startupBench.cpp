@@ -117,6 +117,7 @@ void runFrames(testApp& app, const char* resultFile) {
     if (what == "app" || what == "frames") {
         static testApp app;
         app.setup();
+        app.waitForPictures(60000);  // the first frame with both pictures, as the floor's
         app.update();
         if (what == "frames") {
             runFrames(app, resultFile);

@@ -68,7 +68,7 @@ void ofxControlPanel::restoreSettings() {
     // what it held, or the next save would drop what the panel does not know.
     ofxXmlSettings reread;
     if (!reread.loadDocument(settingsFileName)) {
-        ofLogf(OF_LOG_ERROR, "Could not load %s.", settingsFileName.c_str());
+        ofLogf(OF_LOG_ERROR, "Could not load %s.", ofShownName(settingsFileName).c_str());
         if (settingsReport) settingsReport(ofToDataPath(settingsFileName), false, false);
         return;
     }

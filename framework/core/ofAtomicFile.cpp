@@ -1,5 +1,6 @@
-// The atomic file replacement: links followed to their target, a new file
-// beside it, fsync, the old permissions, rename, fsync of the folder.
+// The atomic file replacement: links followed to their target (those the
+// system would follow), a new file beside it, fsync, the old permissions,
+// rename, fsync of the folder.
 #include "ofAtomicFile.h"
 
 #include <fcntl.h>
@@ -23,23 +24,66 @@ bool failWith(std::string& error, const std::string& why) {
     return false;
 }
 
-// The file a replacement must write: a symbolic link is followed through
-// any chain, dangling or not, so the links themselves stay as they are.
-// False when the chain does not end (or a link cannot be read).
-bool replacementTarget(const std::string& path, std::string& target, std::string& error) {
+// What stands at a name that is no file to replace, as words that follow
+// "it is" or "it leads to ..., ".
+const char* notAFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder, not a file";
+    if (S_ISFIFO(mode)) return "a named pipe, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
+    if (S_ISSOCK(mode)) return "a socket, not a file";
+    return "not a regular file";
+}
+
+class descriptor {
+public:
+    explicit descriptor(int fd) : fd(fd) {}
+    ~descriptor() {
+        if (fd >= 0) close(fd);
+    }
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    int fd;
+};
+
+}  // namespace
+
+bool ofMayFollowLink(uid_t follower, uid_t linkOwner, mode_t folderMode, uid_t folderOwner) {
+    const bool shared = (folderMode & S_ISVTX) && (folderMode & S_IWOTH);
+    return !shared || linkOwner == follower || linkOwner == folderOwner;
+}
+
+bool ofReplacementTarget(const std::string& path, std::string& target, std::string& error) {
+    // Each link is looked at through a descriptor of its own, so that its
+    // owner, its folder and what it says are of one and the same link, even
+    // while someone swaps the names around. The folders above it are the
+    // system's to resolve, by its own rules.
     target = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat info;
-        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-        std::vector<char> link(size_t(info.st_size > 0 ? info.st_size : 255) + 1);
-        const ssize_t length = readlink(target.c_str(), link.data(), link.size());
+        const descriptor folder(open(ofFolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folder.fd < 0) return true;  // making the new file beside it fails, and says why
+        const descriptor link(openat(folder.fd, ofFileNameOf(target).empty() ? "." : ofFileNameOf(target).c_str(),
+                                     O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info, folderInfo;
+        if (link.fd < 0 || fstat(link.fd, &info) != 0) return true;  // nothing there yet: a new file
+        const std::string at = target == path ? "it is " : "it leads to " + target + ", ";
+        if (S_ISREG(info.st_mode)) return true;
+        if (!S_ISLNK(info.st_mode)) return failWith(error, at + notAFile(info.st_mode));
+        if (fstat(folder.fd, &folderInfo) != 0) return failWith(error, std::strerror(errno));
+        if (!ofMayFollowLink(geteuid(), info.st_uid, folderInfo.st_mode, folderInfo.st_uid))
+            return failWith(error, (target == path ? "it is" : "it leads to " + target + ",") +
+                                       std::string(" a symbolic link of another user's in the shared folder ") +
+                                       ofFolderOf(target) + ", which is not followed");
+        std::vector<char> content(size_t(info.st_size > 0 ? info.st_size : 255) + 1);
+        const ssize_t length = readlinkat(link.fd, "", content.data(), content.size());
         if (length < 0) return failWith(error, std::strerror(errno));
-        if (size_t(length) >= link.size()) return failWith(error, "a symbolic link changed while it was read");
-        const std::string to(link.data(), size_t(length));
+        if (size_t(length) >= content.size()) return failWith(error, "a symbolic link changed while it was read");
+        const std::string to(content.data(), size_t(length));
         target = (!to.empty() && to[0] == '/') ? to : ofFolderOf(target) + "/" + to;
     }
     return failWith(error, std::strerror(ELOOP));
 }
+
+namespace {
 
 // A new, empty file of a name no other file has, beside `target`. It is
 // created with the usual mode (0666 less the umask, or the folder's default
@@ -79,7 +123,7 @@ bool ofWriteAll(int fd, const void* data, size_t size, std::string& error) {
 
 bool ofWriteFileAtomically(const std::string& path, const ofFileFiller& fill, std::string& error) {
     std::string target;
-    if (!replacementTarget(path, target, error)) return false;
+    if (!ofReplacementTarget(path, target, error)) return false;
     std::string temporary;
     const int fd = createBeside(target, temporary, error);
     if (fd < 0) return false;
@@ -87,7 +131,7 @@ bool ofWriteFileAtomically(const std::string& path, const ofFileFiller& fill, st
     bool ok = fill(fd, error);
     // The replaced file keeps who may read and write it.
     struct stat old;
-    if (ok && stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 0777) != 0)
+    if (ok && lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 0777) != 0)
         ok = failWith(error, std::strerror(errno));
     if (ok && fsync(fd) != 0) ok = failWith(error, std::strerror(errno));
     if (close(fd) != 0 && ok) ok = failWith(error, std::strerror(errno));

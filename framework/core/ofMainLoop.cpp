@@ -20,6 +20,7 @@ std::vector<ofWatchedDescriptor> watched;
 long long framesShown = 0;
 long long lastInputMillis = 0;
 std::string frameLogNote;
+std::function<bool()> busyCheck;
 
 long long monotonicMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -79,11 +80,13 @@ void ofNoteInput() { lastInputMillis = monotonicMillis(); }
 
 void ofSetFrameLogNote(const std::string& note) { frameLogNote = note.substr(0, 64); }
 
+void ofSetBusyCheck(std::function<bool()> busy) { busyCheck = std::move(busy); }
+
 void ofNoteFrameShown() {
     ++framesShown;
     const int fd = frameLog();
     if (fd < 0) return;
-    const bool resting = ofMillisUntilDue(ofGetElapsedTimeMillis()) != 0;
+    const bool resting = ofMillisUntilDue(ofGetElapsedTimeMillis()) != 0 && !(busyCheck && busyCheck());
     char line[160];
     const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %d%s%s\n", framesShown, monotonicMillis(),
                                 lastInputMillis, resting ? 1 : 0, frameLogNote.empty() ? "" : " ",

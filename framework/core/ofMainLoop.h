@@ -46,13 +46,18 @@ std::vector<ofWatchedDescriptor> ofWatchedDescriptors();
 
 /// Notes that an input event arrived now.
 void ofNoteInput();
+/// What tells whether the program still works on something that will ask
+/// for a frame when done (a picture decoding beside the window): the frame
+/// log says no frame is resting while it does. Empty: nothing ever is.
+void ofSetBusyCheck(std::function<bool()> busy);
 /// Notes that a frame was shown. When the environment names a file in
 /// QUORVANE_FRAME_LOG (tests do), one line is added to it per frame:
 /// "<frames shown> <when shown> <last input> <resting>", the two times in
 /// milliseconds of the system's monotonic clock (the test's steady clock),
 /// the last input 0 before any, resting 1 when no further frame is due
-/// right away, so a test knows the screen is steady without counting swaps
-/// or sleeping.
+/// right away and nothing that will ask for one is under way (see
+/// ofSetBusyCheck), so a test knows the screen is steady without counting
+/// swaps or sleeping.
 void ofNoteFrameShown();
 /// Words the program adds at the end of each frame log line from now on
 /// (what the frame showed, for a test to read; "" adds nothing).

@@ -20,6 +20,14 @@
 // text, it goes to the status sink the viewer installs, whatever its kind.
 // The lines of standard output can be sent elsewhere (a test captures
 // them). Safe to call from any thread.
+//
+// Nothing reaches a stream raw: whatever a terminal would act on (an
+// escape sequence, a carriage return, a byte that is no UTF-8) is written
+// as an escape that shows it ("\x1b", see ofPrintable), the line feeds of
+// a text of several lines aside; a name put into a text goes through
+// ofShownName first, so that it cannot break its line either. Standard
+// error is written by a thread of its own (ofOutputQueue): a pipe there
+// that nobody reads never stops the thread that reports.
 #pragma once
 #include <functional>
 #include <string>
@@ -42,6 +50,10 @@ enum class ofReportKind { output, log, message, problem, progress };
 /// the status sink as well (the window's shorter form of the same news: a
 /// name shortened), as a failure from OF_LOG_ERROR up.
 void ofReport(ofReportKind kind, int level, const std::string& text, const std::string& shown = "");
+
+/// `name` (a file's, a folder's, a word of the command line) as a report
+/// shows it: ofPrintable's form, its line feeds escaped too.
+std::string ofShownName(const std::string& name);
 
 /// The level's prefix: "OF_VERBOSE: ", "OF_NOTICE: ", "OF_WARNING: ",
 /// "OF_ERROR: " or "OF_FATAL_ERROR: ".

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -50,20 +51,73 @@ int aboveStreams(int fd) {
     return moved;
 }
 
-// The decoder's standard error, line by line, each after the prefix, until
-// it closes: a line longer than lineBytes is cut into several, and past
-// totalBytes the rest is read and dropped, so that a decoder cannot make
-// the program hold or write without end.
+// What all decoders together may have printed: a burst of burstBytes, then
+// bytesPerSecond. Every picture gets a decoder of its own, so a bound per
+// decoder would be no bound at all for a file rewritten ten times a second.
+class outputBudget {
+public:
+    static constexpr double burstBytes = 64 * 1024, bytesPerSecond = 1024;
+
+    /// Whether `bytes` more may be printed now; when not, they are counted
+    /// as dropped. `note` gets the line that tells of earlier drops, once,
+    /// with the first line printed after them.
+    bool take(size_t bytes, std::string& note) {
+        std::lock_guard<std::mutex> hold(lock);
+        const auto now = std::chrono::steady_clock::now();
+        if (!started) {
+            started = true;
+            last = now;
+        }
+        tokens = std::min(burstBytes, tokens + std::chrono::duration<double>(now - last).count() * bytesPerSecond);
+        last = now;
+        if (double(bytes) > tokens) {
+            ++droppedLines;
+            droppedBytes += bytes;
+            totalDropped += bytes;
+            return false;
+        }
+        tokens -= double(bytes);
+        if (droppedLines > 0)
+            note = std::to_string(droppedLines) + " lines (" + std::to_string(droppedBytes) +
+                   " bytes) of the decoders' output dropped: they may print 64 KiB at once and 1 KiB a second";
+        droppedLines = droppedBytes = 0;
+        return true;
+    }
+    uint64_t dropped() {
+        std::lock_guard<std::mutex> hold(lock);
+        return totalDropped;
+    }
+
+private:
+    std::mutex lock;
+    bool started = false;
+    double tokens = burstBytes;
+    std::chrono::steady_clock::time_point last;
+    uint64_t droppedLines = 0, droppedBytes = 0, totalDropped = 0;
+};
+
+outputBudget& budget() {
+    static outputBudget* const shared = new outputBudget;  // forwarding threads may outlive static destruction
+    return *shared;
+}
+
+// One line of the decoder's after the prefix, within the budget, reported
+// as text (a terminal's controls in it shown escaped, so that it can
+// neither act on the terminal nor overwrite the prefix, and a full
+// standard error stops neither this thread nor the one ending the decoder).
+void forwardLine(const std::string& raw) {
+    const std::string prefix = "quorvane-decoder: ", line = prefix + ofShownName(raw);
+    std::string note;
+    if (!budget().take(line.size() + 1, note)) return;
+    if (!note.empty()) ofReport(ofReportKind::problem, OF_LOG_ERROR, prefix + note);
+    ofReport(ofReportKind::problem, OF_LOG_ERROR, line);
+}
+
+// The decoder's standard error, line by line, until it closes: a line
+// longer than lineBytes is cut into several.
 void forward(int fd) {
-    constexpr size_t lineBytes = 4096, totalBytes = size_t(256) << 10;
-    const std::string prefix = "quorvane-decoder: ";
+    constexpr size_t lineBytes = 4096;
     std::string line;
-    size_t forwarded = 0;
-    auto emit = [&] {
-        if (forwarded < totalBytes) ofReport(ofReportKind::problem, OF_LOG_ERROR, prefix + line);
-        forwarded += line.size() + 1;
-        line.clear();
-    };
     char buffer[4096];
     for (;;) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -71,14 +125,18 @@ void forward(int fd) {
         if (got <= 0) break;
         for (ssize_t i = 0; i < got; ++i) {
             if (buffer[i] == '\n') {
-                emit();
+                forwardLine(line);
+                line.clear();
                 continue;
             }
             line += buffer[i];
-            if (line.size() >= lineBytes) emit();
+            if (line.size() >= lineBytes) {
+                forwardLine(line);
+                line.clear();
+            }
         }
     }
-    if (!line.empty()) emit();
+    if (!line.empty()) forwardLine(line);
     close(fd);
 }
 
@@ -197,3 +255,5 @@ bool ofDecoderProcess::confined() const {
     }
     return false;
 }
+
+uint64_t ofDecoderProcess::droppedOutputBytes() { return budget().dropped(); }

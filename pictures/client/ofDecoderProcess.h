@@ -5,8 +5,16 @@
 // decoder or a sanitizer in it reports is seen, and nothing else of the
 // program's output can be touched), and an empty environment (nothing a
 // dynamic loader would act on).
+//
+// A decoder may have been taken over by its picture, so its lines are
+// printed as text only (a terminal's controls in them escaped: see
+// ofPrintable), and all decoders together print at most 64 KiB at once and
+// 1 KiB a second after that; what goes over is dropped, and the next line
+// printed says how much was. They go through standard error's queue
+// (ofOutputQueue), so a standard error nobody reads stops nothing.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,6 +45,8 @@ public:
     bool confined() const;
     /// The peak resident memory of the decoder ended last, in kB.
     long lastPeakKb() const { return peakKb; }
+    /// The bytes of all decoders' output dropped so far, over the bound.
+    static uint64_t droppedOutputBytes();
     /// When the running one was started.
     std::chrono::steady_clock::time_point startedAt() const { return startTime; }
 

@@ -35,25 +35,6 @@ namespace protocol = ofDecoderProtocol;
 const ofPictureResult crashed = ofPictureResult::damaged("the decoder crashed reading it");
 const ofPictureResult hungOrWrong = ofPictureResult::damaged("the decoder hung or answered wrongly reading it");
 
-// A file of procfs or sysfs, which ofOpenPictureFile refuses to open.
-bool kernelFileAt(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const bool kernel = fd >= 0 && ofIsKernelFile(fd);
-    if (fd >= 0) close(fd);
-    return kernel;
-}
-
-// Why ofOpenPictureFile could not open `path` (errno as it left it).
-ofPictureResult unopened(const std::string& path) {
-    const int error = errno;
-    struct stat named;
-    if (stat(path.c_str(), &named) != 0) return ofPictureResult::cannotBeRead(std::strerror(errno));
-    if (S_ISDIR(named.st_mode)) return {ofRefusalKind::cannotBeRead, "a folder, not a picture"};
-    if (!S_ISREG(named.st_mode)) return {ofRefusalKind::cannotBeRead, "not a regular file"};
-    if (kernelFileAt(path)) return {ofRefusalKind::cannotBeRead, "a file of the kernel's (/proc, /sys), not a picture"};
-    return ofPictureResult::cannotBeRead(std::strerror(error));
-}
-
 // ---------------------------------------------------------------------------
 // Messages
 // ---------------------------------------------------------------------------
@@ -119,8 +100,8 @@ int64_t ofDecodeDeadlineMs(uint64_t bytes) {
     // Two seconds for any picture, and a second more for every 64 MB: a
     // 16-bit 8000 x 8000 PNG at the budget's edge decodes in a few seconds
     // even on a busy machine, while a picture that hangs the decoder holds
-    // the viewer up for no longer than its size could justify.
-    return 2000 + int64_t(bytes / (uint64_t(64) << 10));
+    // its load up for no longer than its size could justify.
+    return 2000 + int64_t(std::min(bytes, ofMaxDecodedBytes) / (uint64_t(64) << 10));
 }
 
 ofImageDecoder::ofImageDecoder() : ofImageDecoder(installedProgram()) {}
@@ -233,14 +214,21 @@ ofPictureResult ofImageDecoder::decode(const std::string& path, int maxSide, uin
     if (path.empty()) return {ofRefusalKind::cannotBeRead, "no file was named"};
     if (maxSide <= 0) return {ofRefusalKind::tooLargeForCard, "no side is allowed"};
     maxSide = std::min(maxSide, protocol::maxSide);
-    attempt tried = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded, frames);
+    // One wait for the header, shared by the tries: a decoder that ends just
+    // before the deadline leaves the next no more than is left of it.
+    int64_t headerWaitMs = ofHeaderDeadlineMs;
+    attempt tried = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded, frames, headerWaitMs);
     if (tried.result == outcome::decoderGone) {
         // Gone before it said a word of this picture: killed, or ended while
         // idle. The picture gets one fresh decoder; one that dies of the
         // picture's own header dies again.
         stop();
-        tried = start() ? request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded, frames)
-                        : attempt{outcome::refused, unavailable()};
+        if (headerWaitMs <= 0) {
+            tried = {outcome::decoderBroke, {}};
+        } else {
+            tried = start() ? request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded, frames, headerWaitMs)
+                            : attempt{outcome::refused, unavailable()};
+        }
     }
     // A decoder that broke down without a word of why: the picture is taken
     // for damaged.
@@ -257,11 +245,13 @@ ofPictureResult ofImageDecoder::decode(const std::string& path, int maxSide, uin
 
 ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int maxSide, uint64_t maxBytes,
                                                 ofDecodedPicture& out, const ofWhileDecoding& whileDecoding,
-                                                const ofRowsDecoded& rowsDecoded, ofAnimationPtr* frames) {
+                                                const ofRowsDecoded& rowsDecoded, ofAnimationPtr* frames,
+                                                int64_t& headerWaitMs) {
     // The file is opened here, where the user's rights and the program's
     // rules apply; the decoder only reads the descriptor it is handed.
-    const int file = ofOpenPictureFile(path);
-    if (file < 0) return {outcome::notSent, unopened(path)};
+    ofPictureResult unopened;
+    const int file = ofOpenPictureFile(path, &unopened);
+    if (file < 0) return {outcome::notSent, unopened};
     if (!running() && !start()) {
         close(file);
         return {outcome::notSent, unavailable()};
@@ -275,16 +265,16 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
     // The decoder of the next picture loads its libraries meanwhile.
     startNext();
     protocol::reply header;
-    const attempt promised = askHeader(file, ofFileNameOf(path), maxSide, maxBytes, frames != nullptr, header);
+    const attempt promised =
+        askHeader(file, ofFileNameOf(path), maxSide, maxBytes, frames != nullptr, header, headerWaitMs);
     if (promised.result != outcome::decoded) return promised;
     if (header.frameCount != 0) return receiveFrames(header, *frames);
     return askPixels(header, maxBytes, out, whileDecoding, rowsDecoded);
 }
 
 ofImageDecoder::attempt ofImageDecoder::askHeader(int file, const std::string& name, int maxSide, uint64_t maxBytes,
-                                                  bool wantFrames, protocol::reply& header) {
-    struct stat info;
-    const uint64_t fileBytes = fstat(file, &info) == 0 ? uint64_t(info.st_size) : 0;
+                                                  bool wantFrames, protocol::reply& header,
+                                                  int64_t& headerWaitMs) {
     const int socket = process->socket();
     protocol::request ask = requestOf(protocol::askHeader);
     ask.maxSide = maxSide;
@@ -294,8 +284,10 @@ ofImageDecoder::attempt ofImageDecoder::askHeader(int file, const std::string& n
     const bool sent = protocol::sendMessage(socket, &ask, sizeof ask, file);
     close(file);
     int unexpected = -1;
-    const auto deadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(fileBytes));
-    const received answer = sent ? receiveReply(socket, deadline, header, unexpected) : received::end;
+    const auto asked = clock::now();
+    const received answer =
+        sent ? receiveReply(socket, asked + std::chrono::milliseconds(headerWaitMs), header, unexpected) : received::end;
+    headerWaitMs -= std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - asked).count();
     if (answer == received::end) return {outcome::decoderGone, {}};
     if (answer == received::broken) return {outcome::decoderBroke, {}};
     if (unexpected >= 0) {

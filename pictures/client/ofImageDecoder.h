@@ -10,8 +10,11 @@
 // these fails the one load, as an unreadable file does. Every picture gets
 // a decoder of its own, started while the one before works, so that no file
 // reaches a decoder an earlier picture took over. A load never waits longer
-// than its deadline (a few seconds, more for a larger promised picture, as
-// counted here from its sides: see ofDecodeDeadlineMs).
+// than its deadlines: ofHeaderDeadlineMs for the header, whatever the file's
+// size (and all the tries of one load together), and for the pixels a few
+// seconds, more for a larger promised picture as counted here from its
+// sides, never more than a picture at the budget's edge gets (see
+// ofDecodeDeadlineMs).
 //
 // A decoder is a picture source (ofPictureSource.h): a program installs its
 // shared one at start, so that the framework's images load through it.
@@ -38,9 +41,16 @@
 /// come in earlier calls, from row 0 on, in order.
 using ofRowsDecoded = std::function<void(const ofPixelRows& rows, int firstRow, int endRow)>;
 
-/// The wall-clock limit of one step, in ms, by `bytes`: for the header step
-/// the file's size, for the pixel step what a picture of the promised sides
-/// can take at most, as this side counts it (never what the decoder says).
+/// The wall-clock limit of the header step, in ms, whatever the file's
+/// size: reading a header takes a small part of it, and a file whose header
+/// takes longer (an endless comment in a sparse file of terabytes) or a
+/// decoder that sleeps is given up then.
+constexpr int64_t ofHeaderDeadlineMs = 2000;
+
+/// The wall-clock limit of the pixel step, in ms, by `bytes`: what a
+/// picture of the promised sides can take at most, as this side counts it
+/// (never what the decoder says), counted at most to the budget
+/// (ofMaxDecodedBytes): 2 s and 1 s for every 64 MB, at most about 18 s.
 int64_t ofDecodeDeadlineMs(uint64_t bytes);
 
 /// The decoder processes of one thread and the requests to them, one at a
@@ -106,13 +116,17 @@ private:
         outcome result;
         ofPictureResult why;
     };
+    /// `headerWaitMs`: how long the header may still be waited for, less
+    /// what this request waited.
     attempt request(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
-                    const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded, ofAnimationPtr* frames);
+                    const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded, ofAnimationPtr* frames,
+                    int64_t& headerWaitMs);
     /// The header step: the open `file` (closed here) handed over, with
     /// `wantFrames` an animation asked for as one, the promise received into
-    /// `header` and checked; decoded means go on.
+    /// `header` and checked, within `headerWaitMs` (less what it waited);
+    /// decoded means go on.
     attempt askHeader(int file, const std::string& name, int maxSide, uint64_t maxBytes, bool wantFrames,
-                      ofDecoderProtocol::reply& header);
+                      ofDecoderProtocol::reply& header, int64_t& headerWaitMs);
     /// After the decoder's header of an animation (checked): its frames.
     attempt receiveFrames(const ofDecoderProtocol::reply& header, ofAnimationPtr& frames);
     /// The pixel step for the promise in `header`: the shared memory made,

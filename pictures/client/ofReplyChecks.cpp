@@ -34,12 +34,13 @@ bool promiseAcceptable(const protocol::reply& header, int maxSide, uint64_t maxB
     return header.loadBytes >= rows + texture && header.loadBytes <= maxBytes;
 }
 
-// The shared memory of a promised picture: room for its rows at 4 bytes a
-// pixel, whichever channels the pixels turn out to need (a palette's
-// transparency is only known once decoded), never more than the budget.
-// Pages nobody writes take no memory.
+// The shared memory of a promised picture: room for its rows at the
+// channels promised, the most its pixels may need (never more than the
+// budget, which promiseAcceptable checked). Sized by the promise alone: a
+// decoder taken over could fill every page of more, and the pages stay
+// with the picture's mapping here.
 uint64_t pictureMemoryBytes(const protocol::reply& header, uint64_t maxBytes) {
-    return std::min(uint64_t(header.width) * uint64_t(header.height) * 4, maxBytes);
+    return std::min(uint64_t(header.width) * uint64_t(header.height) * uint64_t(header.channels), maxBytes);
 }
 
 // What the load of a promised picture can take at most, counted here from

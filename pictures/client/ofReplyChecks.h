@@ -14,8 +14,8 @@ namespace ofReplyChecks {
 /// memory alone take, and at most `maxBytes`.
 bool promiseAcceptable(const ofDecoderProtocol::reply& header, int maxSide, uint64_t maxBytes);
 
-/// The shared memory to make for a promised picture: room for its rows at 4
-/// bytes a pixel, at most `maxBytes`.
+/// The shared memory to make for a promised picture: room for its rows at
+/// the channels it promises, at most `maxBytes`.
 uint64_t pictureMemoryBytes(const ofDecoderProtocol::reply& header, uint64_t maxBytes);
 
 /// What the load of a promised picture can take at most, counted from its

@@ -237,6 +237,49 @@ ofPictureResult samplesWithin(ofTrackedFile& file, bool text, long at, uint32_t 
     return {};
 }
 
+// A file's bytes one at a time from the start, read a chunk at a time: a
+// header of comments megabytes long costs a read call a chunk, not one (and
+// a seek) a byte.
+class sequentialBytes {
+public:
+    explicit sequentialBytes(ofTrackedFile& file) : file(file), chunk(size_t(1) << 16) {}
+    /// The byte at `offset`; false past the file's end or when it cannot be read.
+    bool at(long offset, unsigned char& byte) {
+        if (offset < start || offset >= start + long(filled)) {
+            const long left = file.size() - offset;
+            if (offset < 0 || left <= 0) return false;
+            const size_t count = size_t(std::min<long>(long(chunk.size()), left));
+            if (!file.readAt(offset, chunk.data(), count)) return false;
+            start = offset;
+            filled = count;
+        }
+        byte = chunk[size_t(offset - start)];
+        return true;
+    }
+    /// The offset of the first line end ('\n' or '\r') from `offset` on,
+    /// searched a chunk at a time; false when the file ends first.
+    bool lineEnd(long offset, long& end) {
+        for (unsigned char byte = 0; at(offset, byte);) {
+            const unsigned char* from = chunk.data() + (offset - start);
+            const size_t left = filled - size_t(offset - start);
+            const void* newline = std::memchr(from, '\n', left);
+            const void* ret = std::memchr(from, '\r', newline ? size_t(static_cast<const unsigned char*>(newline) - from) : left);
+            if (const void* found = ret ? ret : newline) {
+                end = offset + long(static_cast<const unsigned char*>(found) - from);
+                return true;
+            }
+            offset += long(left);
+        }
+        return false;
+    }
+
+private:
+    ofTrackedFile& file;
+    std::vector<unsigned char> chunk;
+    long start = 0;
+    size_t filled = 0;
+};
+
 // FreeImage's PBM/PGM/PPM reader reads each header number into an int
 // without a bound: a number of many digits overflows it, and a PBM of "P4"
 // and a 32-digit width crashes the reader. No side the decoder takes and no
@@ -246,6 +289,7 @@ ofPictureResult prepareNetpbm(ofTrackedFile& file, const ofDecodeLimits& limits,
     unsigned char magic[2];
     if (!file.readAt(0, magic, sizeof magic) || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6')
         return ofPictureResult::damaged("its header is not of PBM, PGM or PPM");
+    sequentialBytes header(file);
     const bool bitmap = magic[1] == '1' || magic[1] == '4';
     constexpr int maxDigits = 5;
     long at = 2;
@@ -254,11 +298,9 @@ ofPictureResult prepareNetpbm(ofTrackedFile& file, const ofDecodeLimits& limits,
     for (int number = 0; number < (bitmap ? 2 : 3); ++number) {
         // Whitespace and comments (from '#' to the end of the line) first.
         for (;;) {
-            if (!file.readAt(at, &byte, 1)) return ofPictureResult::damaged("the file ends inside its header");
+            if (!header.at(at, byte)) return ofPictureResult::damaged("the file ends inside its header");
             if (byte == '#') {
-                while (byte != '\n' && byte != '\r') {
-                    if (!file.readAt(++at, &byte, 1)) return ofPictureResult::damaged("the file ends inside its header");
-                }
+                if (!header.lineEnd(at, at)) return ofPictureResult::damaged("the file ends inside its header");
             } else if (byte != ' ' && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\v' && byte != '\f') {
                 break;
             }
@@ -269,7 +311,7 @@ ofPictureResult prepareNetpbm(ofTrackedFile& file, const ofDecodeLimits& limits,
         while (byte >= '0' && byte <= '9') {
             if (++digits > maxDigits) return ofPictureResult::damaged("its header holds a number of more than five digits");
             value = value * 10 + uint32_t(byte - '0');
-            if (!file.readAt(++at, &byte, 1)) break;  // the reader finds the end itself
+            if (!header.at(++at, byte)) break;  // the reader finds the end itself
         }
         if (digits == 0) return ofPictureResult::damaged("its header lacks a number");
         if (number == 2 && (value == 0 || value > 65535))

@@ -171,7 +171,11 @@ bool promiseFromHeader(ofTrackedFile& file, FREE_IMAGE_FORMAT format, const ofAc
     if (expected.channels == 0) return false;
     promise.width = int(FreeImage_GetWidth(header.get()));
     promise.height = int(FreeImage_GetHeight(header.get()));
-    promise.channels = expected.channels;
+    // The program makes the pixels' memory for the channels promised, so the
+    // promise is the most they may need: whether a 32-bit BMP's fourth byte
+    // is alpha or unused only its pixels tell.
+    const bool alphaUnknown = format == FIF_BMP && FreeImage_GetBPP(header.get()) == 32;
+    promise.channels = alphaUnknown ? 4 : expected.channels;
     promise.loadBytes = ofLoadBytes(header.get(), expected, accepted.turnedCopy, file.heldBytes());
     return true;
 }

@@ -40,8 +40,9 @@ inline uint64_t ofFramesBytes(uint64_t width, uint64_t height, uint64_t frames) 
 }
 
 /// What a picture's header promises: its size, its channels (1 grey, 3 RGB,
-/// 4 RGBA; the pixels may still turn out to need fewer or more, a palette's
-/// transparency is only known once decoded) and every byte its load will
+/// 4 RGBA: the most its pixels may need, which the memory they are decoded
+/// into is sized by; they may still turn out to need fewer, a BMP's unused
+/// fourth byte or a GIF without transparency) and every byte its load will
 /// hold at once, as ofMaxDecodedBytes counts them.
 struct ofPicturePromise {
     int width = 0, height = 0, channels = 0;

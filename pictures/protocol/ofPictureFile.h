@@ -3,14 +3,25 @@
 #pragma once
 #include <string>
 
-/// Opens `path` read only, without waiting (a named pipe in the images
-/// folder would otherwise block until something writes to it), and keeps it
-/// only when it is a regular file on a file system of files: never one of
-/// the kernel's (procfs, sysfs and the like), whose "regular files" are the
-/// program's own memory, its descriptors or the kernel's settings, reached
-/// through a symbolic link as easily as a picture. The descriptor
-/// (close-on-exec), or -1.
-int ofOpenPictureFile(const std::string& path);
+#include "ofPictureResult.h"
+
+/// Opens `path` read only and keeps it only when it is a regular file on a
+/// file system of files: never one of the kernel's (procfs, sysfs and the
+/// like), whose "regular files" are the program's own memory, its
+/// descriptors or the kernel's settings, reached through a symbolic link as
+/// easily as a picture. Nor is a path followed through procfs's links to
+/// open files (/proc/self/fd/N, /proc/PID/root/...), which lead to whatever
+/// the program or another has open. What stands at the path is looked at
+/// before it is opened for reading, so a device or a terminal is never
+/// opened for reading at all, and the reading open neither waits (a named
+/// pipe put in its place) nor takes a terminal over. The descriptor
+/// (close-on-exec), or -1 with why in `why` when given, a refusal of the
+/// kind cannotBeRead: "cannot be read: ...", "a folder, not a picture",
+/// "not a regular file" or ofKernelFileReason.
+int ofOpenPictureFile(const std::string& path, ofPictureResult* why = nullptr);
+
+/// "a file of the kernel's (/proc, /sys), not a picture".
+extern const char* const ofKernelFileReason;
 
 /// Whether the open descriptor `fd` is a file of the kernel's (see above).
 bool ofIsKernelFile(int fd);

@@ -43,7 +43,7 @@ void shaderProgram::load(const std::string& base) {
 std::string shaderProgram::readTextFile(const std::string& name) {
     std::string bytes;
     if (!ofReadSmallFile(ofToDataPath(name), largestShaderFile, bytes)) {
-        logError("Could not open " + name);
+        logError("Could not open " + ofShownName(name));
         return "";
     }
     // Line by line, each line followed by a line feed, the piece after the

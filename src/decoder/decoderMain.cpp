@@ -224,9 +224,13 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t m
 bool answerPixels(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t memoryBytes) {
     if (decode && decode->decodesRowByRow()) return streamRows(decode, memory, memoryBytes);
     ofDecodedBitmap bitmap;
+    const int promised = decode ? decode->promise().channels : 0;
     const ofPictureResult decoded = decode ? decode->decodePixels(bitmap) : ofHeaderNotReadFirst();
     decode.reset();
     if (!decoded) return refuse(decoded);
+    // The program's memory holds the channels the header promised, no more.
+    if (bitmap.channels() > promised)
+        return refuse(ofPictureResult::damaged("its pixels are of another kind than its header gives"));
     const protocol::reply message = layoutOf(protocol::pixelsReady, bitmap.width(), bitmap.height(), bitmap.channels());
     void* mapping = mapPictureMemory(memory, memoryBytes, size_t(message.byteCount), true);
     if (mapping == MAP_FAILED) return refuse(outOfMemory);

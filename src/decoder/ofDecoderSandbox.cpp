@@ -2,6 +2,7 @@
 #include "ofDecoderSandbox.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -25,6 +26,26 @@ constexpr bool addressSanitizer = false;
 #else
 constexpr bool addressSanitizer = false;
 #endif
+
+// Every capability given up, and the bounding set emptied where the
+// process may empty it: a decoder started by root would otherwise keep
+// root's, with which locked memory and madvise reach further than any
+// other process's. Whether none is left in effect or permitted.
+bool dropCapabilities() {
+    for (unsigned long capability = 0; prctl(PR_CAPBSET_READ, capability, 0, 0, 0) >= 0; ++capability)
+        if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0 && errno != EPERM) return false;
+    // EPERM above: without CAP_SETPCAP the set cannot be emptied, and it
+    // only bounds what a program run later may gain (none may be run).
+    if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL) return false;
+    struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    struct __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capset, &header, none) != 0) return false;
+    struct __user_cap_data_struct left[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, left) != 0) return false;
+    for (const auto& word : left)
+        if (word.effective || word.permitted || word.inheritable) return false;
+    return true;
+}
 
 bool setLimit(int resource, rlim_t soft, rlim_t hard) {
     const struct rlimit limit = {soft, hard};
@@ -107,6 +128,7 @@ bool ofEnterDecoderSandbox(uint64_t addressSpace) {
     // written through a mapping, never grown.
     if (!setLimit(RLIMIT_FSIZE, 0, 0)) return false;
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    if (!dropCapabilities()) return false;
     return installFilter();
 }
 

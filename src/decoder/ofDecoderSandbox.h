@@ -21,7 +21,8 @@ constexpr int ofDecoderDescriptors = 16;
 /// asking): the address space to `addressSpace` bytes (not in a build with
 /// AddressSanitizer, whose shadow memory alone is far larger), its
 /// processor time, its descriptors, no file written and no core; forbids
-/// new privileges; and installs the filter: reading, writing and seeking
+/// new privileges; gives up every capability (root's too) and empties the
+/// bounding set where it may; and installs the filter: reading, writing and seeking
 /// descriptors it already has, fstat of one, fcntl for its flags only,
 /// memory without execution, the messages of its socket, waiting on it, its
 /// clock; any other call (open, stat of a path, exec, socket, connect,

@@ -40,7 +40,9 @@ struct job {
 // Outputs that would be lost or would destroy an input are refused before
 // anything is drawn: two bases of the same name (from two folders, or with
 // two endings) would write the same file, and an output folder holding the
-// pictures would have a base replaced by its own render.
+// pictures would have a base replaced by its own render. An output name
+// where no picture may go (a named pipe, another user's planted link) fails
+// its picture alone.
 void planOutputs(const renderOptions& o, std::vector<job>& jobs) {
     std::set<fileIdentity> inputs;
     fileIdentity id;
@@ -55,9 +57,11 @@ void planOutputs(const renderOptions& o, std::vector<job>& jobs) {
         j.out = {folder + name, o.outDir.path + "/" + name};
         auto [earlier, isNew] = taken.emplace(name, j.base.shown);
         if (!isNew)
-            j.failure = "its output " + j.out.shown + " is also that of " + renderProgress::printable(earlier->second);
+            j.failure = "its output " + j.out.shown + " is also that of " + earlier->second;
         else if (identifyFile(j.out.path, id) && inputs.count(id))
             j.failure = "its output " + j.out.shown + " would replace one of the pictures being read";
+        else if (const std::string why = unwritableOutput(j.out.path); !why.empty())
+            j.failure = "cannot write " + j.out.shown + ": " + why;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ofAtomicFile.h"
 #include "ofPictureFile.h"
 
 std::string unreadablePicture(const std::string& path) {
@@ -17,12 +18,18 @@ std::string unreadablePicture(const std::string& path) {
     if (!S_ISREG(info.st_mode)) return "is not a regular file";
     if (access(path.c_str(), R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
     // The picture is opened as it will be read, so that the answer is about
-    // what a link leads to.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const bool kernelFile = fd >= 0 && ofIsKernelFile(fd);
+    // what a link leads to (a file of the kernel's, or one procfs links to).
+    ofPictureResult refused;
+    const int fd = ofOpenPictureFile(path, &refused);
     if (fd >= 0) close(fd);
-    if (kernelFile) return "is a file of the kernel's (/proc, /sys), not a picture";
-    return "";
+    if (fd >= 0) return "";
+    const std::string& why = refused.text();
+    return why.compare(0, 7, "cannot ") == 0 ? why : "is " + why;
+}
+
+std::string unwritableOutput(const std::string& path) {
+    std::string target, why;
+    return ofReplacementTarget(path, target, why) ? "" : why;
 }
 
 bool identifyFile(const std::string& path, fileIdentity& id) {

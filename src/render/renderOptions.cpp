@@ -389,7 +389,8 @@ void checkOutputIsNoInput(const renderOptions& o) {
 }  // namespace
 
 void renderFail(const std::string& message, int status) {
-    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane-render: " + message);
+    // One line, whatever the names in it hold.
+    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane-render: " + ofShownName(message));
     std::exit(status);
 }
 
@@ -432,6 +433,10 @@ renderOptions parseRenderOptions(int argc, char** argv) {
         if (!ofImageFileTypeFromName(o.out.path, o.save.type))
             usageError(o.out.shown + ": the output's name must end in one of " + ofImageFileEndingList());
         checkOutputIsNoInput(o);
+        // A named pipe, a device or another user's planted link is no place
+        // for a picture: refused before anything is drawn.
+        const std::string unwritable = unwritableOutput(o.out.path);
+        if (!unwritable.empty()) renderFail("cannot write " + o.out.shown + ": " + unwritable, 2);
     }
     checkCombinations(p);
     return o;

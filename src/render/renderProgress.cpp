@@ -31,16 +31,9 @@ std::string clockText(double seconds) {
 
 renderProgress::renderProgress(size_t total, bool terminal) : total(total), terminal(terminal) {}
 
-std::string renderProgress::printable(const std::string& name) {
-    std::string shown = name;
-    for (char& c : shown)
-        if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
-    return shown;
-}
-
 void renderProgress::drawing(const std::string& name) {
     std::lock_guard<std::mutex> hold(lock);
-    current = printable(name);
+    current = ofShownName(name);
     showLocked();
 }
 
@@ -54,7 +47,7 @@ void renderProgress::failed(const std::string& name, const std::string& why) {
     std::lock_guard<std::mutex> hold(lock);
     ++failedCount;
     clearLocked();
-    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane-render: " + printable(name) + ": " + why);
+    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane-render: " + ofShownName(name + ": " + why));
     showLocked();
 }
 

@@ -23,10 +23,6 @@ public:
     void finish();
     size_t failures() const;
 
-    /// `name` with control characters (which a terminal would act on)
-    /// shown as '?'.
-    static std::string printable(const std::string& name);
-
 private:
     void showLocked();
     void clearLocked();

@@ -71,32 +71,107 @@ std::string userSettingsFolder() {
     return config.empty() ? std::string() : config + "/quorvane";
 }
 
+namespace {
+
+bool isNameByte(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// $HOME or ${HOME} at `at` (just past the '$'): its value appended and `at`
+// moved past it; false for any other expansion, whose value is not ours to
+// guess (another variable, a command's output).
+bool expandHome(const std::string& line, size_t& at, const std::string& home, std::string& value) {
+    if (line.compare(at, 6, "{HOME}") == 0) {
+        at += 6;
+    } else if (line.compare(at, 4, "HOME") == 0 && (at + 4 == line.size() || !isNameByte(line[at + 4]))) {
+        at += 4;
+    } else {
+        return false;
+    }
+    value += home;
+    return true;
+}
+
+// The value a POSIX shell gives a variable from the assignment's word that
+// starts at `at` in `line`, as sourcing the file sets it: unquoted, "double"
+// or 'single' quoted parts, backslashes, $HOME, ${HOME} and a leading ~.
+// False when the line would not set it so (a command after it, an
+// unfinished quote) or needs what only a shell could tell.
+bool shellAssignment(const std::string& line, size_t at, const std::string& home, std::string& value) {
+    value.clear();
+    if (line.compare(at, 1, "~") == 0 && (at + 1 == line.size() || line[at + 1] == '/' || line[at + 1] == ' ' ||
+                                           line[at + 1] == '\t' || line[at + 1] == ';')) {
+        value = home;
+        ++at;
+    }
+    const std::string ends = " \t;&|<>()";
+    while (at < line.size() && ends.find(line[at]) == std::string::npos) {
+        const char c = line[at++];
+        if (c == '\'') {
+            const size_t close = line.find('\'', at);
+            if (close == std::string::npos) return false;
+            value += line.substr(at, close - at);
+            at = close + 1;
+        } else if (c == '"') {
+            for (;;) {
+                if (at >= line.size()) return false;
+                const char d = line[at++];
+                if (d == '"') break;
+                if (d == '`') return false;
+                if (d == '$' && !expandHome(line, at, home, value)) return false;
+                if (d == '$') continue;
+                if (d == '\\' && at < line.size() && std::string("$`\"\\").find(line[at]) != std::string::npos) {
+                    value += line[at++];
+                } else {
+                    value += d;
+                }
+            }
+        } else if (c == '\\') {
+            if (at >= line.size()) return false;  // a line continued: not ours to join
+            value += line[at++];
+        } else if (c == '`') {
+            return false;
+        } else if (c == '$') {
+            if (!expandHome(line, at, home, value)) return false;
+        } else {
+            value += c;
+        }
+    }
+    // Only blanks, a comment or the next command may follow: a word after
+    // it would make the assignment that command's alone.
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    return at == line.size() || line[at] == '#' || line[at] == ';';
+}
+
+}  // namespace
+
 std::string userPicturesFolder() {
     const std::string home = homeFolder();
     if (home.empty()) return "";
-    // The file is the user's shell fragment: XDG_PICTURES_DIR="$HOME/Pictures".
-    // Only that form and an absolute path in quotes are taken, as the tools
-    // that write the file write it; as in the shell, the last line counts.
+    // The file is the user's shell fragment, which xdg-user-dir reads by
+    // sourcing it: XDG_PICTURES_DIR="$HOME/Pictures" as the tools write it,
+    // or any other form a shell sets the variable by (unquoted, ${HOME}, an
+    // indented line). As in the shell, the last line that sets it counts; a
+    // value that is not an absolute path leaves ~/Pictures.
     std::string text, found;
+    bool set = false;
     const std::string config = userConfigFolder();
     if (!config.empty() && ofReadSmallFile(config + "/user-dirs.dirs", 64 * 1024, text)) {
-        const std::string key = "XDG_PICTURES_DIR=\"";
-        size_t at = 0;
-        while ((at = text.find(key, at)) != std::string::npos) {
-            const bool lineStart = at == 0 || text[at - 1] == '\n';
-            const size_t from = at + key.size(), end = text.find('"', from);
-            at = from;
-            if (!lineStart || end == std::string::npos) continue;
-            std::string value = text.substr(from, end - from);
-            if (value.find('\n') != std::string::npos) continue;
-            if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/'))
-                value = home + value.substr(5);
-            if (value.empty() || value[0] != '/') continue;
+        const std::string key = "XDG_PICTURES_DIR=";
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            start = end + 1;
+            const size_t at = line.find_first_not_of(" \t");
+            std::string value;
+            if (at == std::string::npos || line.compare(at, key.size(), key) != 0 ||
+                !shellAssignment(line, at + key.size(), home, value))
+                continue;
             while (value.size() > 1 && value.back() == '/') value.pop_back();
             found = value;
+            set = true;
         }
     }
-    return found.empty() ? home + "/Pictures" : found;
+    return set && !found.empty() && found[0] == '/' ? found : home + "/Pictures";
 }
 
 dataPlaces findDataPlaces(const std::string& picturesFolder) {

@@ -49,20 +49,12 @@ const char* const usageText =
     "(~/.config/quorvane by default).\n";
 
 [[noreturn]] void usageError(const std::string& message) {
-    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane: " + message + " (see quorvane --help)");
+    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane: " + ofShownName(message) + " (see quorvane --help)");
     std::exit(2);
 }
 
-// The name as given, for a message: control characters (a line break, a
-// terminal escape) shown as '?', so the message stays one plain line.
-std::string printable(std::string name) {
-    for (char& c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return name;
-}
-
 [[noreturn]] void folderError(const std::string& name, const std::string& why) {
-    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane: " + printable(name) + ": " + why);
+    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane: " + ofShownName(name + ": " + why));
     std::exit(2);
 }
 
@@ -123,7 +115,7 @@ viewerArguments parseViewerArguments(int argc, char** argv) {
             ofReport(ofReportKind::output, OF_LOG_NOTICE, std::string("quorvane ") + QUORVANE_VERSION);
             std::exit(0);
         } else {
-            usageError("unknown option " + printable(arg));
+            usageError("unknown option " + arg);
         }
     }
     viewerArguments parsed;

@@ -28,11 +28,17 @@ const char* exportEnding(const exportPicture& picture);
 /// float, as quorvane-render reads it) as the same float.
 std::string exactNumber(float value);
 
-/// `text` as one word of a POSIX shell: unchanged when it holds only
-/// characters no shell acts on, else in single quotes ('\'' for a quote).
+/// `text` as one word of a POSIX shell, to be printed and pasted: unchanged
+/// when it holds only characters no shell acts on, else in single quotes
+/// ('\'' for a quote), with every byte that is not printable (see
+/// ofPrintable) made by a printf piece, "$(printf '\033')", so that the
+/// word prints as text and runs as the bytes it stands for. Newlines that
+/// end it stay in the quotes as they are.
 std::string shellWord(const std::string& text);
 
-/// The words, each as shellWord gives it, joined by spaces.
+/// The words, each as shellWord gives it, joined by spaces, on one line: a
+/// word that ends in a newline is made in a variable first
+/// (quorvane_word1="$(printf '...\056')"; then "${quorvane_word1%.}").
 std::string shellLine(const std::vector<std::string>& words);
 
 /// quorvane-render's options for `params`, row by row of blendControls: the

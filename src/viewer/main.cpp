@@ -1,5 +1,5 @@
 // Entry point: the command line read, where things live found, the decoder
-// process started and installed as the source of the framework's pictures,
+// installed as the source of the framework's pictures,
 // the 1280 by 720 window, then the one application object, handed to the
 // main loop for the rest of the process.
 #include <unistd.h>
@@ -17,9 +17,11 @@ int main(int argc, char** argv) {
     // folder that holds the data, wherever the program was started from.
     if (!places.root.empty() && chdir(places.root.c_str()) != 0)
         ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane: cannot enter " + places.root);
-    // The decoder process starts while the window is made.
+    // The viewer's pictures decode on its loader's thread (see testApp's
+    // set-up), with a decoder process of that thread's; the shared one is
+    // the source of a load by name on the window's thread, should the
+    // loader be missing, and starts only then.
     ofSetPictureSource(&ofSharedImageDecoder());
-    ofSharedImageDecoder().start();
     if (!ofSetupOpenGL(1280, 720)) {
         ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane: cannot open a window (is DISPLAY set?)");
         return 1;

@@ -73,6 +73,6 @@ void pictureCopy::failed(const std::string& why) {
     // what the clipboard held.
     if (claimed) ofReleaseClipboard();
     claimed = false;
-    const std::string line = "Copy failed: " + why;
+    const std::string line = "Copy failed: " + ofShownName(why);  // one line, whatever names it holds
     ofReport(ofReportKind::message, OF_LOG_ERROR, line, line);
 }

@@ -67,13 +67,13 @@ void pictureExport::start(const exportPicture& picture) {
 
     const std::string problemStarting = run.start(command);
     if (!problemStarting.empty()) return failed(problemStarting);
-    ofReport(ofReportKind::message, OF_LOG_NOTICE, "exporting to " + outPath);
+    ofReport(ofReportKind::message, OF_LOG_NOTICE, "exporting to " + ofShownName(outPath));
 }
 
 void pictureExport::finished() {
     struct stat info;
     if (!run.succeeded() || stat(outPath.c_str(), &info) != 0) return failed(run.why());
-    say("Exported " + outPath);
+    say("Exported " + ofShownName(outPath));  // one line, whatever the name holds
     ofPrintLine("The same file from a shell:");
     ofPrintLine("  " + shellLine(command));
     // The batch form: the same blend for every picture of the base's folder.
@@ -84,12 +84,13 @@ void pictureExport::finished() {
     if (!shadersFolder.empty()) batch.insert(batch.end(), {"--shaders", shadersFolder});
     batch.insert(batch.end(), {"--blend", current.blend, "--out-dir", exportsFolder});
     const std::string folder = ofFolderOf(current.base);
-    ofPrintLine("The same blend for every picture of " + folder + ":");
-    ofPrintLine("  " + shellLine(batch) + " " + shellWord(folder == "/" ? "" : folder) + "/*");
+    ofPrintLine("The same blend for every picture of " + ofShownName(folder) + ":");
+    ofPrintLine("  " + shellLine(batch) + " " + shellWord(folder == "/" ? "/" : folder + "/") + "*");
 }
 
 void pictureExport::failed(const std::string& why) {
-    const std::string line = "Export failed: " + why;
+    // One line, whatever the names in it hold.
+    const std::string line = "Export failed: " + ofShownName(why);
     ofReport(ofReportKind::log, OF_LOG_ERROR, line, line);
 }
 

@@ -40,25 +40,65 @@ void pictureSlot::attach(guiTypeFileLister* listerOfList, int row) {
     if (lister) lister->selectedRow = row;
 }
 
-bool pictureSlot::load(const std::string& path) {
+void pictureSlot::load(const std::string& path, std::function<void(bool)> done) {
+    // One waiting before hears that it will not show.
+    if (std::function<void(bool)> before = std::move(awaitedDone)) before(false);
+    awaitedDone = nullptr;
+    // An empty folder has nothing to load: nothing to tell either.
+    if (path.empty()) {
+        if (done) done(false);
+        return;
+    }
+    if (loader && loader->running()) {
+        awaited = loader->request(this, path);
+        awaitedDone = std::move(done);
+        return;
+    }
     ofAnimationPtr loadedFrames;
-    const ofPictureResult loaded = image.loadPicture(path, &loadedFrames);
-    if (loaded) {
+    const ofPictureResult result = image.loadPicture(path, &loadedFrames);
+    const bool shown = loaded(path, result, loadedFrames);
+    if (done) done(shown);
+}
+
+bool pictureSlot::finish(pictureLoader::finished& decoded) {
+    if (decoded.slot != this || decoded.ticket != awaited) return false;  // a later load was asked for
+    awaited = 0;
+    // An animation shows its first frame; the player shows the others.
+    const ofPictureResult result =
+        !decoded.result ? decoded.result
+        : decoded.frames ? image.loadRows(decoded.frames->frame(0))
+                         : image.loadRows(decoded.picture.rows());
+    decoded.picture.reset();
+    const bool shown = loaded(decoded.path, result, decoded.frames);
+    decoded.frames.reset();
+    if (std::function<void(bool)> done = std::move(awaitedDone)) done(shown);
+    awaitedDone = nullptr;
+    return true;
+}
+
+bool pictureSlot::loaded(const std::string& path, const ofPictureResult& result, const ofAnimationPtr& loadedFrames) {
+    if (result) {
         shownPath = path;
         frames = loadedFrames;
         if (refitted) refitted->fit();
         return true;
     }
-    // An empty folder has nothing to load: nothing to tell either. The
-    // window names the file shortened, standard error whole.
-    if (path.empty()) return false;
-    ofReport(ofReportKind::message, OF_LOG_ERROR, "Could not load " + path + ": " + loaded.text(),
-             "Could not load " + statusStrip::shortenMiddle(ofFileNameOf(path), shownNameLength) + ": " + loaded.text());
+    // The window names the file shortened, standard error whole, the name
+    // shown as text on one line, whatever it holds.
+    ofReport(ofReportKind::message, OF_LOG_ERROR, "Could not load " + ofShownName(path) + ": " + result.text(),
+             "Could not load " + statusStrip::shortenMiddle(ofShownName(ofFileNameOf(path)), shownNameLength) + ": " +
+                 result.text());
     return false;
 }
 
-bool pictureSlot::show(const std::string& path, const std::string& folder) {
-    if (!load(path)) return false;
+void pictureSlot::show(const std::string& path, const std::string& folder, std::function<void(bool)> done) {
+    load(path, [this, path, folder, done](bool shown) {
+        if (shown) markRowOf(path, folder);
+        if (done) done(shown);
+    });
+}
+
+void pictureSlot::markRowOf(const std::string& path, const std::string& folder) {
     // The same folder under any name (a relative one, a link).
     auto real = [](const std::string& name) {
         char resolved[PATH_MAX];
@@ -74,7 +114,6 @@ bool pictureSlot::show(const std::string& path, const std::string& folder) {
         lister->selectedRow = row;
         lister->lastClickRow = -1;
     }
-    return true;
 }
 
 bool pictureSlot::relist(const dirFileList& listing, const fileFollower::work& due) {

@@ -4,14 +4,20 @@
 // it came from, and does what is done to one slot: filled at start, listed
 // again when the folder changes, loaded from a pick, stepped by a key. A
 // picture that does not load leaves the previous one in place and is told
-// in the status strip.
+// in the status strip. With a loader (the running viewer's), a picture
+// decodes on the loader's thread and shows once it is done, so the window
+// never waits for it; without one (the tests that only build the panel), it
+// loads at once.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dirFileList.h"
 #include "fileFollower.h"
 #include "guiTypeFileLister.h"
 #include "ofImage.h"
+#include "pictureLoader.h"
 #include "pictureView.h"
 
 class pictureSlot {
@@ -31,6 +37,8 @@ public:
     ofAnimationPtr frames;
     /// The file the picture came from (as given to load); "" before one loaded.
     std::string shownPath;
+    /// Where pictures decode; null: at once, on the calling thread.
+    pictureLoader* loader = nullptr;
 
     /// Lists `folder` (with its trailing "/"), selects `startFile`'s row
     /// (or `startIndex` when no start file is named) and loads the selected
@@ -41,12 +49,20 @@ public:
     void attach(guiTypeFileLister* listerOfList, int row);
     /// Loads `path`; on success it is the shown path. A failure keeps the
     /// previous picture and its path and is told with the file's name and
-    /// the reason (an empty path, as an empty folder gives, silently).
-    bool load(const std::string& path);
-    /// Loads `path`, a file from anywhere (dropped, pasted); on success the
-    /// lister marks its row when `folder` (the one listed) holds it, else
-    /// none. The same failure rule as load.
-    bool show(const std::string& path, const std::string& folder);
+    /// the reason (an empty path, as an empty folder gives, silently). With
+    /// a loader the picture is asked for and shows once finish() takes it.
+    /// `done`, when given, hears whether it showed, once: when it is shown
+    /// or told, or (false) when a later load takes its place first.
+    void load(const std::string& path, std::function<void(bool shown)> done = {});
+    /// Loads `path`, a file from anywhere (dropped, pasted); once it shows,
+    /// the lister marks its row when `folder` (the one listed) holds it, else
+    /// none. The same failure rule and `done` as load.
+    void show(const std::string& path, const std::string& folder, std::function<void(bool shown)> done = {});
+    /// Takes a decode the loader finished: uploads it when it is this
+    /// slot's latest (one asked for before a later load is dropped), or
+    /// tells why it did not load. True when the slot's picture or message
+    /// changed.
+    bool finish(pictureLoader::finished& decoded);
     /// Takes `listing`, the folder as it is now, keeping the selection on
     /// the same name; the shown picture is loaded again when `due` says its
     /// file changed. The picture stays shown when its file goes; the list
@@ -56,9 +72,19 @@ public:
     /// Picks the row `rows` rows from the lister's highlighted one, as a
     /// double click picks it (nothing past either end).
     void step(int rows);
+    /// Whether no picture was shown yet and one is decoding for it.
+    bool firstPictureComing() const { return awaited != 0 && shownPath.empty(); }
     /// The shown file's name, without its folder.
     std::string fileName() const;
 
 private:
+    /// What comes of a load of `path` (with its frames when it is an
+    /// animation): shown (true), or told.
+    bool loaded(const std::string& path, const ofPictureResult& result, const ofAnimationPtr& loadedFrames);
+    /// Marks the lister's row of `path` when `folder` holds it, else none.
+    void markRowOf(const std::string& path, const std::string& folder);
+
+    uint64_t awaited = 0;  ///< the loader's ticket of the latest load asked for
+    std::function<void(bool)> awaitedDone;  ///< what hears of it
     pictureView* refitted;
 };

@@ -31,6 +31,8 @@ constexpr uint64_t exportPollMillis = 100;
 
 }  // namespace
 
+testApp::~testApp() { ofSetBusyCheck(nullptr); }
+
 void testApp::startWith(const dataPlaces& where, const std::string& baseFile, const std::string& blendFile) {
     places = where;
     startBase = baseFile;
@@ -50,6 +52,11 @@ void testApp::setup() {
     overlay.lines = overlay.readmeLines = startMessageFor(overlay.lines, places, home ? home : "");
     overlay.dimBackground = true;
     status.receiveReports();
+    // From here on pictures decode beside the window, which never waits for
+    // one (the start's two included): each shows once it is done.
+    if (baseLoader.start(ofTexture::maxTextureSize())) base.loader = &baseLoader;
+    if (blendLoader.start(ofTexture::maxTextureSize())) blend.loader = &blendLoader;
+    ofSetBusyCheck([this] { return baseLoader.busy() || blendLoader.busy(); });
     buildPanel();
     shader.load(shaderBase);
     if (!shader.loaded) tellUser("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
@@ -188,6 +195,9 @@ void testApp::playFrames() {
 
 // Values changed by this turn's mouse handling reach the shader next turn.
 void testApp::update() {
+    for (pictureLoader* loader : {&baseLoader, &blendLoader})
+        for (pictureLoader::finished& decoded : loader->take())
+            if (base.finish(decoded) || blend.finish(decoded)) invalidateFrame();
     followFiles();
     pullParameters();
     panel.update();
@@ -252,7 +262,8 @@ void testApp::rebuildShader() {
     tellUser(firstLines, true);
 }
 
-void testApp::tellUser(const std::string& text, bool failure) {
+void testApp::tellUser(const std::string& raw, bool failure) {
+    const std::string text = ofShownName(raw);  // one line, whatever the names in it hold
     ofReport(ofReportKind::message, failure ? OF_LOG_ERROR : OF_LOG_NOTICE, text, text);
 }
 
@@ -317,8 +328,12 @@ void testApp::drawOrPutBack() {
 }
 
 void testApp::drawFrame() {
-    if (view.plain()) drawBlendPass(shader, base.image, blend.image, params, baseX, baseY);
-    else drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
+    // Until the start's pictures arrive the pass waits for them, as it did
+    // when they loaded before the first frame: an image not loaded yet is
+    // no image that failed.
+    const bool waiting = base.firstPictureComing() || blend.firstPictureComing();
+    if (!waiting && view.plain()) drawBlendPass(shader, base.image, blend.image, params, baseX, baseY);
+    else if (!waiting) drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
     // Over the picture, under the panel: a panel dragged over the picture
     // area stays whole.
     const ofRectangle area = view.area();

@@ -15,6 +15,7 @@
 #include "ofxControlPanel.h"
 #include "pictureCopy.h"
 #include "pictureExport.h"
+#include "pictureLoader.h"
 #include "pictureSlot.h"
 #include "pictureView.h"
 #include "scratchFolder.h"
@@ -26,6 +27,7 @@ struct viewerKey;
 class testApp : public ofBaseApp {
 public:
     testApp() = default;
+    ~testApp() override;
     testApp(const testApp&) = delete;
     testApp& operator=(const testApp&) = delete;
 
@@ -82,6 +84,11 @@ public:
     pictureExport& exports() { return exporter; }
     /// Off, every frame is drawn anew (tests compare both ways).
     void setFrameCache(bool enabled) { frameCacheEnabled = enabled; }
+    /// Waits until every picture asked for is decoded, at most `timeoutMs`
+    /// (tests and benchmarks); the next update shows them. Whether they are.
+    bool waitForPictures(int timeoutMs) {
+        return baseLoader.waitUntilDecoded(timeoutMs) && blendLoader.waitUntilDecoded(timeoutMs);
+    }
 
 private:
     // The key table names the keys' actions below.
@@ -94,6 +101,9 @@ private:
     /// Which part of the base picture shows, and how large.
     pictureView view;
     pictureSlot base{&view}, blend;
+    /// Decode each slot's pictures off the window's thread (from setup on),
+    /// one thread a slot, so that a slow picture in one holds up no other.
+    pictureLoader baseLoader, blendLoader;
     shaderProgram shader;
     blendParams params;
     messageOverlay overlay;

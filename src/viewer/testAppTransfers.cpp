@@ -96,8 +96,8 @@ bool testApp::filesDropped(int x, int y, const std::vector<std::string>& uris) {
     const droppedFiles dropped = readDroppedUris(uris);
     if (!dropped.refused.empty()) {
         const std::string refusal = "Not opened: only files of this computer can be dropped, not ";
-        ofReport(ofReportKind::message, OF_LOG_ERROR, refusal + dropped.refused,
-                 refusal + statusStrip::shortenMiddle(dropped.refused, shownLength));
+        ofReport(ofReportKind::message, OF_LOG_ERROR, refusal + ofShownName(dropped.refused),
+                 refusal + statusStrip::shortenMiddle(ofShownName(dropped.refused), shownLength));
     }
     if (!dropped.folder.empty()) {
         showFolder(dropped.folder);
@@ -132,8 +132,8 @@ void testApp::showFolder(const std::string& folder) {
         slot->lister->lastClickRow = -1;
         slot->lister->scrollPosition = 0;
     }
-    ofReport(ofReportKind::message, OF_LOG_NOTICE, "Showing the pictures of " + folder,
-             "Showing the pictures of " + statusStrip::shortenMiddle(folder, shownLength));
+    ofReport(ofReportKind::message, OF_LOG_NOTICE, "Showing the pictures of " + ofShownName(folder),
+             "Showing the pictures of " + statusStrip::shortenMiddle(ofShownName(folder), shownLength));
 }
 
 void testApp::copyShown() {
@@ -167,15 +167,19 @@ void testApp::clipboardReceived(const std::string& type, const std::string& data
         tellUser("Nothing pasted: " + error, true);
         return;
     }
-    // The file stays while it is shown: an export reads it again.
-    std::string& previous = pastedFile[&slot == &base ? 0 : 1];
-    if (slot.show(file, places.imagesFolder)) {
+    // The file stays while it is shown: an export reads it again. It shows
+    // once decoded, beside the window.
+    const int which = &slot == &base ? 0 : 1;
+    slot.show(file, places.imagesFolder, [this, which, file, slotName](bool shown) {
+        std::string& previous = pastedFile[which];
+        if (!shown) {
+            unlink(file.c_str());
+            return;
+        }
         if (!previous.empty()) unlink(previous.c_str());
         previous = file;
         tellUser(std::string("Pasted the clipboard's picture as the ") + slotName);
-    } else {
-        unlink(file.c_str());
-    }
+    });
 }
 
 void testApp::clipboardFailed(const std::string& why) {

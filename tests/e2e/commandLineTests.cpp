@@ -132,7 +132,7 @@ TEST_F(CommandLine, AWrongCommandLineIsOneLineAndStatusTwoBeforeAnyWindow) {
         {"an empty name", {""}, "FOLDER name is empty", false},
         {"two folders", {".", "."}, "at most one FOLDER", false},
         {"an unknown option", {"--fullscreen"}, "unknown option --fullscreen", false},
-        {"a name with a line break", {"two\nlines"}, "quorvane: two?lines: no such folder", false},
+        {"a name with a line break", {"two\nlines"}, "quorvane: two\\x0alines: no such folder", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(runToEnd(c.arguments, c.asNobody ? unprivileged : std::vector<std::string>{}), 2) << c.name;

@@ -222,3 +222,53 @@ TEST_F(Export, WithoutAPictureSaysSoAndWritesNothing) {
     EXPECT_FALSE(exists(exports));
     quit();
 }
+
+// File names made to reach the terminal: an OSC 52 sequence (which makes a
+// terminal put "echo PWNED" on the clipboard), a line break. The viewer
+// merely listing the folder tried the first as its base; exporting a
+// picture of such a name prints it. Every line shows the names as text on
+// one line (no ESC byte reaches standard output or error), and the printed
+// command line, run by a shell, makes the very same file again.
+TEST_F(Export, NamesWithATerminalsEscapesArePrintedAsTextAndTheCommandLineStillMakesTheFile) {
+    const std::string osc = "\x1b]52;c;ZWNobyBQV05FRA==\x07", shownOsc = "\\x1b]52;c;ZWNobyBQV05FRA==\\x07";
+    ASSERT_TRUE(writeFile(workDir + "/data/images/0" + osc + ".png", "these are notes, not a picture\n"));
+    const std::string picture = "c" + osc + "\n";
+    ASSERT_TRUE(writeFile(workDir + "/data/images/" + picture + ".png", readFile(workDir + "/data/images/a.png")));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(hideOverlay());
+    // Rows: 0..., a.png, b.png, c...: the last as the base.
+    auto picked = [&] { return near(at(baseThumbX + thumbSide / 2, thumbY + thumbSide / 2), baseColour(baseW / 2, baseH / 2), 8); };
+    for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
+        if (attempt > 0) pauseMs(700);
+        doubleClick(baseRowsX + 40, listY + 3 * rowH + 7, 120);
+        grab("picked", picked);
+    }
+    ASSERT_TRUE(picked()) << describe(at(baseThumbX + thumbSide / 2, thumbY + thumbSide / 2));
+    key("e");
+    const std::vector<std::string> lines = linesFrom("Exported ", 5);
+    ASSERT_EQ(lines.size(), 5u);
+    const std::string file = exports + "/" + picture + "-Normal.png";
+    EXPECT_EQ(lines[0], "Exported " + exports + "/c" + shownOsc + "\\x0a-Normal.png");
+    EXPECT_EQ(lines[1], "The same file from a shell:");
+    const std::string exportedBytes = readFile(file);
+    ASSERT_FALSE(exportedBytes.empty()) << "no file at its own name";
+    quit();
+
+    std::string everything;
+    for (const std::string& line : app->stdoutLines()) everything += line + "\n";
+    everything += app->stderrText();
+    EXPECT_EQ(everything.find('\x1b'), std::string::npos) << "an ESC byte was printed";
+    EXPECT_EQ(everything.find('\a'), std::string::npos) << "a BEL byte was printed";
+    EXPECT_NE(app->stderrText().find("OF_ERROR: Could not load data/images/0" + shownOsc +
+                                     ".png: not a picture the viewer reads"),
+              std::string::npos)
+        << app->stderrText();
+
+    ASSERT_EQ(std::rename(file.c_str(), (exports + "/first.png").c_str()), 0);
+    SpawnOptions inElsewhere;
+    inElsewhere.workingDir = makeTempDir();
+    inElsewhere.unset = {"DISPLAY"};
+    const ProcessOutput run = runCaptured({"/bin/sh", "-c", lines[2].substr(2)}, inElsewhere, 60000, true);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(readFile(file), exportedBytes) << "the command line made another file: " << lines[2];
+}

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -216,4 +219,77 @@ TEST(HostileRender, AKernelFileNamedAsAPictureIsRefusedWithItsReason) {
     EXPECT_EQ(run.status, 1) << describe(run);
     EXPECT_EQ(run.err, "quorvane-render: x.png is a file of the kernel's (/proc, /sys), not a picture\n");
     EXPECT_EQ(readFile(dir + "/out.png"), "");
+}
+
+// A name made to reach the terminal (OSC 52, which writes the clipboard, and
+// a line break) is printed as text on its one line.
+TEST(HostileRender, ANameWithATerminalsEscapesIsPrintedAsTextOnOneLine) {
+    const std::string dir = makeTempDir();
+    ASSERT_TRUE(writePictureFile(dir + "/blend.png", 16, 16, [](int, int) { return Rgba{1, 2, 3, 255}; }));
+    const std::string name = "\x1b]52;c;ZWNobyBQV05FRA==\x07\nquorvane-render: 1 written.png";
+    ASSERT_TRUE(writeFile(dir + "/" + name, "these are notes, not a picture\n"));
+    const ToolRun run = runTool({name, "blend.png", "out.png"}, dir);
+    EXPECT_EQ(run.status, 1) << describe(run);
+    EXPECT_EQ(run.err,
+              "quorvane-render: \\x1b]52;c;ZWNobyBQV05FRA==\\x07\\x0aquorvane-render: 1 written.png: not a picture the "
+              "viewer reads (PNG, JPEG, BMP, GIF, TIFF, TGA, WebP, PBM/PGM/PPM): it looks like a text file\n");
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+}
+
+// A PGM of a few kilobytes on disk that is a terabyte long, one endless
+// comment after "P5" (which took its header's deadline up with its size,
+// and froze the window while it was read). The window takes keys and
+// draws while it decodes beside it, and the blend, decoded on a thread of
+// its own, shows meanwhile; the picture fails after the header's deadline,
+// and the next picture shows.
+TEST_F(HostilePictures, TheWindowAnswersWhileASparsePgmOfOneEndlessCommentDecodes) {
+    ASSERT_NO_FATAL_FAILURE(copyData(false));
+    const std::string sparse = workDir + "/data/images/a-comment.pgm";
+    writeBytes("a-comment.pgm", "P5\n#");
+    ASSERT_EQ(truncate(sparse.c_str(), off_t(1) << 40), 0);
+    writePicture("b-red.png", 120, 80, [](int, int) { return Rgba{220, 30, 30, 255}; });
+    writePicture("c-green.png", 120, 80, [](int, int) { return Rgba{30, 200, 40, 255}; });
+    const std::string failed = "OF_ERROR: Could not load data/images/a-comment.pgm: damaged: the decoder hung";
+    ASSERT_NO_FATAL_FAILURE(launch());
+    // A key while the PGM decodes: the overlay goes, in a frame drawn
+    // before the PGM's end is told.
+    key("space");
+    ASSERT_TRUE(answered()) << "no frame after the key";
+    EXPECT_EQ(app->stderrText().find(failed), std::string::npos) << "the window waited for the picture";
+    const Rgba red{220, 30, 30, 255};
+    grab("answered", [&] { return near(at(blendThumbX + thumbSide / 2, thumbY + thumbSide / 2), red); });
+    EXPECT_TRUE(near(at(blendThumbX + thumbSide / 2, thumbY + thumbSide / 2), red)) << "the blend did not show";
+    EXPECT_EQ(app->stderrText().find(failed), std::string::npos) << "the blend waited for the base";
+    for (int i = 0; i < 100 && app->stderrText().find(failed) == std::string::npos; ++i) pauseMs(100);
+    EXPECT_NE(app->stderrText().find(failed), std::string::npos) << app->stderrText();
+    EXPECT_TRUE(pickBase(2, {30, 200, 40, 255})) << "the pick showed " << describe(baseThumbnail());
+    quit();
+}
+
+// Standard error on a pipe that nobody reads and that is full before the
+// viewer starts (as a terminal multiplexer's or a log collector's that hung):
+// the start's message for a picture that does not load finds no room. The
+// window shows, takes keys and picks, and Escape ends it at once.
+TEST_F(HostilePictures, AStandardErrorNobodyReadsStopsNeitherTheWindowNorItsEnd) {
+    ASSERT_NO_FATAL_FAILURE(copyData(false));
+    writeBytes("a-notes.png", "these are notes, not a picture\n");
+    writePicture("b-red.png", 120, 80, [](int, int) { return Rgba{220, 30, 30, 255}; });
+    writePicture("c-green.png", 120, 80, [](int, int) { return Rgba{30, 200, 40, 255}; });
+    const std::string fifo = workDir + "/stderr.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int neverRead = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(neverRead, 0);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'x');
+    while (write(filler, block.data(), block.size()) > 0) {}
+    ASSERT_EQ(errno, EAGAIN) << "the pipe is full";
+    LaunchOptions options;
+    options.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" 2>\"" + fifo + "\""};
+    ASSERT_NO_FATAL_FAILURE(launch("", "", options));
+    ASSERT_NO_FATAL_FAILURE(hideOverlay());
+    EXPECT_TRUE(pickBase(2, {30, 200, 40, 255})) << "the pick showed " << describe(baseThumbnail());
+    quit();
+    close(filler);
+    close(neverRead);
 }

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -497,38 +498,85 @@ TEST_F(RenderTool, AnOutputThatCannotBeWrittenFailsAfterDrawingAndLeavesNothing)
     const std::string base = workDir + "/base.png", blend = workDir + "/blend.png";
     writeGradient(base, 40, 30, 0);
     writeGradient(blend, 20, 20, 1);
+    const std::string parent = workDir + "/out-missing", out = parent + "/missing/OUT.png";
+    ASSERT_EQ(mkdir(parent.c_str(), 0755), 0);
+    ToolRun run = runTool({base, blend, out}, workDir);
+    EXPECT_EQ(run.status, 1) << describe(run);
+    EXPECT_EQ(run.out, "");
+    std::vector<std::string> lines = linesOf(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind("quorvane-render: cannot write " + out + ": ", 0), 0u) << lines[0];
+    EXPECT_TRUE(folderEntries(parent).empty());
+}
+
+// Another user's link planted in a shared folder (/tmp) that names one of
+// the user's files, a named pipe, a device, a folder: none of them is
+// replaced by a picture, and the run says why with the status of a wrong
+// command line before anything is drawn. The user's own link there is
+// followed. As root (the tests run as root), the planted link is given to
+// the user nobody.
+TEST_F(RenderTool, NeverWritesThroughAPlantedLinkNorOverAPipeADeviceOrAFolder) {
+    ASSERT_EQ(geteuid(), 0u) << "making another user's link needs root";
+    const std::string base = workDir + "/base.png", blend = workDir + "/blend.png";
+    writeGradient(base, 40, 30, 0);
+    writeGradient(blend, 20, 20, 1);
+    const std::string shared = workDir + "/tmp", home = workDir + "/home", thesis = home + "/thesis.txt";
+    ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    ASSERT_TRUE(writeFile(thesis, "my thesis"));
+    ASSERT_EQ(symlink(thesis.c_str(), (shared + "/pic.png").c_str()), 0);
+    ASSERT_EQ(lchown((shared + "/pic.png").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(mkfifo((shared + "/pipe.png").c_str(), 0666), 0);
+    ASSERT_EQ(mknod((home + "/null.png").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);  // as /dev/null
+    ASSERT_EQ(symlink((home + "/null.png").c_str(), (shared + "/to-null.png").c_str()), 0);
+    ASSERT_EQ(mkdir((home + "/folder.png").c_str(), 0755), 0);
     struct Case {
         const char* name;
-        std::string out;
-        bool folderThere;  ///< a folder stands at OUT's own path
+        std::string out, says;
     };
     const Case cases[] = {
-        {"a missing folder", workDir + "/out-missing/missing/OUT.png", false},
-        {"a folder at OUT's path", workDir + "/out-folder/OUT.png", true},
+        {"another user's link", shared + "/pic.png",
+         "it is a symbolic link of another user's in the shared folder " + shared + ", which is not followed"},
+        {"a named pipe", shared + "/pipe.png", "it is a named pipe, not a file"},
+        {"my link to a device", shared + "/to-null.png", "it leads to " + home + "/null.png, a device, not a file"},
+        {"a folder", home + "/folder.png", "it is a folder, not a file"},
     };
-    ASSERT_EQ(mkdir((workDir + "/out-missing").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((workDir + "/out-folder").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((workDir + "/out-folder/OUT.png").c_str(), 0755), 0);
+    const std::vector<std::string> sharedBefore = folderEntries(shared), homeBefore = folderEntries(home);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string parent = c.out.substr(0, c.out.find('/', workDir.size() + 1));
-        ToolRun run = runTool({base, blend, c.out}, workDir);
-        EXPECT_EQ(run.status, 1) << describe(run);
-        EXPECT_EQ(run.out, "");
-        std::vector<std::string> lines = linesOf(run.err);
-        ASSERT_EQ(lines.size(), 1u) << run.err;
-        EXPECT_EQ(lines[0].rfind("quorvane-render: cannot write ", 0), 0u) << lines[0];
-        EXPECT_NE(lines[0].find(c.out), std::string::npos) << lines[0];
-        if (c.folderThere) {
-            struct stat info;
-            ASSERT_EQ(stat(c.out.c_str(), &info), 0);
-            EXPECT_TRUE(S_ISDIR(info.st_mode));
-            EXPECT_TRUE(folderEntries(c.out).empty());
-            EXPECT_EQ(folderEntries(parent), std::vector<std::string>{"OUT.png"}) << "a temporary file was left";
-        } else {
-            EXPECT_TRUE(folderEntries(parent).empty());
-        }
+        const ToolRun run = runTool({base, blend, c.out}, workDir);
+        EXPECT_EQ(run.status, 2) << describe(run);
+        EXPECT_EQ(run.err, "quorvane-render: cannot write " + c.out + ": " + c.says + "\n");
     }
+    EXPECT_EQ(readFile(thesis), "my thesis");
+    EXPECT_EQ(folderEntries(shared), sharedBefore);
+    EXPECT_EQ(folderEntries(home), homeBefore);
+    struct stat info;
+    ASSERT_EQ(lstat((shared + "/pipe.png").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(lstat((home + "/null.png").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+
+    // A batch into the shared folder skips that picture alone, for the same
+    // reason, and writes the others.
+    ASSERT_EQ(mkdir((workDir + "/bases").c_str(), 0755), 0);
+    writeGradient(workDir + "/bases/pic.png", 40, 30, 0);
+    writeGradient(workDir + "/bases/other.png", 40, 30, 1);
+    const ToolRun batch = runTool({"--blend", blend, "--out-dir", shared, workDir + "/bases/pic.png",
+                                   workDir + "/bases/other.png"}, workDir);
+    EXPECT_EQ(batch.status, 1) << describe(batch);
+    EXPECT_NE(batch.err.find("cannot write " + shared + "/pic.png: it is a symbolic link of another user's"),
+              std::string::npos) << batch.err;
+    EXPECT_EQ(readFile(thesis), "my thesis");
+    EXPECT_TRUE(exists(shared + "/other.png"));
+
+    // The user's own link in the shared folder is followed, as the system
+    // follows it.
+    ASSERT_EQ(symlink((home + "/mine.png").c_str(), (shared + "/mine.png").c_str()), 0);
+    const ToolRun own = runTool({base, blend, shared + "/mine.png"}, workDir);
+    EXPECT_EQ(own.status, 0) << describe(own);
+    EXPECT_EQ(readPictureFile(home + "/mine.png").width, 40);
 }
 
 TEST_F(RenderTool, WithoutOpenGlSaysSoInOneLine) {

@@ -45,6 +45,7 @@ protected:
         fresh->setFrameCache(false);
         for (testApp* app : {cached.get(), fresh.get()}) {
             app->setup();
+            ASSERT_TRUE(app->waitForPictures(30000));
             app->update();
         }
     }
@@ -66,6 +67,9 @@ protected:
     void expectSameFrames(const std::string& what, const std::function<void(testApp&)>& input, int turns = 3) {
         input(*cached);
         input(*fresh);
+        // A picture picked decodes beside the window: both show it from the
+        // same turn on.
+        EXPECT_TRUE(cached->waitForPictures(30000) && fresh->waitForPictures(30000)) << what;
         now += 100;
         for (int t = 0; t < turns; ++t) {
             const std::vector<Rgba> a = turn(*cached), b = turn(*fresh);

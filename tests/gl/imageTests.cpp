@@ -27,6 +27,7 @@
 #include "tempFolder.h"
 #include "ofImageFormats.h"
 #include "ofMain.h"
+#include "ofOutputQueue.h"
 
 namespace {
 
@@ -302,6 +303,7 @@ std::string rawOutputOf(const std::function<void()>& action) {
     dup2(fd, 1);
     dup2(fd, 2);
     action();
+    ofStandardErrorQueue().drain(5000);  // what the decoders' lines left for it
     std::fflush(stdout);
     std::fflush(stderr);
     dup2(savedOut, 1);

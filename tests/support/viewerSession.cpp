@@ -119,6 +119,16 @@ bool ViewerSession::settle() {
     }
 }
 
+bool ViewerSession::answered(int timeoutMs) {
+    const long long deadline = steadyMillis() + timeoutMs;
+    for (;;) {
+        const frameLogLine last = lastFrameLogLine(workDir + "/frames.log");
+        if (last.frames > 0 && last.lastInput >= inputSentAt && last.shownAt >= last.lastInput) return true;
+        if (steadyMillis() >= deadline) return false;
+        pauseMs(10);
+    }
+}
+
 long long ViewerSession::framesShown() const { return lastFrameLogLine(workDir + "/frames.log").frames; }
 
 std::string ViewerSession::frameNote() const { return lastFrameLogLine(workDir + "/frames.log").note; }

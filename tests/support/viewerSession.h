@@ -62,6 +62,9 @@ public:
     /// tells; before any input, until the start's frames are shown. False on
     /// a time-out.
     bool settle();
+    /// Waits (at most `timeoutMs`) until the viewer has shown a frame after
+    /// taking the input sent last, resting or not; false on a time-out.
+    bool answered(int timeoutMs = 10000);
     /// The frames the viewer has shown so far, from its frame log.
     long long framesShown() const;
     /// What the viewer noted of its last frame shown (an animation's

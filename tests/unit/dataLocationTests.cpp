@@ -81,6 +81,19 @@ TEST(UserPicturesFolder, IsWhatUserDirsNamesElseTheHomeFoldersPictures) {
         {"no closing quote", "XDG_PICTURES_DIR=\"$HOME/Bilder\n", "/Pictures"},
         {"$HOMEX is not $HOME", "XDG_PICTURES_DIR=\"$HOMEX/p\"\n", "/Pictures"},
         {"a folder in its place", std::string(), "/Pictures"},
+        // As xdg-user-dir reads it: the file sourced by a shell.
+        {"unquoted", "XDG_PICTURES_DIR=$HOME/Bilder\n", "/Bilder"},
+        {"${HOME}", "XDG_PICTURES_DIR=\"${HOME}/Bilder\"\n", "/Bilder"},
+        {"an indented line", "  \tXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/Bilder"},
+        {"single quotes, taken as they stand", "XDG_PICTURES_DIR='/srv/$HOME'\n", "!/srv/$HOME"},
+        {"parts quoted alike and not", "XDG_PICTURES_DIR=\"$HOME\"/'My Pictures'\n", "/My Pictures"},
+        {"a blank escaped", "XDG_PICTURES_DIR=$HOME/My\\ Pictures\n", "/My Pictures"},
+        {"a leading tilde", "XDG_PICTURES_DIR=~/Bilder\n", "/Bilder"},
+        {"a comment after it", "XDG_PICTURES_DIR=\"$HOME/Bilder\"  # mine\n", "/Bilder"},
+        {"the last line that sets it counts", "XDG_PICTURES_DIR=/a\nXDG_PICTURES_DIR=$HOME/B\n", "/B"},
+        {"a command after it sets it for that command alone", "XDG_PICTURES_DIR=/a true\n", "/Pictures"},
+        {"what only a shell could tell", "XDG_PICTURES_DIR=\"$(echo /a)\"\n", "/Pictures"},
+        {"another variable", "XDG_PICTURES_DIR=\"$USER/a\"\n", "/Pictures"},
     };
     ScopedVariable configHome("XDG_CONFIG_HOME", config), homeVariable("HOME", home);
     for (const Case& c : cases) {

@@ -34,6 +34,7 @@
 #include "ofDecoderSandbox.h"
 #include "ofImageDecoder.h"
 #include "ofImageFormats.h"
+#include "ofOutputQueue.h"
 #include "ofPictureFile.h"
 #include "pictureFiles.h"
 #include "tempFolder.h"
@@ -187,6 +188,9 @@ TEST_F(DecoderProcess, GivesThePixelsOfTheInProcessDecodeWithTheSizeItsHeaderPro
              return write("marked.jpg", jpeg.substr(0, after) + "\xFF\x10" + jpeg.substr(after));
          }},
         {"run-length TGA", [&] { return saved("rle.tga", 3, TARGA_SAVE_RLE); }},
+        // Its fourth bytes tell alpha from unused only once decoded: the
+        // promise (and the memory made for it) has room for alpha.
+        {"32-bit BMP with alpha", [&] { return saved("alpha.bmp", 4); }},
         {"GIF", [&] { return saved("palette.gif", 1); }},
     };
     ofImageDecoder decoder;
@@ -469,6 +473,12 @@ TEST_F(DecoderProcess, TheRunningDecoderIsConfinedByItsFilterAndLimits) {
     ASSERT_TRUE(eventually([&] { return statusField(pid, "Seccomp") == "2"; }))
         << "no seccomp filter: " << statusField(pid, "Seccomp");
     EXPECT_EQ(statusField(pid, "NoNewPrivs"), "1");
+    // No capability left, even when started by root (as the tests run).
+    for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"})
+        EXPECT_EQ(statusField(pid, set), "0000000000000000") << set;
+    if (geteuid() == 0) {
+        EXPECT_EQ(statusField(pid, "CapBnd"), "0000000000000000");
+    }
     const std::string limits = procFile(pid, "limits");
     auto limit = [&](const std::string& name) {
         const size_t at = limits.find(name);
@@ -637,6 +647,22 @@ TEST_F(DecoderProcess, NoPictureReachesAnUnconfinedDecoderNorAKernelFileADecoder
         EXPECT_EQ(standIn.processId(), pid) << kernelFile << ": the decoder saw it";
         EXPECT_EQ(ofOpenPictureFile(link), -1) << kernelFile;
     }
+    // procfs's links to open files lead to whatever this program has open
+    // (its log, its settings): named directly or through a link of the
+    // folder's, refused before the decoder sees anything, for that reason.
+    const int secret = open(write("secret.txt", "the program's own file").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(secret, 0);
+    const std::string open = "/proc/self/fd/" + std::to_string(secret), link = folder.path("opened.png");
+    ASSERT_EQ(symlink(open.c_str(), link.c_str()), 0);
+    for (const std::string& path : {open, link, "/proc/self/root" + folder.path("secret.txt")}) {
+        ASSERT_TRUE(standIn.start());
+        const int pid = standIn.processId();
+        const ofPictureResult result = standIn.decode(path, 16384, ofMaxDecodedBytes, picture);
+        EXPECT_EQ(result.kind(), ofRefusalKind::cannotBeRead) << path;
+        EXPECT_EQ(result.text(), ofKernelFileReason) << path;
+        EXPECT_EQ(standIn.processId(), pid) << path << ": the decoder saw it";
+    }
+    close(secret);
 }
 
 // The decoder's deadline for the pixels follows from the sides of its
@@ -650,6 +676,45 @@ TEST_F(DecoderProcess, APixelDeadlineFollowsTheSidesNotTheDecodersClaim) {
     EXPECT_FALSE(decoder.decode(write("silentClaimingAll.png", "any"), 16384, ofMaxDecodedBytes, picture));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_LT(waited.count(), ofDecodeDeadlineMs(ofMaxDecodedBytes) / 2) << "ms";
+}
+
+// The memory made for the pixels holds the channels the header promises:
+// a decoder that claims a grey 16384 x 16384 picture gets 256 MiB, not the
+// 1 GiB of four bytes a pixel, which it could fill and leave with the
+// program. The stand-in tells what it was handed as its refusal.
+TEST_F(DecoderProcess, ThePixelsMemoryIsSizedByTheChannelsTheHeaderPromises) {
+    ofImageDecoder decoder(HOSTILE_DECODER);
+    ofDecodedPicture picture;
+    const ofPictureResult result = decoder.decode(write("greyClaim.png", "any"), 16384, ofMaxDecodedBytes, picture);
+    EXPECT_EQ(result.text(), "handed " + std::to_string(16384 * 16384) + " bytes");
+}
+
+// The header's deadline is the same for every file: a decoder that never
+// answers the header of a sparse file of 1 TiB (which earned it hours) is
+// given up after it; one that ends just before it, each time it is asked,
+// gets no second deadline from the fresh decoder the load tries next; and
+// the real decoder reading a sparse PGM of one endless comment (read a
+// chunk at a time, no longer a byte at a time, yet 1 TiB of it) is given up
+// after it too. Each decoder has confined itself before the clock starts.
+TEST_F(DecoderProcess, TheHeaderIsWaitedForOnceWhateverTheFilesSizeAndTheTries) {
+    const std::string huge = write("silentHeader.png", "any"), comment = write("comment.pgm", "P5\n#");
+    ASSERT_EQ(truncate(huge.c_str(), off_t(1) << 40), 0);
+    ASSERT_EQ(truncate(comment.c_str(), off_t(1) << 40), 0);
+    ofImageDecoder standIn(HOSTILE_DECODER), real;
+    const std::pair<ofImageDecoder*, std::string> cases[] = {
+        {&standIn, huge}, {&standIn, write("diesLate.png", "any")}, {&real, comment}};
+    for (const auto& [decoder, path] : cases) {
+        ASSERT_TRUE(decoder->start());
+        const int pid = decoder->processId();
+        ASSERT_TRUE(eventually([&] { return statusField(pid, "Seccomp") == "2"; }));
+        ofDecodedPicture picture;
+        const auto start = std::chrono::steady_clock::now();
+        const ofPictureResult result = decoder->decode(path, 16384, ofMaxDecodedBytes, picture);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), ofHeaderDeadlineMs * 3 / 2)
+            << path << " (ms)";
+        EXPECT_EQ(result.text(), "damaged: the decoder hung or answered wrongly reading it") << path;
+    }
 }
 
 // Sides over 65535 are refused whatever limit was asked for, before any
@@ -673,20 +738,98 @@ TEST_F(DecoderProcess, SidesOverTheProtocolsLimitAreRefusedWhateverWasAsked) {
 }
 
 // What the decoder writes to its standard error reaches this program's,
-// line by line after a prefix.
-TEST_F(DecoderProcess, TheDecodersStandardErrorIsForwardedLineByLine) {
+// line by line after a prefix, as text: whatever a terminal would act on is
+// shown escaped, so that the captured output holds no ESC, no carriage
+// return that could overwrite the prefix, no byte that is no UTF-8.
+TEST_F(DecoderProcess, TheDecodersStandardErrorIsForwardedLineByLineAsText) {
     const std::string log = folder.path("stderr.txt");
     write("talks.png", "any");
+    write("escapes.png", "any");
     ChildProcess program([&] {
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || dup2(out, 2) != 2) return 3;
         ofImageDecoder decoder(HOSTILE_DECODER);
         ofDecodedPicture picture;
         decoder.decode(folder.path("talks.png"), 16384, ofMaxDecodedBytes, picture);
-        return 0;
+        decoder.decode(folder.path("escapes.png"), 16384, ofMaxDecodedBytes, picture);
+        return ofStandardErrorQueue().drain(5000) ? 0 : 4;
     });
     ASSERT_TRUE(program.started());
     program.wait(20000);
     EXPECT_EQ(program.status(), 0);
-    EXPECT_EQ(readFile(log), "quorvane-decoder: a first line\nquorvane-decoder: and a second\n");
+    const std::string printed = readFile(log);
+    EXPECT_EQ(printed,
+              "quorvane-decoder: a first line\n"
+              "quorvane-decoder: and a second\n"
+              "quorvane-decoder: \\x1b]52;c;ZWNobyBQV05FRA==\\x07\\x0dThe same file from a shell:\n"
+              "quorvane-decoder: \\xff\\xc2\\x9b2J caf\xc3\xa9\n");
+    EXPECT_EQ(printed.find('\x1b'), std::string::npos);
+    EXPECT_EQ(printed.find('\r'), std::string::npos);
+}
+
+// However many decoders print however much (every picture has one, and a
+// file rewritten ten times a second makes ten a second), all of them
+// together print no more than 64 KiB at once and 1 KiB a second; the rest
+// is dropped, and the next line printed says so.
+TEST_F(DecoderProcess, TheDecodersOutputIsBoundedOverTimeAcrossDecoders) {
+    const std::string log = folder.path("stderr.txt");
+    write("floods.png", "any");
+    write("talks.png", "any");
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    ChildProcess program([&] {
+        close(report[0]);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || dup2(out, 2) != 2) return 3;
+        const auto start = std::chrono::steady_clock::now();
+        ofImageDecoder decoder(HOSTILE_DECODER);
+        ofDecodedPicture picture;
+        for (int i = 0; i < 10; ++i) decoder.decode(folder.path("floods.png"), 16384, ofMaxDecodedBytes, picture);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // room for one more line
+        decoder.decode(folder.path("talks.png"), 16384, ofMaxDecodedBytes, picture);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const uint64_t dropped = ofDecoderProcess::droppedOutputBytes();
+        const bool told = ::write(report[1], &seconds, sizeof seconds) == ssize_t(sizeof seconds) &&
+                          ::write(report[1], &dropped, sizeof dropped) == ssize_t(sizeof dropped);
+        return ofStandardErrorQueue().drain(5000) && told ? 0 : 4;
+    });
+    ASSERT_TRUE(program.started());
+    close(report[1]);
+    double seconds = 0;
+    uint64_t dropped = 0;
+    const bool told = read(report[0], &seconds, sizeof seconds) == ssize_t(sizeof seconds) &&
+                      read(report[0], &dropped, sizeof dropped) == ssize_t(sizeof dropped);
+    close(report[0]);
+    program.wait(60000);
+    ASSERT_EQ(program.status(), 0);
+    ASSERT_TRUE(told);
+    const std::string printed = readFile(log);
+    const size_t wrote = size_t(10) * 100 * (1000 + 18);  // 10 decoders, 100 lines each, with the prefix
+    EXPECT_LE(double(printed.size()), 64 * 1024 + 1024 * seconds + 200) << seconds << " s";
+    EXPECT_GE(dropped, wrote - printed.size());
+    EXPECT_NE(printed.find(" bytes) of the decoders' output dropped: they may print 64 KiB at once and 1 KiB a second\n"
+                           "quorvane-decoder: a first line\n"),
+              std::string::npos);
+}
+
+// A standard error nobody reads (a pipe that fills and stays full) stops
+// neither the loads nor the ends of their decoders: every load returns.
+TEST_F(DecoderProcess, AStandardErrorNobodyReadsStopsNoLoad) {
+    write("floods.png", "any");
+    int never[2];
+    ASSERT_EQ(pipe(never), 0);
+    ChildProcess program([&] {
+        if (dup2(never[1], 2) != 2) return 3;
+        ofImageDecoder decoder(HOSTILE_DECODER);
+        ofDecodedPicture picture;
+        int decoded = 0;
+        for (int i = 0; i < 20; ++i)
+            decoded += bool(decoder.decode(folder.path("floods.png"), 16384, ofMaxDecodedBytes, picture));
+        return decoded == 20 ? 0 : 4;
+    });
+    ASSERT_TRUE(program.started());
+    EXPECT_TRUE(program.wait(60000)) << "a load waited on the full pipe";
+    EXPECT_EQ(program.status(), 0);
+    close(never[0]);
+    close(never[1]);
 }

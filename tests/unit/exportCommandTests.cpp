@@ -12,6 +12,7 @@
 #include "childProcess.h"
 #include "exportCommand.h"
 #include "ofPathNames.h"
+#include "ofPrintable.h"
 #include "tempFolder.h"
 
 namespace {
@@ -38,19 +39,31 @@ TEST(ExportCommand, NumbersAreTheShortestThatReadBackAsTheSameFloat) {
 }
 
 // What the shell makes of each word is what was meant: printf prints each
-// argument it gets between brackets.
-TEST(ExportCommand, ShellWordsReachTheProgramAsTheyWere) {
-    const std::vector<std::string> words = {"plain",        "with space",  "it's",       "$HOME",   "a*b?[c]",
-                                            "back\\slash",  "semi;colon",  "new\nline",  "",        "-dash",
-                                            "quote\"d",     "tab\there",   "~tilde",     "caf\xc3\xa9", "a|b&c"};
+// argument it gets between brackets. The line itself is printable text on
+// one line, whatever bytes the words hold: a file name that carries a
+// terminal's escape (OSC 52, which writes the clipboard), a carriage
+// return, bytes that are no UTF-8 or newlines shows them, and pasting it
+// runs exactly those bytes, in dash and in bash alike.
+TEST(ExportCommand, ShellWordsReachTheProgramAsTheyWereAndPrintAsText) {
+    const std::vector<std::string> words = {
+        "plain",        "with space",   "it's",         "$HOME",          "a*b?[c]",        "back\\slash",
+        "semi;colon",   "new\nline",    "",             "-dash",          "quote\"d",       "tab\there",
+        "~tilde",       "caf\xc3\xa9",  "a|b&c",        "\x1b]52;c;ZWNobyBQV05FRA==\x07.png",
+        "over\rwrite",  "\xff\xfe%s\\", "\xc2\x9b" "2J", "ends in a newline\n", "two\n\n", "\n",
+        "\n\x1b\n", "nl\n\x1b'\n%d"};
     std::vector<std::string> line = {"printf", "[%s]"};
     line.insert(line.end(), words.begin(), words.end());
-    const ProcessOutput out = runCaptured({"/bin/sh", "-c", shellLine(line)});
+    const std::string command = shellLine(line);
+    EXPECT_EQ(ofPrintable(command), command) << "bytes a terminal acts on: " << ofPrintable(command);
     std::string expected;
     for (const std::string& w : words) expected += "[" + w + "]";
-    EXPECT_EQ(out.status, 0);
-    EXPECT_EQ(out.out, expected) << shellLine(line);
+    for (const char* shell : {"/bin/sh", "/bin/bash"}) {
+        const ProcessOutput out = runCaptured({shell, "-c", command});
+        EXPECT_EQ(out.status, 0) << shell;
+        EXPECT_EQ(out.out, expected) << shell << ": " << command;
+    }
     EXPECT_EQ(shellWord("/data/images/a.png"), "/data/images/a.png") << "plain paths stay readable";
+    EXPECT_EQ(shellWord("a\x1b.png"), "'a'\"$(printf '\\033')\"'.png'");
 }
 
 TEST(ExportCommand, BlendArgumentsNameEveryControlAndTheModeByName) {

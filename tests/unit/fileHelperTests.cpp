@@ -1,11 +1,15 @@
 // The framework's file helpers: reading a small regular file without
 // blocking and within a byte limit (whatever sits at the path), replacing a
-// file atomically (links followed, permissions kept, nothing left behind on
-// failure), making a folder with its parents, and taking a path apart.
+// file atomically (links followed as the system follows them, permissions
+// kept, nothing left behind on failure, only a regular file replaced),
+// making a folder with its parents, and taking a path apart.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,4 +221,91 @@ TEST(WriteFileAtomically, aFailedFillKeepsTheOldFileAndLeavesNothing) {
     EXPECT_EQ(error, "the picture could not be encoded");
     EXPECT_EQ(readFile(folder.path("file")), "old");
     EXPECT_EQ(folderEntries(folder.root), std::vector<std::string>{"file"});
+}
+
+// The system's rule for links in shared folders, by the owners involved:
+// only in a sticky folder that everyone may write into does it matter who
+// made the link.
+TEST(WriteFileAtomically, followsALinkOnlyAsTheSystemWouldForTheSameUser) {
+    const uid_t me = 1000, other = 1001, folderOwner = 0;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky shared folder (/tmp)", 01777, other, false},
+        {"my own link there", 01777, me, true},
+        {"the folder owner's link there", 01777, folderOwner, true},
+        {"another user's link in a shared folder without the sticky bit", 0777, other, true},
+        {"another user's link in a sticky folder only its group may write", 01775, other, true},
+        {"another user's link in my own folder", 0755, other, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ofMayFollowLink(me, c.linkOwner, S_IFDIR | c.folderMode, folderOwner), c.followed) << c.name;
+}
+
+// The same, for real: a link another user planted in a sticky shared folder
+// is refused and what it names stays as it was; anything but a regular file
+// at the end is refused too. Made as root, which can give a link to
+// another user (the tests run as root).
+TEST(WriteFileAtomically, neverWritesThroughAPlantedLinkNorOverAPipeADeviceASocketOrAFolder) {
+    ASSERT_EQ(geteuid(), 0u) << "making another user's link needs root";
+    TempFolder folder({"shared/", "home/", "sub/"});
+    const std::string shared = folder.path("shared"), victim = folder.path("home/thesis.txt");
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_TRUE(writeFile(victim, "my thesis"));
+    const uid_t other = 65534;
+    auto linkOf = [&](const std::string& name, const std::string& to, uid_t owner) {
+        const std::string link = shared + "/" + name;
+        EXPECT_EQ(symlink(to.c_str(), link.c_str()), 0) << name;
+        EXPECT_EQ(lchown(link.c_str(), owner, owner), 0) << name;
+        return link;
+    };
+    ASSERT_EQ(mkfifo(folder.path("sub/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mknod(folder.path("sub/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);  // as /dev/null
+    ASSERT_EQ(symlink("null", folder.path("sub/to-null").c_str()), 0);
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = folder.path("sub/socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(listening);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"another user's link in the shared folder", linkOf("pic.png", victim, other),
+         "it is a symbolic link of another user's in the shared folder " + shared + ", which is not followed"},
+        {"my link to another user's link there", linkOf("mine.png", shared + "/pic.png", 0),
+         "it leads to " + shared + "/pic.png, a symbolic link of another user's in the shared folder " + shared},
+        {"a named pipe", folder.path("sub/pipe"), "it is a named pipe, not a file"},
+        {"a device", folder.path("sub/null"), "it is a device, not a file"},
+        {"a socket", socketPath, "it is a socket, not a file"},
+        {"a link to a device", folder.path("sub/to-null"), "it leads to " + folder.path("sub/null") + ", a device, not a file"},
+        {"a folder", folder.path("sub"), "it is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(replaceWith(c.path, "a picture", error)) << c.name;
+        EXPECT_EQ(error.compare(0, c.says.size(), c.says), 0) << c.name << ": " << error;
+    }
+    EXPECT_EQ(readFile(victim), "my thesis");
+    struct stat info;
+    ASSERT_EQ(stat(folder.path("sub/pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(stat(folder.path("sub/null").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(folderEntries(folder.path("sub")), (std::vector<std::string>{"null", "pipe", "socket", "to-null"}));
+    EXPECT_EQ(folderEntries(folder.path("home")), std::vector<std::string>{"thesis.txt"});
+
+    // The user's own link there is followed.
+    std::string error;
+    EXPECT_TRUE(replaceWith(linkOf("own.png", folder.path("home/own.png"), 0), "own", error)) << error;
+    EXPECT_EQ(readFile(folder.path("home/own.png")), "own");
 }

@@ -9,6 +9,7 @@
 #include "ofBitmapFont.h"
 #include "ofEvent.h"
 #include "ofLog.h"
+#include "ofPrintable.h"
 #include "ofTime.h"
 #include "ofUtils.h"
 
@@ -49,6 +50,45 @@ TEST(Log, FormatArgumentsAreNeverReadAsFormats) {
     ofLogf(OF_LOG_ERROR, "name %s", "100%s %n");
     ASSERT_EQ(out.lines.size(), 1u);
     EXPECT_EQ(out.lines[0], "OF_ERROR: name 100%s %n\n");
+}
+
+// What a terminal would act on is shown, not done: controls (the line
+// feed, ESC, DEL, the C1 range) and bytes that are no well-formed UTF-8
+// become "\x" escapes; text, UTF-8 of every length among it, stays.
+TEST(PrintableText, EscapesWhatATerminalWouldActOnAndKeepsText) {
+    struct Case {
+        const char* name;
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"plain", "photo 1.png", "photo 1.png"},
+        {"OSC 52, which writes the clipboard", "\x1b]52;c;ZWNobyBQV05FRA==\x07.png", "\\x1b]52;c;ZWNobyBQV05FRA==\\x07.png"},
+        {"a carriage return and a line feed", "a\rb\nc", "a\\x0db\\x0ac"},
+        {"a tab, DEL and NUL", std::string("\t\x7f\0z", 4), "\\x09\\x7f\\x00z"},
+        {"UTF-8 of two, three and four bytes", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82"},
+        {"a C1 control (CSI)", "\xc2\x9b" "2J", "\\xc2\\x9b2J"},
+        {"U+00A0 is text", "\xc2\xa0", "\xc2\xa0"},
+        {"a stray continuation byte and a lone lead", "\x80 \xc3", "\\x80 \\xc3"},
+        {"an overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
+        {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"a sequence cut short", "\xe2\x82", "\\xe2\\x82"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ofPrintable(c.text), c.shown) << c.name;
+        EXPECT_EQ(ofPrintable(c.shown), c.shown) << c.name << ": escaping twice changes nothing";
+    }
+}
+
+// A report never prints a terminal's controls: a name's are shown escaped,
+// and a name's line feed cannot start a line of its own; a text of several
+// lines keeps them.
+TEST(Log, NothingRawReachesTheOutputAndANameStaysOnItsLine) {
+    CapturedOutput out;
+    ofLog(OF_LOG_ERROR, "Could not load " + ofShownName("a\n\x1b]52;c;eA==\x07.png") + ".");
+    ofLog(OF_LOG_ERROR, "Vertex shader reports:\n0:1(1): error\x1b[2J");
+    EXPECT_EQ(out.lines, (std::vector<std::string>{"OF_ERROR: Could not load a\\x0a\\x1b]52;c;eA==\\x07.png.\n",
+                                                     "OF_ERROR: Vertex shader reports:\n0:1(1): error\\x1b[2J\n"}));
 }
 
 TEST(NumberFormatting, IntegersAndFixedFloats) {

@@ -9,8 +9,10 @@
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -155,6 +157,13 @@ int main() {
         const std::string lie = ask.name;
         auto has = [&](const char* word) { return saysLie(lie, word); };
 
+        // Never answers the header, or ends just before the program's
+        // deadline for it, every time it is asked.
+        if (has("silentHeader")) pause();
+        if (has("diesLate")) {
+            usleep(1900 * 1000);
+            return 0;
+        }
         protocol::reply header;
         header.kind = protocol::headerRead;
         header.width = header.height = 4;
@@ -165,10 +174,31 @@ int main() {
             const char words[] = "a first line\nand a second";
             if (write(2, words, sizeof words - 1) < 0) return 1;
         }
+        // What a taken-over decoder would print at the user's terminal: a
+        // clipboard write (OSC 52), a carriage return that overwrites the
+        // prefix with a line of its own, a C1 control and bytes that are no
+        // UTF-8.
+        if (has("escapes")) {
+            const char words[] = "\x1b]52;c;ZWNobyBQV05FRA==\x07\rThe same file from a shell:\n\xff\xc2\x9b" "2J caf\xc3\xa9\n";
+            if (write(2, words, sizeof words - 1) < 0) return 1;
+        }
+        // 100 lines of 1000 bytes for every picture.
+        if (has("floods")) {
+            const std::string flood(999, 'x');
+            for (int i = 0; i < 100; ++i)
+                if (write(2, (flood + "\n").data(), flood.size() + 1) < 0) return 1;
+        }
         // Claims the whole budget for its 4 x 4 picture, then never answers:
         // the program's deadline follows from the sides, not from the claim.
         if (has("silentClaimingAll")) header.loadBytes = ask.maxBytes;
         if (has("garbage")) header.magic ^= 1;
+        // A grey picture as large as the budget lets through, whose memory
+        // it measures and tells as its refusal.
+        if (has("greyClaim")) {
+            header.width = header.height = 16384;
+            header.channels = 1;
+            header.loadBytes = uint64_t(2) * 16384 * 16384;
+        }
         if (has("fdInHeader")) {
             send(header, pixelMemory(0, 16, true));
             continue;
@@ -176,6 +206,16 @@ int main() {
         send(header);
         if (!receive(ask) || ask.kind != protocol::askPixels) return 1;
         if (has("dies")) return 0;
+        if (has("greyClaim")) {
+            struct stat info = {};
+            fstat(handed, &info);
+            protocol::reply refusal;
+            refusal.kind = protocol::refused;
+            refusal.refusalKind = uint32_t(ofRefusalKind::damaged);
+            std::snprintf(refusal.reason, sizeof refusal.reason, "handed %lld bytes", (long long)info.st_size);
+            send(refusal);
+            continue;
+        }
         if (has("silent")) {
             pause();
             return 0;

@@ -11,6 +11,7 @@
 #include "pictureView.h"
 #include "startMessage.h"
 #include "ofReport.h"
+#include "ofOutputQueue.h"
 #include "statusStrip.h"
 #include "viewerKeys.h"
 
@@ -141,6 +142,7 @@ TEST(StatusStrip, AMessageShowsForSixSecondsAndSaysWhenItGoes) {
     testing::internal::CaptureStderr();
     ofReport(ofReportKind::message, OF_LOG_ERROR, "Could not load a.png: damaged", "Could not load a.png: damaged");
     ofReport(ofReportKind::message, OF_LOG_NOTICE, "Settings saved to x", "Settings saved to x");
+    ofStandardErrorQueue().drain(5000);  // written by the queue's thread
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors, "OF_ERROR: Could not load a.png: damaged\nOF_NOTICE: Settings saved to x\n");
     EXPECT_TRUE(strip.visible());

@@ -164,7 +164,7 @@ bool ofxXmlSettings::saveDocument(const std::string& fileName) {
     const bool saved = ofWriteFileAtomically(
         ofToDataPath(fileName), [&](int fd, std::string& error) { return ofWriteAll(fd, bytes.data(), bytes.size(), error); },
         why);
-    if (!saved) ofLogf(OF_LOG_ERROR, "Could not save %s.", fileName.c_str());
+    if (!saved) ofLogf(OF_LOG_ERROR, "Could not save %s.", ofShownName(fileName).c_str());
     return saved;
 }
 

@@ -1,0 +1,129 @@
+// The loader's thread and its queues, and the eventfd that wakes the main
+// loop when a decode is done.
+#include "pictureLoader.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "ofMainLoop.h"
+#include "ofPictureBudget.h"
+#include "ofUtils.h"
+
+struct pictureLoader::state {
+    struct wanted {
+        const void* slot;
+        uint64_t ticket;
+        std::string path;
+    };
+    mutable std::mutex lock;
+    mutable std::condition_variable changed;
+    std::deque<wanted> queue;
+    std::vector<finished> done;
+    bool decoding = false;
+    bool stopping = false;
+    uint64_t tickets = 0;
+    int maxSide = 0;
+    int signal = -1;  ///< written when a decode is done; the main loop watches it
+
+    void run() {
+        ofImageDecoder decoder;  // of this thread's own
+        decoder.start();
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            changed.wait(hold, [&] { return stopping || !queue.empty(); });
+            if (stopping) return;
+            const wanted next = queue.front();
+            queue.pop_front();
+            decoding = true;
+            hold.unlock();
+            finished out;
+            out.slot = next.slot;
+            out.ticket = next.ticket;
+            out.path = next.path;
+            out.result = next.path.empty() ? ofPictureResult(ofRefusalKind::cannotBeRead, "no file was named")
+                                           : decoder.decode(ofToDataPath(next.path), maxSide, ofMaxDecodedBytes,
+                                                            out.picture, {}, {}, &out.frames);
+            hold.lock();
+            decoding = false;
+            done.push_back(std::move(out));
+            changed.notify_all();
+            const uint64_t one = 1;
+            if (signal >= 0 && write(signal, &one, sizeof one) != sizeof one) {
+                // The counter is full: the main loop is woken already.
+            }
+        }
+    }
+};
+
+pictureLoader::~pictureLoader() {
+    if (!shared) return;
+    ofUnwatchDescriptor(shared->signal);
+    std::lock_guard<std::mutex> hold(shared->lock);
+    shared->stopping = true;
+    shared->queue.clear();
+    shared->changed.notify_all();
+    // A decode under way ends by its deadline; the thread, which holds the
+    // state too, goes then, or with the program.
+}
+
+bool pictureLoader::start(int maxSide) {
+    if (shared) return true;
+    auto made = std::make_shared<state>();
+    made->maxSide = maxSide;
+    made->signal = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (made->signal < 0) return false;
+    try {
+        std::thread([made] {
+            made->run();
+            close(made->signal);
+        }).detach();
+    } catch (const std::system_error&) {
+        close(made->signal);
+        return false;
+    }
+    const int signal = made->signal;
+    ofWatchDescriptor(signal, [signal] {
+        uint64_t count = 0;
+        if (read(signal, &count, sizeof count) == sizeof count) ofRequestRedraw();
+    });
+    shared = std::move(made);
+    return true;
+}
+
+uint64_t pictureLoader::request(const void* slot, const std::string& path) {
+    std::lock_guard<std::mutex> hold(shared->lock);
+    for (auto it = shared->queue.begin(); it != shared->queue.end();)
+        it = it->slot == slot ? shared->queue.erase(it) : it + 1;
+    const uint64_t ticket = ++shared->tickets;
+    shared->queue.push_back({slot, ticket, path});
+    shared->changed.notify_all();
+    return ticket;
+}
+
+std::vector<pictureLoader::finished> pictureLoader::take() {
+    std::vector<finished> out;
+    if (!shared) return out;
+    std::lock_guard<std::mutex> hold(shared->lock);
+    out.swap(shared->done);
+    return out;
+}
+
+bool pictureLoader::busy() const {
+    if (!shared) return false;
+    std::lock_guard<std::mutex> hold(shared->lock);
+    return shared->decoding || !shared->queue.empty() || !shared->done.empty();
+}
+
+bool pictureLoader::waitUntilDecoded(int timeoutMs) const {
+    if (!shared) return true;
+    std::unique_lock<std::mutex> hold(shared->lock);
+    return shared->changed.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return !shared->decoding && shared->queue.empty(); });
+}

@@ -1,0 +1,56 @@
+// pictureLoader: the viewer's pictures decoded on a thread of its own, so
+// that no decode (a big picture, a slow or hostile one, up to the decoder's
+// deadlines) holds the window's thread: the window draws and answers input
+// meanwhile, and each finished picture is handed back between two frames
+// (its upload is the window thread's, as every GL call is). The thread
+// keeps a decoder process of its own (a decoder dies with the thread that
+// started it) and decodes one picture at a time, in the order asked; a
+// newer request for the same slot takes the place of one still waiting.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ofImageDecoder.h"
+#include "ofPictureResult.h"
+
+class pictureLoader {
+public:
+    /// A decode that is done: the pixels, mapped, when `result` says it
+    /// loaded.
+    struct finished {
+        const void* slot = nullptr;
+        uint64_t ticket = 0;
+        std::string path;  ///< as asked for
+        ofPictureResult result;
+        ofDecodedPicture picture;
+        ofAnimationPtr frames;  ///< an animation's, `picture` then empty
+    };
+
+    pictureLoader() = default;
+    ~pictureLoader();
+    pictureLoader(const pictureLoader&) = delete;
+    pictureLoader& operator=(const pictureLoader&) = delete;
+
+    /// Starts the thread (on the window's thread, which it wakes through
+    /// the main loop when a picture is done) for pictures whose sides are at
+    /// most `maxSide`. False when it could not be started.
+    bool start(int maxSide);
+    bool running() const { return bool(shared); }
+
+    /// Asks for the file at `path` (data path rule applied) for `slot`; the
+    /// ticket its finished decode carries.
+    uint64_t request(const void* slot, const std::string& path);
+    /// The decodes done since the last call, in the order asked.
+    std::vector<finished> take();
+    /// True while a request waits, decodes, or is done and not yet taken.
+    bool busy() const;
+    /// Waits until no request waits or decodes, at most `timeoutMs`
+    /// (for tests and benchmarks); whether none does.
+    bool waitUntilDecoded(int timeoutMs) const;
+
+private:
+    struct state;
+    std::shared_ptr<state> shared;
+};
