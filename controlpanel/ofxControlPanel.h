@@ -129,6 +129,8 @@ public:
     /// Draws box, title bar, buttons, title, then (unless minimised) the tab
     /// boxes and the selected tab clipped to the box.
     void draw();
+    /// The box as it shows: folded to its title bar or whole.
+    ofRectangle visibleBox() const;
 
     /// A press in window pixels: buttons, title-bar drag, tab boxes, then the
     /// selected tab (as a movement-relative press for buttons other than 0).
@@ -217,7 +219,6 @@ private:
     const guiValueSet* findValues(const std::string& xmlKey, int index);
     void adoptElement(std::unique_ptr<guiBaseObject> element, bool saved);
     bool hasTab(int index) const;
-    ofRectangle visibleBox() const;
     // The steps of draw, in order.
     void drawBox();
     void drawButtons();

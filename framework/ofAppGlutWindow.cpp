@@ -6,7 +6,10 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <GL/glxew.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -172,14 +175,22 @@ void keyDown(int key) {
     if (key == escapeKey) std::exit(0);
 }
 
+// The modifiers GLUT knows only inside its input callbacks, kept for the
+// hooks those callbacks run.
+void noteModifiers() { ofSetKeyModifiers((glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0); }
+
 // Control with a letter is its control byte; with Shift too, that apart.
 void keyboard(unsigned char key, int, int) {
+    noteModifiers();
     const int modifiers = glutGetModifiers();
     const bool shiftControl = (modifiers & GLUT_ACTIVE_CTRL) && (modifiers & GLUT_ACTIVE_SHIFT);
     keyDown(shiftControl && key >= 1 && key <= 26 ? OF_KEY_SHIFT_CONTROL + key : key);
 }
 void keyboardUp(unsigned char key, int, int) { application->keyUp(key); }
-void special(int key, int, int) { keyDown(key + 256); }
+void special(int key, int, int) {
+    noteModifiers();
+    keyDown(key + 256);
+}
 void specialUp(int key, int, int) { application->keyUp(key + 256); }
 
 void mouse(int button, int state, int x, int y) {
@@ -212,10 +223,26 @@ void closeWindow() {
     if (!exiting) std::exit(0);
 }
 
+// What desktops match the window with its program by: its class (the menu
+// entry's StartupWMClass names it) and the process that owns it.
+void nameWindow(Display* display, Window window) {
+    char name[] = "quorvane", className[] = "Quorvane";
+    XClassHint hint;
+    hint.res_name = name;
+    hint.res_class = className;
+    XSetClassHint(display, window, &hint);
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    XFlush(display);
+}
+
 // The window's requests, once it is open.
 class glutWindowBackEnd : public ofWindowBackEnd {
 public:
     void setTitle(const std::string& title) override { glutSetWindowTitle(title.c_str()); }
+
+    void toggleFullScreen() override { glutFullScreenToggle(); }
 
     void setVerticalSync(bool on) override {
         const int interval = on ? 1 : 0;
@@ -269,6 +296,7 @@ bool ofSetupOpenGL(int width, int height) {
     xDisplay = glXGetCurrentDisplay();
     xWindow = glXGetCurrentDrawable();
     otherErrors = XSetErrorHandler(xError);
+    if (xDisplay && xWindow) nameWindow(xDisplay, xWindow);
     ofSetWindowBackEnd(&glutBackEnd);
     ofSetSurfaceSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     ofBeginFrame(width, height);

@@ -33,5 +33,10 @@ void ofSetFrameRate(int framesPerSecond);
 /// Swap interval 1 (or 0) where the GLX swap-control extensions are
 /// offered; nothing without an open window.
 void ofSetVerticalSync(bool on);
+/// Full screen on or off (the window's size follows; a resize is reported
+/// as any other); nothing without an open window.
+void ofToggleFullScreen();
+/// Whether Shift was held at the key event being handled.
+bool ofGetShiftHeld();
 /// Shows what was drawn (tests that draw outside the loop use it).
 void ofSwapBuffers();

@@ -6,6 +6,7 @@
 
 /// Special keys as keyDown reports them (the window system's number + 256).
 constexpr int OF_KEY_F1 = 256 + 1;
+constexpr int OF_KEY_F11 = 256 + 11;
 constexpr int OF_KEY_LEFT = 256 + 100;
 constexpr int OF_KEY_UP = 256 + 101;
 constexpr int OF_KEY_RIGHT = 256 + 102;

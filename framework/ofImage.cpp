@@ -6,8 +6,10 @@
 #include "ofImage.h"
 
 #include <utility>
+#include <vector>
 
 #include "ofLog.h"
+#include "ofPartialPicture.h"
 #include "ofPictureSource.h"
 #include "ofUtils.h"
 
@@ -29,8 +31,11 @@ ofPictureResult ofImage::loadPicture(const std::string& path, ofAnimationPtr* fr
     delivery.rowsDone = [&](const ofPixelRows& rows, int firstRow, int endRow) {
         if (uploadedRows == firstRow && next.loadRows(rows, firstRow, endRow)) uploadedRows = endRow;
     };
+    int rowsFromFile = -1;
+    delivery.partial = [&](int rows) { rowsFromFile = rows; };
     delivery.decoded = [&](const ofPixelRows& rows) {
-        adopted = adopt(rows, next, uploadedRows > 0 && uploadedRows == rows.height);
+        if (rowsFromFile >= 0 && rowsFromFile < rows.height) adopted = adoptPartial(rows, rowsFromFile);
+        else adopted = adopt(rows, next, uploadedRows > 0 && uploadedRows == rows.height);
     };
     ofAnimationPtr animation;
     if (frames)
@@ -52,9 +57,23 @@ ofPictureResult ofImage::showFrame(const ofPixelRows& rows) {
     return loadRows(rows);
 }
 
-ofPictureResult ofImage::loadRows(const ofPixelRows& rows) {
+ofPictureResult ofImage::loadRows(const ofPixelRows& rows, int rowsFromFile) {
+    if (rowsFromFile >= 0 && rowsFromFile < rows.height) return adoptPartial(rows, rowsFromFile);
     ofTexture next;
     return adopt(rows, next, false);
+}
+
+// The picture with an alpha channel: opaque above the rows the file gave,
+// transparent below.
+ofPictureResult ofImage::adoptPartial(const ofPixelRows& rows, int rowsFromFile) {
+    std::vector<unsigned char> pixels;
+    ofPixelRows withAlpha;
+    if (!ofOpaqueAbove(rows, rowsFromFile, pixels, withAlpha))
+        return {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"};
+    ofTexture next;
+    const ofPictureResult adopted = adopt(withAlpha, next, false);
+    if (adopted) fileRows = rowsFromFile;
+    return adopted;
 }
 
 ofPictureResult ofImage::adopt(const ofPixelRows& rows, ofTexture& next, bool uploaded) {
@@ -68,6 +87,7 @@ ofPictureResult ofImage::adopt(const ofPixelRows& rows, ofTexture& next, bool up
     width = rows.width;
     height = rows.height;
     channels = rows.channels;
+    fileRows = rows.height;
     return {};
 }
 

@@ -35,8 +35,14 @@ public:
     /// loadRows does.
     ofPictureResult showFrame(const ofPixelRows& rows);
     /// Uploads pixels decoded before (on any thread, by a source of its
-    /// own); the same rule: refused, and the previous picture stays.
-    ofPictureResult loadRows(const ofPixelRows& rows);
+    /// own); the same rule: refused, and the previous picture stays. With
+    /// `rowsFromFile` below the height, only the rows above it are the
+    /// picture's (see shownRows).
+    ofPictureResult loadRows(const ofPixelRows& rows, int rowsFromFile = -1);
+    /// How many rows from the top the last loaded picture's file gave: its
+    /// height, or fewer for a file that ended early (from a source that
+    /// accepts such files), whose other rows are transparent.
+    int shownRows() const { return fileRows; }
 
     /// At native size, top-left corner at (x, y); nothing while unloaded.
     void draw(float x, float y) override;
@@ -62,8 +68,12 @@ private:
 
     /// The refusal of a texture that could not take `rows`.
     static ofPictureResult uploadRefused(const ofPixelRows& rows);
+    /// Makes the image a picture of which only the top `rowsFromFile` rows
+    /// of `rows` came from its file: those opaque, the rest transparent.
+    ofPictureResult adoptPartial(const ofPixelRows& rows, int rowsFromFile);
 
     ofTexture texture;
     ofTextureLevels levels;  ///< of `texture`; cleared whenever it changes
     int width = 0, height = 0, channels = 0;
+    int fileRows = 0;
 };

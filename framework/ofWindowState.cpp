@@ -9,6 +9,7 @@ namespace {
 int surfaceWidth = 0, surfaceHeight = 0;
 int targetFrameMillis = 0;
 ofWindowBackEnd* windowBackEnd = nullptr;
+bool shiftHeld = false;
 
 }  // namespace
 
@@ -35,3 +36,11 @@ void ofSetWindowTitle(const std::string& title) {
 void ofSetVerticalSync(bool on) {
     if (windowBackEnd) windowBackEnd->setVerticalSync(on);
 }
+
+void ofToggleFullScreen() {
+    if (windowBackEnd) windowBackEnd->toggleFullScreen();
+}
+
+void ofSetKeyModifiers(bool shift) { shiftHeld = shift; }
+
+bool ofGetShiftHeld() { return shiftHeld; }

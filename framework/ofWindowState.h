@@ -21,7 +21,12 @@ public:
     virtual ~ofWindowBackEnd() = default;
     virtual void setTitle(const std::string& title) = 0;
     virtual void setVerticalSync(bool on) = 0;
+    virtual void toggleFullScreen() {}
 };
+
+/// The modifier keys held at the input event being handled (the back end
+/// sets them before it calls the key hooks).
+void ofSetKeyModifiers(bool shift);
 
 /// Makes `backEnd` the one ofSetWindowTitle and ofSetVerticalSync reach
 /// (nullptr: none, and those requests are dropped, as with no window).

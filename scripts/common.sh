@@ -12,8 +12,9 @@ PACKAGE_PACKAGES="dpkg-dev"
 # (vips on every core) are what renderBench measures the renderer against. The reference decoders: djpeg
 # (libjpeg-turbo-progs) for JPEG, cwebp and dwebp (webp) for WebP, PIL's
 # ImageCms for colour profiles, which come from colord-data. xclip reads and
-# fills the clipboard in the copy and paste tests.
-TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip $PACKAGE_PACKAGES lintian desktop-file-utils man-db
+# fills the clipboard in the copy and paste tests; xprop (x11-utils) reads the
+# window's class and process.
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip x11-utils $PACKAGE_PACKAGES lintian desktop-file-utils man-db
   imagemagick python3-pil libvips-tools parallel webp libjpeg-turbo-progs colord-data"
 
 # sudo can be used when it needs no password, or when someone is at the

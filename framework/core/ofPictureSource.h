@@ -22,6 +22,10 @@ struct ofPictureDelivery {
     /// `firstRow` to `endRow` - 1 are new; from row 0 on, in order. May be
     /// empty.
     std::function<void(const ofPixelRows& rows, int firstRow, int endRow)> rowsDone;
+    /// Before `decoded`, for a file that ended early (from a source that
+    /// accepts such files): how many rows from the top came from it; the
+    /// rest are zero.
+    std::function<void(int rowsFromFile)> partial;
     /// Once every row is decoded: the whole picture, readable until it
     /// returns. Called only for a picture that loaded.
     std::function<void(const ofPixelRows& rows)> decoded;

@@ -9,7 +9,7 @@
 #include <utility>
 
 ofDecodedPicture::ofDecodedPicture(ofDecodedPicture&& other) noexcept
-    : mapping(other.mapping), mappedBytes(other.mappedBytes), pixelRows(other.pixelRows) {
+    : mapping(other.mapping), mappedBytes(other.mappedBytes), pixelRows(other.pixelRows), fileRows(other.fileRows) {
     other.mapping = nullptr;
     other.mappedBytes = 0;
     other.pixelRows = ofPixelRows();
@@ -21,6 +21,7 @@ ofDecodedPicture& ofDecodedPicture::operator=(ofDecodedPicture&& other) noexcept
         std::swap(mapping, other.mapping);
         std::swap(mappedBytes, other.mappedBytes);
         std::swap(pixelRows, other.pixelRows);
+        std::swap(fileRows, other.fileRows);
     }
     return *this;
 }

@@ -19,6 +19,10 @@ public:
 
     bool empty() const { return mapping == nullptr; }
     const ofPixelRows& rows() const { return pixelRows; }
+    /// How many rows from the top came from the file: the height, or for a
+    /// file that ended early (when the decoder was asked to accept that)
+    /// fewer, the rest zero.
+    int rowsFromFile() const { return fileRows; }
     void reset();
 
 private:
@@ -26,4 +30,5 @@ private:
     void* mapping = nullptr;
     size_t mappedBytes = 0;
     ofPixelRows pixelRows;
+    int fileRows = 0;
 };

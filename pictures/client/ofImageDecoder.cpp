@@ -203,8 +203,13 @@ ofPictureResult ofImageDecoder::load(const std::string& path, int maxSide, const
     ofAnimationPtr frames;
     const ofPictureResult result = decode(path, maxSide, ofMaxDecodedBytes, picture, delivery.sized, delivery.rowsDone,
                                           delivery.animated ? &frames : nullptr);
-    if (result && frames) delivery.animated(frames);
-    else if (result && delivery.decoded) delivery.decoded(picture.rows());
+    if (result && frames) {
+        delivery.animated(frames);
+        return result;
+    }
+    if (result && delivery.partial && picture.rowsFromFile() < picture.rows().height)
+        delivery.partial(picture.rowsFromFile());
+    if (result && delivery.decoded) delivery.decoded(picture.rows());
     return result;
 }
 
@@ -315,6 +320,7 @@ ofImageDecoder::attempt ofImageDecoder::askPixels(const protocol::reply& header,
     const int socket = process->socket();
     protocol::request ask = requestOf(protocol::askPixels);
     ask.memoryBytes = memoryBytes;
+    ask.acceptPartial = acceptsPartial ? 1 : 0;
     if (!protocol::sendMessage(socket, &ask, sizeof ask, shared)) {
         close(shared);
         return {outcome::decoderBroke, {}};
@@ -370,6 +376,7 @@ bool ofImageDecoder::mapPixels(const protocol::reply& pixels, int shared, bool s
     rows.blueFirst = pixels.blueFirst != 0;
     rows.stride = long(pixels.rowStride);
     rows.top = static_cast<const unsigned char*>(mapping) + pixels.topRowOffset;
+    picture.fileRows = rows.height;
     return true;
 }
 
@@ -401,8 +408,7 @@ ofImageDecoder::attempt ofImageDecoder::receiveFrames(const protocol::reply& hea
 }
 
 ofImageDecoder::attempt ofImageDecoder::receiveRows(const protocol::reply& layout, clock::time_point deadline,
-                                                    const ofDecodedPicture& picture,
-                                                    const ofRowsDecoded& rowsDecoded) {
+                                                    ofDecodedPicture& picture, const ofRowsDecoded& rowsDecoded) {
     // The rows the decoder says are done only ever grow, up to the picture's
     // height: within the sealed memory mapped here, so that no word of the
     // decoder's can make this side read outside it. Rows it did not write
@@ -419,7 +425,12 @@ ofImageDecoder::attempt ofImageDecoder::receiveRows(const protocol::reply& layou
         }
         if (word.kind == protocol::refused) return refusedFor(word);  // damage found on the way
         if (word.kind == protocol::pixelsReady) {
-            if (done != layout.height || !ofReplyChecks::sameLayout(word, layout)) return {outcome::decoderBroke, {}};
+            // Every row, or, where this side accepts it, the rows of a file
+            // that ended early: those told done, at least one.
+            const bool whole = done == layout.height && word.rowsFromFile == layout.height;
+            const bool part = acceptsPartial && done > 0 && word.rowsFromFile == done;
+            if (!(whole || part) || !ofReplyChecks::sameLayout(word, layout)) return {outcome::decoderBroke, {}};
+            picture.fileRows = done;
             break;
         }
         if (word.kind != protocol::rowsDone || word.rows <= done || word.rows > layout.height)

@@ -96,6 +96,11 @@ public:
     /// (ofMaxDecodedBytes), the rows handed on as they come.
     ofPictureResult load(const std::string& path, int maxSide, const ofPictureDelivery& delivery) override;
 
+    /// Whether a JPEG or PNG that ends early is decoded as far as its rows
+    /// go (the rest zero: see ofDecodedPicture::rowsFromFile) instead of
+    /// refused; off at first.
+    void setAcceptPartial(bool accept) { acceptsPartial = accept; }
+
     /// The decoder's process id, 0 when none runs (for tests).
     int processId() const { return process->processId(); }
     /// The peak resident memory of the decoder that ended last (the one of
@@ -139,7 +144,7 @@ private:
     /// After the decoder's rowsStarted `layout`: its words until every row
     /// of `picture` is done, handed on to `rowsDecoded` as they come.
     attempt receiveRows(const ofDecoderProtocol::reply& layout, std::chrono::steady_clock::time_point deadline,
-                        const ofDecodedPicture& picture, const ofRowsDecoded& rowsDecoded);
+                        ofDecodedPicture& picture, const ofRowsDecoded& rowsDecoded);
 
     /// A refusal from the decoder, as far as it is believed: one of no
     /// known kind is no sound reply.
@@ -158,6 +163,7 @@ private:
     std::unique_ptr<ofDecoderProcess> process;  ///< the one that gets the next request
     std::unique_ptr<ofDecoderProcess> next;     ///< started while `process` decodes
     bool saidReady = false;                     ///< `process` said it is ready
+    bool acceptsPartial = false;
     long endedPeakKb = 0;
 };
 

@@ -254,7 +254,9 @@ ofPictureResult ofPictureDecode::readHeader(int fd, const std::string& name, int
 
 bool ofPictureDecode::decodesRowByRow() const { return s->file && s->promise.width > 0 && s->promise.rowsInOrder; }
 
-ofPictureResult ofPictureDecode::decodeRows(unsigned char* top, size_t stride, const std::function<bool(int)>& rowsDone) {
+ofPictureResult ofPictureDecode::decodeRows(unsigned char* top, size_t stride, const std::function<bool(int)>& rowsDone,
+                                            int* rowsFromFile) {
+    if (rowsFromFile) *rowsFromFile = s->promise.height;
     if (!decodesRowByRow()) return ofPictureResult::damaged("its rows cannot be decoded one by one");
     std::unique_ptr<ofTrackedFile> file = std::move(s->file);  // once
     ofRowTarget target;
@@ -267,7 +269,21 @@ ofPictureResult ofPictureDecode::decodeRows(unsigned char* top, size_t stride, c
     const ofReaderInput source = file->source();
     if (!file->rewind()) return ofPictureResult::damaged("the file cannot be read again");
     const bool jpeg = s->format == FIF_JPEG;
-    if (jpeg ? ofDecodeJpegRows(source, target, rowsDone) : ofDecodePngRows(source, target, rowsDone)) return {};
+    int sound = 0;  // the rows told done: every one of them came from the file
+    const std::function<bool(int)> counted = [&](int rows) {
+        sound = rows;
+        return !rowsDone || rowsDone(rows);
+    };
+    bool endedEarly = false;
+    if (jpeg ? ofDecodeJpegRows(source, target, counted, &endedEarly)
+             : ofDecodePngRows(source, target, counted, &endedEarly))
+        return {};
+    if (rowsFromFile && endedEarly && sound > 0) {
+        // What the decoder wrote past them (a row group begun) is not kept.
+        for (int y = sound; y < target.height; ++y) std::memset(top + stride * size_t(y), 0, stride);
+        *rowsFromFile = sound;
+        return {};
+    }
     return ofPictureResult::damaged(std::string("its ") + (jpeg ? "JPEG" : "PNG") +
                                     " data is broken or ends early (the file has " + std::to_string(file->size()) +
                                     " bytes)");

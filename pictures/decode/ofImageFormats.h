@@ -64,7 +64,11 @@ public:
     /// pixels decodePixels gives. rowsDone(n) is called as the first n rows
     /// are done (false stops). Loaded when every row came from the file as
     /// it stands; refused (the rows partly written) as decodePixels is.
-    ofPictureResult decodeRows(unsigned char* top, size_t stride, const std::function<bool(int rows)>& rowsDone);
+    /// With `rowsFromFile`, a file that ends early is loaded as far as its
+    /// rows decoded: `rowsFromFile` tells how many from the top (the rest
+    /// zero); it is the height for a whole picture.
+    ofPictureResult decodeRows(unsigned char* top, size_t stride, const std::function<bool(int rows)>& rowsDone,
+                               int* rowsFromFile = nullptr);
 
 private:
     struct state;

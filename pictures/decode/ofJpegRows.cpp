@@ -123,7 +123,9 @@ bool decodeRows(jpeg_decompress_struct& info, handleSource& source, const ofRowT
 
 }  // namespace
 
-bool ofDecodeJpegRows(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone) {
+bool ofDecodeJpegRows(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone,
+                      bool* endedEarly) {
+    if (endedEarly) *endedEarly = false;
     if (!source.io || !target.top || target.width < 1 || target.height < 1 ||
         (target.channels != 1 && target.channels != 3) || target.stride < size_t(target.width) * size_t(target.channels))
         return false;
@@ -140,6 +142,7 @@ bool ofDecodeJpegRows(const ofReaderInput& source, const ofRowTarget& target, co
     trap.manager.output_message = noOutput;
     if (setjmp(trap.escape)) {
         jpeg_destroy_decompress(&info);
+        if (endedEarly) *endedEarly = from->ranOut;
         return false;
     }
     jpeg_create_decompress(&info);
@@ -153,5 +156,6 @@ bool ofDecodeJpegRows(const ofReaderInput& source, const ofRowTarget& target, co
     info.src = &input.manager;
     const bool ok = decodeRows(info, input, target, rowsDone);
     jpeg_destroy_decompress(&info);
+    if (endedEarly) *endedEarly = !ok && input.ranOut;
     return ok;
 }

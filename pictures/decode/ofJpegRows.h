@@ -32,4 +32,8 @@ using ofRowsDone = std::function<bool(int rows)>;
 /// early (libjpeg would fill the rest with grey), a damaged one, one that is
 /// not as promised (size, components, progressive) or a stop; the rows may
 /// then be partly written. Allocates only libjpeg's own few row buffers.
-bool ofDecodeJpegRows(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone);
+/// `endedEarly`, when given, tells whether it failed because the file ended
+/// (the rows rowsDone was told of are then sound: a row group is done only
+/// once all of its data was read).
+bool ofDecodeJpegRows(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone,
+                      bool* endedEarly = nullptr);

@@ -18,6 +18,7 @@ uint32_t bigEndian32(const unsigned char* at) {
 
 struct readState {
     const ofReaderInput* file = nullptr;
+    bool endedEarly = false;  ///< a read found the end of the file
 };
 
 void readBytes(png_structp png, png_bytep buffer, size_t count) {
@@ -27,7 +28,10 @@ void readBytes(png_structp png, png_bytep buffer, size_t count) {
     while (got < count) {
         const size_t step = count - got < (size_t(1) << 30) ? count - got : size_t(1) << 30;
         const unsigned read = file.io->read_proc(buffer + got, 1, unsigned(step), file.handle);
-        if (read == 0) png_error(png, "the file ends early");
+        if (read == 0) {
+            state->endedEarly = true;
+            png_error(png, "the file ends early");
+        }
         got += read;
     }
 }
@@ -90,7 +94,9 @@ bool ofPngDecodesRowByRow(const ofReaderInput& source) {
     return false;
 }
 
-bool ofDecodePngRows(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone) {
+bool ofDecodePngRows(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone,
+                     bool* endedEarly) {
+    if (endedEarly) *endedEarly = false;
     if (!source.io || !target.top || target.width < 1 || target.height < 1 ||
         (target.channels != 1 && target.channels != 3 && target.channels != 4) ||
         target.stride < size_t(target.width) * size_t(target.channels))
@@ -107,6 +113,7 @@ bool ofDecodePngRows(const ofReaderInput& source, const ofRowTarget& target, con
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
+        if (endedEarly) *endedEarly = state.endedEarly;
         return false;
     }
     png_set_read_fn(png, &state, readBytes);

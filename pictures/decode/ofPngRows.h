@@ -23,8 +23,10 @@ bool ofPngDecodesRowByRow(const ofReaderInput& source);
 /// file as it stands; false for a file that ends early, is damaged beyond
 /// what libpng works around with a warning (as FreeImage's reader, it goes
 /// on after warnings), is not as promised, or a stop. The rows may be
-/// partly written.
-bool ofDecodePngRows(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone);
+/// partly written; `endedEarly`, when given, tells whether it failed
+/// because the file ended (the rows rowsDone was told of are then sound).
+bool ofDecodePngRows(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone,
+                     bool* endedEarly = nullptr);
 
 /// The colour profile of the PNG in `source` (its iCCP chunk, inflated, at
 /// most a few megabytes), which FreeImage's reader does not keep; false

@@ -14,7 +14,9 @@
 //
 //            ◄───────────────────────────    rowsStarted (the rows' layout)
 //            ◄───────────────────────────    rowsDone (rows from the top done), again and again
-//            ◄───────────────────────────    pixelsReady (every row came from the file)
+//            ◄───────────────────────────    pixelsReady (every row came from the file,
+//                                            or, when askPixels accepts part of a
+//                                            picture, those above rowsFromFile)
 //                                            or refused (damaged after all)
 //
 // or, for an animation asked for as one (askHeader's wantFrames), a header
@@ -78,6 +80,7 @@ struct request {
     uint64_t maxBytes = 0;   ///< askHeader: the most bytes the load may hold
     uint64_t memoryBytes = 0;  ///< askPixels: the size of the shared memory it carries
     uint32_t wantFrames = 0;   ///< askHeader: 1 to have an animation's every frame
+    uint32_t acceptPartial = 0;  ///< askPixels: a file that ends early is answered as far as its rows decoded
     char name[nameBytes] = {};
 };
 
@@ -88,6 +91,7 @@ struct reply {
     int32_t width = 0, height = 0, channels = 0;
     uint32_t blueFirst = 0;  ///< pixelsReady, rowsStarted: colour bytes blue, green, red (, alpha)
     int32_t rows = 0;        ///< rowsDone: how many rows from the top are done
+    int32_t rowsFromFile = 0;  ///< pixelsReady: the rows from the top the file gave; the rest are zero
     uint64_t loadBytes = 0;  ///< headerRead: every byte the load will hold
     uint32_t frameCount = 0;  ///< headerRead, framesReady: 2 or more for an animation, else 0
     uint32_t loopCount = 0;   ///< headerRead, framesReady: plays of an animation, 0 for ever

@@ -185,7 +185,7 @@ bool answerHeader(std::unique_ptr<ofPictureDecode>& decode, const protocol::requ
 // rows are written top down into the program's memory, with a word after
 // each band of rows (about a megabyte, so that the program's uploads between
 // its waits are few), and a last one when every row came from the file.
-bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t memoryBytes) {
+bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t memoryBytes, bool acceptPartial) {
     const ofPicturePromise promise = decode->promise();
     protocol::reply layout = layoutOf(protocol::rowsStarted, promise.width, promise.height, promise.channels);
     const size_t rowBytes = size_t(layout.rowStride);
@@ -205,13 +205,24 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t m
         told = rows;
         return sent = sendReply(done);
     };
+    int rowsFromFile = promise.height;
     const ofPictureResult decoded =
-        sent ? decode->decodeRows(static_cast<unsigned char*>(mapping), rowBytes, tell) : ofPictureResult();
+        sent ? decode->decodeRows(static_cast<unsigned char*>(mapping), rowBytes, tell,
+                                  acceptPartial ? &rowsFromFile : nullptr)
+             : ofPictureResult();
     decode.reset();
     bool answered = false;
     if (sent && decoded) {
+        // The rows of a picture that ended early: all of them told done.
+        if (told < rowsFromFile) {
+            protocol::reply done;
+            done.kind = protocol::rowsDone;
+            done.rows = rowsFromFile;
+            sent = sendReply(done);
+        }
         layout.kind = protocol::pixelsReady;
-        answered = sendReply(layout);
+        layout.rowsFromFile = rowsFromFile;
+        answered = sent && sendReply(layout);
     } else if (sent) {
         answered = refuse(decoded);
     }
@@ -221,8 +232,8 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t m
 
 // The decoded picture, its rows copied top down, tightly packed, into the
 // program's memory.
-bool answerPixels(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t memoryBytes) {
-    if (decode && decode->decodesRowByRow()) return streamRows(decode, memory, memoryBytes);
+bool answerPixels(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t memoryBytes, bool acceptPartial) {
+    if (decode && decode->decodesRowByRow()) return streamRows(decode, memory, memoryBytes, acceptPartial);
     ofDecodedBitmap bitmap;
     const int promised = decode ? decode->promise().channels : 0;
     const ofPictureResult decoded = decode ? decode->decodePixels(bitmap) : ofHeaderNotReadFirst();
@@ -231,7 +242,8 @@ bool answerPixels(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t
     // The program's memory holds the channels the header promised, no more.
     if (bitmap.channels() > promised)
         return refuse(ofPictureResult::damaged("its pixels are of another kind than its header gives"));
-    const protocol::reply message = layoutOf(protocol::pixelsReady, bitmap.width(), bitmap.height(), bitmap.channels());
+    protocol::reply message = layoutOf(protocol::pixelsReady, bitmap.width(), bitmap.height(), bitmap.channels());
+    message.rowsFromFile = bitmap.height();
     void* mapping = mapPictureMemory(memory, memoryBytes, size_t(message.byteCount), true);
     if (mapping == MAP_FAILED) return refuse(outOfMemory);
     const size_t rowBytes = size_t(message.rowStride);
@@ -307,7 +319,8 @@ int main(int argc, char**) {
             answered = answerFrames(animation, fd, ask.memoryBytes);
             if (fd >= 0) close(fd);
         } else {
-            answered = ask.kind == protocol::askPixels && answerPixels(decode, fd, ask.memoryBytes);
+            answered =
+                ask.kind == protocol::askPixels && answerPixels(decode, fd, ask.memoryBytes, ask.acceptPartial != 0);
             if (fd >= 0) close(fd);
         }
         // What a picture took is given back before the next, so that an

@@ -3,6 +3,8 @@
 // most a few pictures are held at once whatever the folder's size.
 #include "renderBatch.h"
 
+#include "ofPartialPicture.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,6 +92,7 @@ private:
 
     void decodeAll() {
         ofImageDecoder decoder;  // a decoder process of this thread's own
+        decoder.setAcceptPartial(o.partial);
         for (;;) {
             size_t i;
             {
@@ -155,7 +158,18 @@ private:
             return;
         }
         while (writing.size() >= writersAtOnce) reportOldest();
-        const ofPixelRows& rows = j.picture.rows();
+        // A file that ended early (with --partial): the rest transparent.
+        std::vector<unsigned char> withAlpha;
+        ofPixelRows partRows;
+        const bool part = j.picture.rowsFromFile() < j.picture.rows().height;
+        if (part && !ofOpaqueAbove(j.picture.rows(), j.picture.rowsFromFile(), withAlpha, partRows)) {
+            j.failure = "there is not enough memory for its pixels";
+            return;
+        }
+        if (part)
+            progress.note(j.base.shown, ofPartialReason("drawn", j.picture.rowsFromFile(), j.picture.rows().height) +
+                                            ", the rest transparent");
+        const ofPixelRows& rows = part ? partRows : j.picture.rows();
         const size_t index = size_t(&j - jobs.data());
         if (o.gallery) {
             ofImage base;

@@ -260,6 +260,8 @@ std::vector<optionRow> makeOptionTable() {
         "all " + std::to_string(blendModeNames.size()) + " modes in a " + std::to_string(grid.columns) + " x " +
             std::to_string(grid.rows) + " grid, each labelled",
         [](parsing& p, const std::string&) { p.o.gallery = true; });
+    add("--partial", "", "a JPEG or PNG that ends early is drawn as far as it decodes\n(the rest transparent), not refused",
+        [](parsing& p, const std::string&) { p.o.partial = true; });
     add("--cell-width", "N",
         "width of a gallery cell in pixels, 1 to " + std::to_string(largestCellWidth) +
             " (256, or\nBASE's width when smaller)",

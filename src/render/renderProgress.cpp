@@ -51,6 +51,13 @@ void renderProgress::failed(const std::string& name, const std::string& why) {
     showLocked();
 }
 
+void renderProgress::note(const std::string& name, const std::string& what) {
+    std::lock_guard<std::mutex> hold(lock);
+    clearLocked();
+    ofReport(ofReportKind::problem, OF_LOG_ERROR, "quorvane-render: " + ofShownName(name + ": " + what));
+    showLocked();
+}
+
 void renderProgress::finish() {
     std::lock_guard<std::mutex> hold(lock);
     clearLocked();

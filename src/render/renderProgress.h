@@ -18,6 +18,9 @@ public:
     void written();
     /// Prints "quorvane-render: `name`: `why`" on a line of its own.
     void failed(const std::string& name, const std::string& why);
+    /// Prints "quorvane-render: `name`: `what`" on a line of its own, the
+    /// picture not counted as failed (one drawn only in part).
+    void note(const std::string& name, const std::string& what);
     /// Clears the progress line and prints the summary: written, failed,
     /// seconds.
     void finish();

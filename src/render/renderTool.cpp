@@ -19,6 +19,7 @@
 #include "ofImageDecoder.h"
 #include "ofImageSave.h"
 #include "ofLog.h"
+#include "ofPartialPicture.h"
 #include "ofPictureSource.h"
 #include "renderAnimation.h"
 #include "renderBatch.h"
@@ -46,33 +47,49 @@ std::string loadShaders(shaderProgram& shader, const std::string& folder) {
 class backgroundDecode {
 public:
     /// With `withFrames`, an animation comes with every frame.
-    backgroundDecode(const namedFile& file, bool withFrames)
-        : file(file), thread([this, withFrames] {
+    backgroundDecode(const namedFile& file, bool partial, bool withFrames)
+        : file(file), thread([this, partial, withFrames] {
               // Tiles of any picture reach the card; the decoder's own limit
               // on the sides and the memory budget stand.
               ofImageDecoder decoder;  // a decoder process of this thread's own
+              decoder.setAcceptPartial(partial);
               decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture,
                                        {}, {}, withFrames ? &frames : nullptr);
+              if (decoded && picture.rowsFromFile() < picture.rows().height &&
+                  !ofOpaqueAbove(picture.rows(), picture.rowsFromFile(), withAlpha, partRows))
+                  decoded = {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"};
           }) {}
     ~backgroundDecode() { join(); }
     void join() {
         if (thread.joinable()) thread.join();
     }
-    /// Waits for the decode: loaded, or why not.
+    /// Waits for the decode: loaded, or why not. A file that ended early
+    /// (with --partial) is said on standard error.
     const ofPictureResult& result() {
         join();
+        if (decoded && !withAlpha.empty())
+            ofReport(ofReportKind::problem, OF_LOG_ERROR,
+                     "quorvane-render: " +
+                         ofShownName(file.shown + ": " +
+                                     ofPartialReason("drawn", picture.rowsFromFile(), picture.rows().height) +
+                                     ", the rest transparent"));
         return decoded;
     }
+    /// The decoded rows: as the decoder gave them, or for a file that
+    /// ended early the copy with the rest transparent.
+    const ofPixelRows& rows() const { return withAlpha.empty() ? picture.rows() : partRows; }
     const namedFile file;
     ofDecodedPicture picture;
     /// An animation's frames (`picture` then empty); null for a still.
     ofAnimationPtr frames;
 
     /// What the renderer blends of it.
-    animatedInput input() const { return {frames.get(), picture.rows()}; }
+    animatedInput input() const { return {frames.get(), rows()}; }
 
 private:
     ofPictureResult decoded;
+    std::vector<unsigned char> withAlpha;
+    ofPixelRows partRows;
     std::thread thread;
 };
 
@@ -99,6 +116,7 @@ int main(int argc, char** argv) {
     ofSetLogSink([](const std::string&) {});
     // Pictures named on the GL thread decode in the program's own decoder.
     ofSetPictureSource(&ofSharedImageDecoder());
+    ofSharedImageDecoder().setAcceptPartial(o.partial);
     if (o.shaders.empty()) {
         const std::string root = findDataRoot().folder;
         if (root.empty()) renderFail("no data folder with the viewer's shaders was found; name one with --shaders DIR");
@@ -114,7 +132,7 @@ int main(int argc, char** argv) {
     ofImage blend;
     shaderProgram shader;
     if (o.batch()) {
-        backgroundDecode blendDecode(o.blend, animationWanted(o));
+        backgroundDecode blendDecode(o.blend, o.partial, animationWanted(o));
         if (!ofSetupHeadless(1, 1, error)) {
             blendDecode.join();
             renderFail("no OpenGL: " + error);
@@ -131,7 +149,8 @@ int main(int argc, char** argv) {
 
     // One picture: both inputs decode on threads of their own while the
     // context is made and the shaders build.
-    backgroundDecode baseDecode(o.bases[0], animationWanted(o)), blendDecode(o.blend, animationWanted(o));
+    backgroundDecode baseDecode(o.bases[0], o.partial, animationWanted(o)),
+        blendDecode(o.blend, o.partial, animationWanted(o));
     if (!ofSetupHeadless(1, 1, error)) {
         baseDecode.join();
         blendDecode.join();
@@ -154,8 +173,8 @@ int main(int argc, char** argv) {
         loadWhole(blend, blendDecode);
         outcome = writeGallery(o, shader, base, blend, o.out.path, error);
     } else {
-        const ofPixelRows& rows = baseDecode.picture.rows();
-        wholeInput base(rows), blendInput(blendDecode.picture.rows());
+        const ofPixelRows& rows = baseDecode.rows();
+        wholeInput base(rows), blendInput(blendDecode.rows());
         outcome = writeBlend(o, shader, base, rows.width, rows.height, blendInput, bandLayout(), o.out.path, error);
     }
     if (outcome == renderOutcome::drawFailed) renderFail("cannot draw the picture: " + error);

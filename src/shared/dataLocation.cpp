@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -33,11 +35,14 @@ std::string homeFolder() {
 
 }  // namespace
 
-dataRoot findDataRoot() {
-    struct candidate {
-        std::string folder;
-        bool installed;
-    };
+namespace {
+
+struct candidate {
+    std::string folder;
+    bool installed;
+};
+
+std::vector<candidate> candidates() {
     std::vector<candidate> candidates{{currentFolder(), false}};
     const std::string here = ofExecutableFolder();
     if (!here.empty()) {
@@ -48,9 +53,29 @@ dataRoot findDataRoot() {
         if (here == ofRealPath(QUORVANE_BINARY_DIR)) candidates.push_back({QUORVANE_SOURCE_DIR, false});
 #endif
     }
-    for (const candidate& c : candidates)
+    return candidates;
+}
+
+}  // namespace
+
+dataRoot findDataRoot() {
+    for (const candidate& c : candidates())
         if (!c.folder.empty() && isFolder(c.folder + "/data")) return {ofRealPath(c.folder), c.installed};
     return {};
+}
+
+std::vector<std::string> dataRootCandidates() {
+    std::vector<std::string> folders;
+    for (const candidate& c : candidates()) {
+        if (c.folder.empty()) continue;
+        // As the user would write it: links resolved where it exists, the
+        // ".." taken out where it does not; each folder once.
+        std::string real = ofRealPath(c.folder);
+        if (real.empty()) real = std::filesystem::path(c.folder).lexically_normal().string();
+        while (real.size() > 1 && real.back() == '/') real.pop_back();
+        if (std::find(folders.begin(), folders.end(), real) == folders.end()) folders.push_back(real);
+    }
+    return folders;
 }
 
 namespace {
@@ -178,6 +203,7 @@ dataPlaces findDataPlaces(const std::string& picturesFolder) {
     dataPlaces places;
     const dataRoot root = findDataRoot();
     places.root = root.folder;
+    places.dataMissing = root.folder.empty();
     places.installed = root.installed;
     if (!root.folder.empty() && !root.installed) places.exportsFolder = root.folder + "/data/exports";
     if (!picturesFolder.empty())

@@ -6,6 +6,7 @@
 // settings file lives in the user's own folder instead.
 #pragma once
 #include <string>
+#include <vector>
 
 /// The folder holding the data/ folder in use.
 struct dataRoot {
@@ -15,6 +16,10 @@ struct dataRoot {
 
 /// Looks for data/ in the places above, in that order.
 dataRoot findDataRoot();
+/// The folders findDataRoot looks in for a data/, in its order (absolute,
+/// as found: the working folder, the executable's, the installed share
+/// folder, the source tree).
+std::vector<std::string> dataRootCandidates();
 
 /// $XDG_CONFIG_HOME/quorvane, or ~/.config/quorvane when that is unset or
 /// not an absolute path; "" when no home folder is known.
@@ -34,6 +39,7 @@ struct dataPlaces {
     std::string settingsFile = "controlPanelSettings.xml";  ///< read at start and on restore, written on save
     bool settingsFolderMadeOnSave = false;                  ///< the user's folder, made by the first save
     bool installed = false;                                 ///< the data is the installed, shared one
+    bool dataMissing = false;                               ///< none of the places has a data/
     /// Where exports go (absolute, made by the first export): the data
     /// folder's exports/, or for an installed copy quorvane/ in the user's
     /// pictures folder.

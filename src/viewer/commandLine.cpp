@@ -23,18 +23,31 @@
 namespace {
 
 const char* const usageText =
-    "Usage: quorvane [FOLDER | BASE [BLEND]]\n"
+    "Usage: quorvane [FOLDER | FILE...]\n"
     "Blends two pictures on the graphics card: pick a base and a blend picture in\n"
     "the control panel, a blend mode, contrast, brightness and the blend mix.\n"
     "\n"
     "  FOLDER     offer the pictures in FOLDER in both file lists instead of the\n"
-    "             bundled ones\n"
-    "  BASE       a picture: offer its folder's pictures, BASE picked as the base\n"
-    "  BLEND      and this one as the blend picture\n"
+    "             bundled ones (the first two shown as base and blend)\n"
+    "  FILE       a picture: shown as it is (it is both the base and the blend),\n"
+    "             its folder's pictures offered; Left and Right step through them\n"
+    "  FILE FILE...  exactly these pictures offered, in this order: the first\n"
+    "             shown as it is; with two, the second is the blend\n"
     "  --help     this text\n"
     "  --version  the version number\n"
     "\n"
-    "Keys: e exports the blend at the base picture's size as a PNG (into the data\n"
+    "The picture is drawn at its own size at the top-left corner of the part of\n"
+    "the window the panel leaves free (the whole window with the panel folded),\n"
+    "shrunk to fit when larger; a blend of another size is laid over it from the\n"
+    "same corner at its own size (where it is smaller, its edge pixels carry on).\n"
+    "Transparent pixels show their stored colour, or a checkerboard through them\n"
+    "(t). A JPEG or PNG that ends early is shown as far as it decodes.\n"
+    "\n"
+    "Keys: Left/Right previous/next base picture (both while base and blend are\n"
+    "the same; folders and files that are no picture are passed over, round the\n"
+    "list), Up/Down blend picture, [ ] blend mode, + - 1 0 zoom, Shift+arrows\n"
+    "pan, i information line, t checkerboard, F11 full screen, F1 all keys,\n"
+    "e exports the blend at the base picture's size as a PNG (into the data\n"
     "folder's exports/, or for an installed copy the pictures folder's quorvane/)\n"
     "and prints the quorvane-render command line that makes the same file; of an\n"
     "animated GIF or WebP, which plays, as an animated WebP (Shift+e: the frame\n"
@@ -43,6 +56,9 @@ const char* const usageText =
     "paste a picture (or a copied file) as the base or the blend; Escape quits.\n"
     "Files dropped on the picture or a list become the base or the blend, a\n"
     "folder dropped is offered in both lists.\n"
+    "\n"
+    "Without a data folder (data/ with the shaders and the readme) it says so in\n"
+    "one line naming the folders it looked in, and shows pictures unblended.\n"
     "\n"
     "\"save\" keeps the panel's values in controlPanelSettings.xml: in the data\n"
     "folder, or, for an installed copy, in $XDG_CONFIG_HOME/quorvane\n"
@@ -122,13 +138,11 @@ viewerArguments parseViewerArguments(int argc, char** argv) {
     for (const std::string& name : folders)
         if (name.empty()) usageError("the FOLDER name is empty");
     const bool pictures = !folders.empty() && isRegularFile(folders[0]);
-    if (folders.size() > (pictures ? 2u : 1u))
-        usageError("expects at most one FOLDER, or one or two pictures, got " + std::to_string(folders.size()) +
-                   " names");
+    if (!pictures && folders.size() > 1)
+        usageError("expects one FOLDER, or picture files, got " + std::to_string(folders.size()) + " names");
     if (pictures) {
-        parsed.baseFile = checkedPicture(folders[0]);
-        if (folders.size() > 1) parsed.blendFile = checkedPicture(folders[1]);
-        parsed.picturesFolder = ofFolderOf(parsed.baseFile);
+        for (const std::string& name : folders) parsed.pictureFiles.push_back(checkedPicture(name));
+        parsed.picturesFolder = ofFolderOf(parsed.pictureFiles.front());
     } else if (!folders.empty()) {
         parsed.picturesFolder = checkedFolder(folders[0]);
     }

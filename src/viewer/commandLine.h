@@ -1,17 +1,19 @@
-// The viewer's command line: `quorvane [FOLDER]`, `quorvane BASE [BLEND]`
-// (picture files: the base's folder offered, the two picked), `--help`,
-// `--version`.
+// The viewer's command line: `quorvane [FOLDER]`, `quorvane FILE` (its
+// folder offered, FILE shown), `quorvane FILE FILE...` (exactly those
+// offered), `--help`, `--version`.
 // Read before anything else, so that asking for help or naming a folder
 // that is not one never opens a window.
 #pragma once
 #include <string>
+#include <vector>
 
 struct viewerArguments {
     /// The folder whose pictures both file lists offer (absolute, no
     /// trailing slash); "" for the data folder's images/.
     std::string picturesFolder;
-    /// The pictures to show at start (absolute); "" for the list's own.
-    std::string baseFile, blendFile;
+    /// The picture files named, in their order (absolute); none for a
+    /// folder's own.
+    std::vector<std::string> pictureFiles;
 };
 
 /// Reads the arguments. --help and --version print to standard output and

@@ -34,7 +34,7 @@ void fileFollower::start(const std::vector<std::string>& shaderFiles, const std:
     if (!shaderFiles.empty() && shaderWatch.watch(ofFolderOf(ofToDataPath(shaderFiles.front()))))
         ofWatchDescriptor(shaderWatch.descriptor(), [this] { gatherShaders(ofGetElapsedTimeMillis()); });
     this->picturesFolder = picturesFolder;
-    if (!pictureWatch.watch(picturesFolder)) return;
+    if (picturesFolder.empty() || !pictureWatch.watch(picturesFolder)) return;
     ofWatchDescriptor(pictureWatch.descriptor(), [this] { gatherPictures(ofGetElapsedTimeMillis()); });
     listedSignal = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (listedSignal >= 0)

@@ -37,7 +37,8 @@ public:
     /// Watches the folder of the shader files named `shaderFiles` (data
     /// path rule applied; all in one folder) and `picturesFolder`, and hands
     /// their descriptors to the main loop. What cannot be watched is not
-    /// followed; the viewer works as before.
+    /// followed; the viewer works as before. An empty `picturesFolder`:
+    /// none is followed.
     void start(const std::vector<std::string>& shaderFiles, const std::string& picturesFolder);
     /// Stops both watches and takes them from the main loop.
     void stop();

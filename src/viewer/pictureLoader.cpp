@@ -34,6 +34,8 @@ struct pictureLoader::state {
 
     void run() {
         ofImageDecoder decoder;  // of this thread's own
+        // A JPEG or PNG that ends early is shown as far as it decodes.
+        decoder.setAcceptPartial(true);
         decoder.start();
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {

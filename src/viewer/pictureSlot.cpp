@@ -3,8 +3,15 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <set>
+
+#include "ofFileSignatures.h"
+#include "ofPartialPicture.h"
 #include "ofPathNames.h"
+#include "ofPictureFile.h"
 #include "ofReport.h"
 #include "ofUtils.h"
 #include "statusStrip.h"
@@ -14,10 +21,38 @@ namespace {
 /// Names in messages are shortened to this.
 constexpr size_t shownNameLength = 40;
 
+// Whether a step may stop at `path`: a regular file (not a folder, a pipe
+// or a device) whose first bytes do not say it is something else (a text
+// file, a PDF, a video). Only those bytes are read; whether it decodes shows
+// when it loads.
+bool mayBePicture(const std::string& path) {
+    const int fd = ofOpenPictureFile(ofToDataPath(path));
+    if (fd < 0) return false;
+    unsigned char start[16];
+    const ssize_t got = pread(fd, start, sizeof start, 0);
+    close(fd);
+    return got > 0 && ofWhatFileLooksLike(start, size_t(got)).empty();
+}
+
+bool identify(const std::string& path, unsigned long long& device, unsigned long long& inode) {
+    struct stat info;
+    if (stat(ofToDataPath(path).c_str(), &info) != 0) return false;
+    device = static_cast<unsigned long long>(info.st_dev);
+    inode = static_cast<unsigned long long>(info.st_ino);
+    return true;
+}
+
 }  // namespace
 
+int pictureSlot::fillWith(const std::vector<std::string>& files, int index) {
+    list.listFiles(files);
+    list.selectIndex(index);
+    load(list.selectedPath());
+    return list.getSelectedIndex();
+}
+
 int pictureSlot::fill(const std::string& folder, int startIndex, const std::string& startFile) {
-    const int count = list.listFolder(folder);
+    const int count = folder.empty() ? 0 : list.listFolder(folder);
     int row = startIndex;
     if (!startFile.empty()) {
         row = -1;
@@ -51,6 +86,7 @@ void pictureSlot::load(const std::string& path, std::function<void(bool)> done) 
     }
     if (loader && loader->running()) {
         awaited = loader->request(this, path);
+        awaitedPath = path;
         awaitedDone = std::move(done);
         return;
     }
@@ -67,7 +103,7 @@ bool pictureSlot::finish(pictureLoader::finished& decoded) {
     const ofPictureResult result =
         !decoded.result ? decoded.result
         : decoded.frames ? image.loadRows(decoded.frames->frame(0))
-                         : image.loadRows(decoded.picture.rows());
+                         : image.loadRows(decoded.picture.rows(), decoded.picture.rowsFromFile());
     decoded.picture.reset();
     const bool shown = loaded(decoded.path, result, decoded.frames);
     decoded.frames.reset();
@@ -80,7 +116,15 @@ bool pictureSlot::loaded(const std::string& path, const ofPictureResult& result,
     if (result) {
         shownPath = path;
         frames = loadedFrames;
+        vacatedRow = -1;
+        if (!identify(path, shownDevice, shownInode)) shownDevice = shownInode = 0;
         if (refitted) refitted->fit();
+        // A file that ends early shows as far as it decoded; it says so.
+        if (image.shownRows() < int(image.getHeight())) {
+            const std::string why = ofPartialReason("shown", image.shownRows(), int(image.getHeight()));
+            ofReport(ofReportKind::message, OF_LOG_ERROR, path + ": " + why,
+                     statusStrip::shortenMiddle(ofFileNameOf(path), shownNameLength) + ": " + why);
+        }
         return true;
     }
     // The window names the file shortened, standard error whole, the name
@@ -120,7 +164,19 @@ bool pictureSlot::relist(const dirFileList& listing, const fileFollower::work& d
     // Reloaded below only when the picture shown is the list's selected
     // one (not a file dropped from elsewhere).
     const std::string shown = list.selectedPath() == shownPath ? list.selectedName() : "";
+    const int shownRow = list.getSelectedIndex();
+    std::vector<std::string> before;  // the names above the shown one
+    for (int i = 0; !shown.empty() && i < shownRow; ++i) before.push_back(list.entryName(i));
     const bool changed = list.relistFrom(listing);
+    if (!shown.empty() && list.selectedName() != shown) {
+        // Its follower now stands where as many of the names above it as
+        // stay.
+        std::set<std::string> now;
+        for (int i = 0; i < list.entryCount(); ++i) now.insert(list.entryName(i));
+        vacatedRow = 0;
+        for (const std::string& name : before) vacatedRow += int(now.count(name));
+        followShownFile(due);
+    }
     if (lister && changed) {
         lister->selectedRow = list.getSelectedIndex();
         lister->lastClickRow = -1;
@@ -131,11 +187,47 @@ bool pictureSlot::relist(const dirFileList& listing, const fileFollower::work& d
     return true;
 }
 
-void pictureSlot::step(int rows) {
-    if (!lister || !lister->fileList) return;
-    const int row = lister->selectedRow + rows;
-    if (row < 0 || row >= lister->fileList->entryCount()) return;
-    lister->pickRow(row);
+void pictureSlot::followShownFile(const fileFollower::work& due) {
+    if (shownInode == 0) return;
+    for (int i = 0; i < list.entryCount(); ++i) {
+        if (!due.everyPicture && !due.changedPictures.count(list.entryName(i))) continue;
+        unsigned long long device = 0, inode = 0;
+        if (identify(list.entryPath(i), device, inode) && device == shownDevice && inode == shownInode) {
+            list.selectIndex(i);
+            shownPath = list.entryPath(i);
+            vacatedRow = -1;
+            return;
+        }
+    }
+}
+
+void pictureSlot::step(int direction) {
+    if (!lister || !lister->fileList || direction == 0) return;
+    const int count = lister->fileList->entryCount();
+    if (count == 0) return;
+    direction = direction > 0 ? 1 : -1;
+    int from = lister->selectedRow;
+    // The shown file went: its follower is the next one, the one before it
+    // the previous one.
+    if (vacatedRow >= 0 && list.getSelectedIndex() < 0) from = direction > 0 ? vacatedRow - 1 : vacatedRow;
+    if (from < -1 || from > count) from = direction > 0 ? -1 : count;
+    for (int tried = 0; tried < count; ++tried) {
+        from = ((from + direction) % count + count) % count;
+        if (from == lister->selectedRow && list.getSelectedIndex() >= 0) return;  // round to itself
+        if (mayBePicture(lister->fileList->entryPath(from))) {
+            lister->pickRow(from);
+            return;
+        }
+    }
+}
+
+void pictureSlot::pickPath(const std::string& path) {
+    for (int i = 0; lister && i < list.entryCount(); ++i)
+        if (list.entryPath(i) == path) {
+            lister->pickRow(i);
+            return;
+        }
+    load(path);
 }
 
 std::string pictureSlot::fileName() const { return ofFileNameOf(shownPath); }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dirFileList.h"
 #include "fileFollower.h"
@@ -45,6 +46,8 @@ public:
     /// file; a start file the list does not hold is loaded as it is. The
     /// row to highlight, -1 for none.
     int fill(const std::string& folder, int startIndex, const std::string& startFile);
+    /// Lists exactly `files`, selects row `index` and loads it; the row.
+    int fillWith(const std::vector<std::string>& files, int index);
     /// Takes the panel's lister of the list, highlighting `row`.
     void attach(guiTypeFileLister* listerOfList, int row);
     /// Loads `path`; on success it is the shown path. A failure keeps the
@@ -69,22 +72,42 @@ public:
     /// then marks no row, and rows move with the files, so a first click's
     /// mark means nothing now. True when anything shown changed.
     bool relist(const dirFileList& listing, const fileFollower::work& due);
-    /// Picks the row `rows` rows from the lister's highlighted one, as a
-    /// double click picks it (nothing past either end).
-    void step(int rows);
+    /// Picks the next picture `direction` (+1 or -1) from the lister's
+    /// highlighted row (or from where the shown file was, when it went), as
+    /// a double click picks it: folders and files whose first bytes say they
+    /// are no picture are passed over, and past either end the list goes
+    /// round. Nothing when the list holds no other picture.
+    void step(int direction);
+    /// Picks the row whose path is `path`, as a double click picks it; when
+    /// the list has none, loads `path` as it is.
+    void pickPath(const std::string& path);
     /// Whether no picture was shown yet and one is decoding for it.
     bool firstPictureComing() const { return awaited != 0 && shownPath.empty(); }
+    /// The picture the slot shows, or the one it will show once it is
+    /// decoded: the path of the latest load asked for while it decodes.
+    const std::string& pathShownOrComing() const { return awaited != 0 ? awaitedPath : shownPath; }
     /// The shown file's name, without its folder.
     std::string fileName() const;
 
 private:
+    /// After a relist: the shown file gone, where a step goes on from, or
+    /// renamed, its new row (found by the file itself, not its name).
+    void followShownFile(const fileFollower::work& due);
     /// What comes of a load of `path` (with its frames when it is an
     /// animation): shown (true), or told.
     bool loaded(const std::string& path, const ofPictureResult& result, const ofAnimationPtr& loadedFrames);
+
     /// Marks the lister's row of `path` when `folder` holds it, else none.
     void markRowOf(const std::string& path, const std::string& folder);
 
     uint64_t awaited = 0;  ///< the loader's ticket of the latest load asked for
+    std::string awaitedPath;  ///< the path it is for
     std::function<void(bool)> awaitedDone;  ///< what hears of it
     pictureView* refitted;
+    /// The shown file itself (device and inode), to know it again under
+    /// another name; 0 when unknown.
+    unsigned long long shownDevice = 0, shownInode = 0;
+    /// Where the shown file was, once it went from the list: the row of the
+    /// entry that followed it, which the next step goes to. -1 otherwise.
+    int vacatedRow = -1;
 };

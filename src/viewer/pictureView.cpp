@@ -22,7 +22,7 @@ void pictureView::setArea(const ofRectangle& area) {
     shownArea = area;
     shownArea.width = std::max(1.0f, area.width);
     shownArea.height = std::max(1.0f, area.height);
-    clampOffset();
+    clampOffset(offsetX, offsetY);
 }
 
 void pictureView::setPicture(float width, float height) {
@@ -48,7 +48,8 @@ bool pictureView::plain() const { return scale() == 1 && offsetX == 0 && offsetY
 
 bool pictureView::canPan() const {
     const float s = scale();
-    return offsetLimit(pictureWidth, shownArea.width, s) > 0 || offsetLimit(pictureHeight, shownArea.height, s) > 0;
+    return offsetLimit(pictureWidth, shownArea.width, s) > 0 || offsetLimit(pictureHeight, shownArea.height, s) > 0 ||
+           offsetX > 0 || offsetY > 0;
 }
 
 ofRectangle pictureView::sourceRect() const {
@@ -63,12 +64,14 @@ ofRectangle pictureView::screenRect() const {
     return ofRectangle(shownArea.x, shownArea.y, source.width * s, source.height * s);
 }
 
-void pictureView::zoomTo(float newScale, float x, float y) {
+void pictureView::zoomTo(float newScale, float x, float y, bool pointKept) {
     const float old = scale();
     const float fitAt = fitScale();
     newScale = std::min(maxScale, newScale);
-    // The picture point under (x, y) stays under it.
-    const float px = offsetX + (x - shownArea.x) / old, py = offsetY + (y - shownArea.y) / old;
+    // The picture point under (x, y) stays under it; a point off the
+    // picture stands for the nearest one on it.
+    const float px = std::clamp(offsetX + (x - shownArea.x) / old, 0.0f, pictureWidth);
+    const float py = std::clamp(offsetY + (y - shownArea.y) / old, 0.0f, pictureHeight);
     if (newScale <= fitAt * closeToFit) {
         fit();
         return;
@@ -77,11 +80,12 @@ void pictureView::zoomTo(float newScale, float x, float y) {
     chosenScale = newScale;
     offsetX = px - (x - shownArea.x) / newScale;
     offsetY = py - (y - shownArea.y) / newScale;
-    clampOffset();
+    if (pointKept) clampOffset(offsetX, offsetY);
+    else clampOffset();
 }
 
 void pictureView::zoomAt(int steps, float x, float y) {
-    zoomTo(scale() * std::pow(zoomStep, float(steps)), x, y);
+    zoomTo(scale() * std::pow(zoomStep, float(steps)), x, y, true);
 }
 
 void pictureView::zoomIn() {
@@ -112,16 +116,19 @@ void pictureView::actualSize() {
 bool pictureView::pan(float dx, float dy) {
     if (!canPan()) return false;
     const float s = scale();
+    const float keptX = offsetX, keptY = offsetY;
     offsetX -= dx / s;
     offsetY -= dy / s;
-    clampOffset();
+    clampOffset(keptX, keptY);
     return true;
 }
 
-void pictureView::clampOffset() {
+void pictureView::clampOffset(float keptX, float keptY) {
     const float s = scale();
-    offsetX = std::clamp(offsetX, 0.0f, offsetLimit(pictureWidth, shownArea.width, s));
-    offsetY = std::clamp(offsetY, 0.0f, offsetLimit(pictureHeight, shownArea.height, s));
+    const float farX = std::max(offsetLimit(pictureWidth, shownArea.width, s), std::min(keptX, pictureWidth));
+    const float farY = std::max(offsetLimit(pictureHeight, shownArea.height, s), std::min(keptY, pictureHeight));
+    offsetX = std::clamp(offsetX, 0.0f, farX);
+    offsetY = std::clamp(offsetY, 0.0f, farY);
 }
 
 bool pictureView::operator==(const pictureView& o) const {

@@ -1,9 +1,10 @@
 // pictureView: which part of the base picture shows where in the picture
-// area, the area right of the panel from (650, 10) to the window's right and
-// bottom edges. A picture that fits is shown at its own size at the area's
-// top-left corner; a larger one is shown whole, scaled down with its aspect
-// kept, until the user zooms (in steps of the square root of 2, from that
-// fit up to 16 times) or pans. No drawing here: the geometry only.
+// area (pictureArea.h). A picture that fits is shown at its own size at the
+// area's top-left corner; a larger one is shown whole, scaled down with its
+// aspect kept, until the user zooms (in steps of the square root of 2, from
+// that fit up to 16 times) or pans. The picture's top-left corner never
+// comes inside the area: what shows starts at the area's corner. No drawing
+// here: the geometry only.
 #pragma once
 #include "ofTypes.h"
 
@@ -25,12 +26,14 @@ public:
     void zoomIn();
     void zoomOut();
     /// `steps` steps (negative: out) around the window point (x, y): the
-    /// picture point under it stays there (the wheel).
+    /// picture point under it stays there in both directions (the wheel),
+    /// even where that leaves the picture's far side short of the area's.
     void zoomAt(int steps, float x, float y);
-    /// Moves the picture with the pointer by (dx, dy) window pixels; false
-    /// when it shows whole in both directions and cannot move.
+    /// Moves the picture with the pointer by (dx, dy) window pixels, no
+    /// further than its edges allow; false when it cannot move.
     bool pan(float dx, float dy);
-    /// Whether the picture at its scale is larger than the area.
+    /// Whether the picture can move: it is larger than the area at its
+    /// scale, or a zoom left part of it above or left of the area.
     bool canPan() const;
 
     /// Screen pixels per picture pixel.
@@ -50,9 +53,14 @@ public:
 
 private:
     /// Sets the scale (fit when it comes back to it or below), keeping the
-    /// picture point under window point (x, y) in place.
-    void zoomTo(float newScale, float x, float y);
-    void clampOffset();
+    /// picture point under window point (x, y) in place; with `pointKept`
+    /// also where the picture then leaves part of the area empty.
+    void zoomTo(float newScale, float x, float y, bool pointKept = false);
+    /// Keeps the offset from 0 to the farthest that leaves no part of the
+    /// area empty, or to `keptX`/`keptY` where that is farther (an offset a
+    /// zoom around the pointer set, which a pan may bring back but not
+    /// push further); never beyond the picture's far side.
+    void clampOffset(float keptX = 0, float keptY = 0);
 
     ofRectangle shownArea;
     float pictureWidth = 0, pictureHeight = 0;

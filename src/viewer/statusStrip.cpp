@@ -64,21 +64,33 @@ std::string statusStrip::shortenMiddle(const std::string& text, size_t maxChars)
 
 namespace {
 
-// `text` in at most two lines of `fits` characters: broken at the last space
-// that lets the first line fit, the second shortened in its middle when it
-// is still too long; one line when it fits, or when it has no such space.
-std::vector<std::string> stripLines(const std::string& text, size_t fits) {
-    if (text.size() <= fits || fits == 0) return {text};
-    const size_t space = text.rfind(' ', fits);
-    if (space == std::string::npos || space == 0) return {statusStrip::shortenMiddle(text, fits)};
-    return {text.substr(0, space), statusStrip::shortenMiddle(text.substr(space + 1), fits)};
+// `text` cut to `fits` characters at its end, "..." marking the cut.
+std::string shortenEnd(const std::string& text, size_t fits) {
+    if (text.size() <= fits) return text;
+    return fits <= 3 ? text.substr(0, fits) : text.substr(0, fits - 3) + "...";
 }
 
 }  // namespace
 
+// Broken at spaces only, between parts (two spaces) where it can: a part
+// stays whole ("110 %", "200 x 100"); the second line is cut at its end, so
+// that what each part begins with (a file's name, a compiler's line and
+// column) stays.
+std::vector<std::string> statusStrip::lines(const std::string& text, size_t fits) {
+    if (text.size() <= fits || fits == 0) return {text};
+    size_t space = text.rfind("  ", fits);
+    size_t skip = 2;
+    if (space == std::string::npos || space == 0) {
+        space = text.rfind(' ', fits);
+        skip = 1;
+    }
+    if (space == std::string::npos || space == 0) return {shortenEnd(text, fits)};
+    return {text.substr(0, space), shortenEnd(text.substr(space + skip), fits)};
+}
+
 float drawTextStrip(const std::string& text, float x, float bottom, float width, int textColour) {
     if (!(width > 2 * textInset)) return 0;
-    const std::vector<std::string> lines = stripLines(text, size_t((width - 2 * textInset) / ofBitmapCellWidth));
+    const std::vector<std::string> lines = statusStrip::lines(text, size_t((width - 2 * textInset) / ofBitmapCellWidth));
     const float height = statusStrip::height * float(lines.size());
     ofPushStyle();
     ofEnableAlphaBlending();

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ofBitmapFont.h"
 
@@ -47,6 +48,10 @@ public:
     /// `text` cut in its middle, with "..." in place of what was left out, to
     /// at most `maxChars` characters; unchanged when it is that short.
     static std::string shortenMiddle(const std::string& text, size_t maxChars);
+    /// `text` as the strip shows it in lines of `fits` characters: one, or
+    /// two broken at a space (where two spaces part it, first), the second
+    /// cut at its end when still too long.
+    static std::vector<std::string> lines(const std::string& text, size_t fits);
 
 private:
     std::string message;
@@ -56,7 +61,7 @@ private:
 
 /// Text on a dark strip from x to x + width whose bottom edge is at
 /// `bottom`, in `textColour` (0xRRGGBB): one line, or two broken at a space
-/// when it is too long for one (the second shortened in its middle when
-/// still too long); the strip's height. The status strip and the
+/// (where two spaces part the text, first) when it is too long for one, the
+/// second cut at its end when still too long; the strip's height. The status strip and the
 /// information line look alike.
 float drawTextStrip(const std::string& text, float x, float bottom, float width, int textColour);

@@ -10,11 +10,14 @@
 
 #include "blendControls.h"
 #include "blendModeNames.h"
+#include "checkerboard.h"
 #include "guiStateColor.h"
 #include "ofMainLoop.h"
 #include "ofAppRunner.h"
+#include "ofPathNames.h"
 #include "ofReport.h"
 #include "ofUtils.h"
+#include "pictureArea.h"
 #include "startMessage.h"
 #include "viewerKeys.h"
 
@@ -29,14 +32,43 @@ constexpr int infoColour = 0xFFFFFF;
 /// How often a turn looks at a running export, in milliseconds.
 constexpr uint64_t exportPollMillis = 100;
 
+// The first lines of a shader's build log for a message, each after two
+// spaces (where the message's strip breaks first), whole: a line begins
+// with the place it is about ("0:30(43): error: ...").
+std::string firstLogLines(const std::string& log) {
+    std::string lines;
+    size_t start = 0;
+    for (size_t line = 0; line < messageLines && start < log.size(); ++line) {
+        const size_t end = log.find('\n', start);
+        lines += "  " + log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? log.size() : end + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
 testApp::~testApp() { ofSetBusyCheck(nullptr); }
 
-void testApp::startWith(const dataPlaces& where, const std::string& baseFile, const std::string& blendFile) {
+void testApp::startWith(const dataPlaces& where, const std::vector<std::string>& files) {
     places = where;
-    startBase = baseFile;
-    startBlend = blendFile;
+    startFiles = files;
+}
+
+std::vector<std::string> testApp::withShownLine(std::vector<std::string> lines) {
+    if (lines.empty() || base.pathShownOrComing().empty()) return lines;
+    auto name = [](const pictureSlot& slot, size_t most) {
+        return statusStrip::shortenMiddle(ofShownName(ofFileNameOf(slot.pathShownOrComing())), most);
+    };
+    const std::string shown = onePictureShown() ? "Shown: " + name(base, 40) + " as it is (it is base and blend)."
+                                                : "Shown: " + name(blend, 28) + " (the blend) over " +
+                                                      name(base, 28) + " (the base).";
+    const bool endsEmpty = lines.back().empty();
+    if (endsEmpty) lines.pop_back();
+    lines.push_back("");
+    lines.push_back(shown);
+    if (endsEmpty) lines.push_back("");
+    return lines;
 }
 
 void testApp::setup() {
@@ -58,8 +90,19 @@ void testApp::setup() {
     if (blendLoader.start(ofTexture::maxTextureSize())) blend.loader = &blendLoader;
     ofSetBusyCheck([this] { return baseLoader.busy() || blendLoader.busy(); });
     buildPanel();
-    shader.load(shaderBase);
-    if (!shader.loaded) tellUser("The blend shader (shaders/myShader) did not build: pictures are shown unblended", true);
+    overlay.lines = overlay.readmeLines = withShownLine(overlay.lines);
+    blendFollows = onePictureShown();
+    if (!places.dataMissing) {
+        shader.load(shaderBase);
+        if (!shader.loaded)
+            tellUser("The blend shader (shaders/myShader) did not build, pictures are shown unblended:" +
+                         firstLogLines(shader.buildLog),
+                     true);
+    } else {
+        // Said once, on standard error, by the entry point; the window
+        // says it too.
+        status.show("No data folder: pictures are shown unblended", true);
+    }
     followFolder();
     exporter.renderer = pictureExport::rendererBeside();
     if (!places.root.empty()) exporter.shadersFolder = places.root + "/data/shaders";
@@ -82,14 +125,22 @@ void testApp::buildPanel() {
     panel.setTargetTab(0);
     panel.setTargetColumn(0);
     baseThumbnail = panel.addDrawableElement("Base Texture", base.image, thumbnailSize, thumbnailSize);
-    const int baseRow = base.fill(places.imagesFolder, 0, startBase);
+    // A file named alone is shown as it is: the blend is the same picture.
+    // Named with others, the lists hold exactly those.
+    namedFilesListed = startFiles.size() > 1;
+    // Without a data folder there is no images/ to list (the entry point
+    // said so).
+    if (places.dataMissing && places.imagesFolder == "images/") places.imagesFolder.clear();
+    const std::string startFile = startFiles.empty() ? "" : startFiles.front();
+    const int baseRow =
+        namedFilesListed ? base.fillWith(startFiles, 0) : base.fill(places.imagesFolder, 0, startFile);
     // The highlighted rows match the entries the two slots were filled from.
     base.attach(panel.addFileListerElement("Base Chooser", base.list, listerWidth, listerHeight), baseRow);
 
     panel.setTargetColumn(1);
     blendThumbnail = panel.addDrawableElement("Blend Texture", blend.image, thumbnailSize, thumbnailSize);
-    // Without a blend named, the first entry that is not the base.
-    const int blendRow = blend.fill(places.imagesFolder, baseRow == 1 ? 0 : 1, startBlend);
+    const int blendRow = namedFilesListed ? blend.fillWith(startFiles, startFiles.size() == 2 ? 1 : 0)
+                                          : blend.fill(places.imagesFolder, 1, startFile);
     blend.attach(panel.addFileListerElement("Blend Chooser", blend.list, listerWidth, listerHeight), blendRow);
 
     panel.setTargetColumn(2);
@@ -111,9 +162,25 @@ void testApp::buildPanel() {
     ofAddListener(panel.elementEvent, this, &testApp::onPanelEvent);
 }
 
+bool testApp::onePictureShown() const {
+    const std::string& shown = base.pathShownOrComing();
+    return !shown.empty() && shown == blend.pathShownOrComing();
+}
+
+void testApp::stepBase(int direction) {
+    const bool together = blendFollows && onePictureShown();
+    base.step(direction);
+    const std::string& next = base.pathShownOrComing();
+    if (together && next != blend.pathShownOrComing()) blend.pickPath(next);
+}
+
 void testApp::onPanelEvent(guiCallbackData& data) {
     if (data.elementName == "Base Chooser") base.load(pathFromValue(data));
-    else if (data.elementName == "Blend Chooser") blend.load(pathFromValue(data));
+    else if (data.elementName == "Blend Chooser") {
+        blend.load(pathFromValue(data));
+        // A blend of its own picked, the base steps alone from now on.
+        blendFollows = onePictureShown();
+    }
 }
 
 void testApp::reportSettings(const std::string& path, bool saving, bool worked) {
@@ -211,8 +278,9 @@ void testApp::update() {
     if (exporter.busy() || copier.busy()) ofRedrawAt(ofGetElapsedTimeMillis() + exportPollMillis);
 }
 
-ofRectangle testApp::pictureArea() {
-    return ofRectangle(baseX, baseY, float(ofGetWidth()) - baseX, float(ofGetHeight()) - baseY);
+ofRectangle testApp::pictureArea() const {
+    return pictureAreaBeside(panel.visibleBox(), !panel.hidden && !panel.minimized, float(ofGetWidth()),
+                             float(ofGetHeight()));
 }
 
 std::string testApp::infoText() {
@@ -221,15 +289,21 @@ std::string testApp::infoText() {
         return statusStrip::shortenMiddle(slot.fileName(), 28) + " " + ofToString(int(slot.image.getWidth())) +
                " x " + ofToString(int(slot.image.getHeight()));
     };
+    // Parts apart by two spaces, where the strip breaks the line first.
     const uint64_t now = ofGetElapsedTimeMillis();
-    return "Base " + picture(base) + player.frameText(true, now) + "  Blend " + picture(blend) +
-           player.frameText(false, now) + "  " + blendModeName(params.blendMode) + "  " +
-           ofToString(int(std::lround(view.scale() * 100))) + " %";
+    const std::string shown = onePictureShown()
+                                  ? picture(base) + player.frameText(true, now) + " (base and blend)"
+                                  : "Base " + picture(base) + player.frameText(true, now) + "  Blend " + picture(blend) +
+                                        player.frameText(false, now);
+    return shown + "  " + blendModeName(params.blendMode) + " " + ofToString(params.blendMix, 2) + "  " +
+           ofToString(int(std::lround(view.scale() * 100))) + " %" + (checkerboardShown ? "  checkerboard" : "");
 }
 
 void testApp::followFolder() {
     follower.stop();
-    follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"}, places.imagesFolder);
+    // Pictures named one by one are no folder's: there is none to follow.
+    follower.start({std::string(shaderBase) + ".vert", std::string(shaderBase) + ".frag"},
+                   namedFilesListed ? std::string() : places.imagesFolder);
 }
 
 void testApp::followFiles() {
@@ -252,14 +326,7 @@ void testApp::rebuildShader() {
         ofReport(ofReportKind::problem, OF_LOG_ERROR, shader.buildLog.substr(start, end - start));
         start = end + 1;
     }
-    std::string firstLines = "Shader not rebuilt, the previous one stays:";
-    size_t start = 0;
-    for (size_t line = 0; line < messageLines && start < shader.buildLog.size(); ++line) {
-        const size_t end = shader.buildLog.find('\n', start);
-        firstLines += " " + shader.buildLog.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        start = end == std::string::npos ? shader.buildLog.size() : end + 1;
-    }
-    tellUser(firstLines, true);
+    tellUser("Shader not rebuilt, the previous one stays:" + firstLogLines(shader.buildLog), true);
 }
 
 void testApp::tellUser(const std::string& raw, bool failure) {
@@ -332,11 +399,19 @@ void testApp::drawFrame() {
     // when they loaded before the first frame: an image not loaded yet is
     // no image that failed.
     const bool waiting = base.firstPictureComing() || blend.firstPictureComing();
-    if (!waiting && view.plain()) drawBlendPass(shader, base.image, blend.image, params, baseX, baseY);
-    else if (!waiting) drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
-    // Over the picture, under the panel: a panel dragged over the picture
-    // area stays whole.
     const ofRectangle area = view.area();
+    const bool plain = view.plain();
+    if (checkerboardShown && !waiting) {
+        // Where the picture's alpha lets it through.
+        drawCheckerboard(plain ? ofRectangle(area.x, area.y, base.image.getWidth(), base.image.getHeight())
+                               : view.screenRect());
+        ofEnableAlphaBlending();
+    }
+    if (!waiting && plain) drawBlendPass(shader, base.image, blend.image, params, area.x, area.y);
+    else if (!waiting) drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
+    if (checkerboardShown && !waiting) ofDisableAlphaBlending();
+    // Over the picture, under the panel: a folded panel's title bar stays
+    // whole over the picture.
     const float bottom = area.y + area.height;
     const float infoHeight = infoShown ? drawTextStrip(infoText(), area.x, bottom, area.width, infoColour) : 0;
     status.draw(area.x, bottom - infoHeight, area.width);
@@ -361,6 +436,7 @@ testApp::frameInputs testApp::currentInputs() {
     inputs.overlayHidden = overlay.hidden;
     inputs.view = view;
     inputs.infoShown = infoShown;
+    inputs.checkerboardShown = checkerboardShown;
     if (status.visible()) inputs.message = status.text();
     inputs.hovered = hovered;
     inputs.baseFrame = shownBaseFrame;
@@ -371,8 +447,9 @@ testApp::frameInputs testApp::currentInputs() {
 
 bool testApp::frameInputs::operator==(const frameInputs& o) const {
     return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden &&
-           view == o.view && infoShown == o.infoShown && message == o.message && hovered == o.hovered &&
-           baseFrame == o.baseFrame && blendFrame == o.blendFrame && paused == o.paused;
+           view == o.view && infoShown == o.infoShown && checkerboardShown == o.checkerboardShown &&
+           message == o.message && hovered == o.hovered && baseFrame == o.baseFrame && blendFrame == o.blendFrame &&
+           paused == o.paused;
 }
 
 // While the start-up message (or the list of keys) shows, a key only hides
@@ -383,8 +460,24 @@ void testApp::keyDown(int key) {
         overlay.hide();
         return;
     }
+    if (panByKey(key)) return;
     if (const viewerKey* row = findViewerKey(key)) (this->*row->action)();
 }
+
+bool testApp::panByKey(int key) {
+    if (!ofGetShiftHeld()) return false;
+    const ofRectangle area = view.area();
+    const float stepX = area.width / 10, stepY = area.height / 10;
+    // The picture moves against the arrow, so the view goes its way.
+    if (key == OF_KEY_LEFT) view.pan(stepX, 0);
+    else if (key == OF_KEY_RIGHT) view.pan(-stepX, 0);
+    else if (key == OF_KEY_UP) view.pan(0, stepY);
+    else if (key == OF_KEY_DOWN) view.pan(0, -stepY);
+    else return false;
+    return true;
+}
+
+void testApp::toggleFullScreen() { ofToggleFullScreen(); }
 
 void testApp::showKeys() { overlay.show(keyListLines()); }
 

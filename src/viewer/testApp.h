@@ -51,12 +51,20 @@ public:
     void clipboardFailed(const std::string& why) override;
 
     /// Before setup: where the pictures and the settings file are, and the
-    /// pictures named on the command line, shown at start instead of the
-    /// list's first two (absolute; "" for none).
-    void startWith(const dataPlaces& where, const std::string& baseFile, const std::string& blendFile);
+    /// pictures named on the command line (absolute). None: the pictures
+    /// folder's first two are shown. One: it is shown as it is (base and
+    /// blend alike), the lists are its folder's. More: the lists hold
+    /// exactly these, the first shown as it is, or with two the second as
+    /// the blend.
+    void startWith(const dataPlaces& where, const std::vector<std::string>& files);
 
-    /// Where the base image is drawn, in window pixels.
+    /// Where the base image is drawn at start, in window pixels: the
+    /// picture area's corner with the panel in its place.
     static constexpr float baseX = 650, baseY = 10;
+    /// The picture area now: the part of the window the panel leaves
+    /// (pictureArea.h), from the panel's box as it shows and the window's
+    /// size. Whatever is drawn in the picture area is placed by it.
+    ofRectangle pictureArea() const;
 
     /// Builds the control panel (once, inside setup; tests call it to get
     /// the application's own panel): the container and its tab in the
@@ -109,9 +117,21 @@ private:
     messageOverlay overlay;
     dataPlaces places;
     /// The pictures named on the command line (see startWith).
-    std::string startBase, startBlend;
+    std::vector<std::string> startFiles;
+    /// The lists hold the files named, not a folder's (until a folder is
+    /// dropped).
+    bool namedFilesListed = false;
+    /// Whether the window shows one picture as it is: both slots hold the
+    /// same file.
+    bool onePictureShown() const;
+    /// The base's steps take the blend along: both started with the same
+    /// picture, or the blend was last picked to be the base's; not once a
+    /// blend of its own is picked.
+    bool blendFollows = false;
     /// The information line (key i): names, sizes, mode, zoom.
     bool infoShown = false;
+    /// A checkerboard behind the picture's transparent pixels (key t).
+    bool checkerboardShown = false;
     /// The blend-mode drop-down, for the keys.
     guiTypeTextDropDown* modeDropDown = nullptr;
     /// Writes what the window shows to a file (key 'e').
@@ -157,15 +177,16 @@ private:
     /// A message for the person at the window: the status strip, and a
     /// line on standard error.
     void tellUser(const std::string& text, bool failure = false);
-    /// The picture area: right of the panel from (650, 10) to the window's
-    /// right and bottom edges.
-    static ofRectangle pictureArea();
     /// The information line's text.
     std::string infoText();
+    /// The start message's `lines` with a line saying what the window shows.
+    std::vector<std::string> withShownLine(std::vector<std::string> lines);
 
     // What the keys do (see viewerKeys.h).
-    void previousBase() { base.step(-1); }
-    void nextBase() { base.step(1); }
+    void previousBase() { stepBase(-1); }
+    void nextBase() { stepBase(1); }
+    /// The base steps; while the blend holds the same picture it follows.
+    void stepBase(int direction);
     void previousBlend() { blend.step(-1); }
     void nextBlend() { blend.step(1); }
     void previousMode() { stepMode(-1); }
@@ -175,6 +196,11 @@ private:
     void actualSize() { view.actualSize(); }
     void fitPicture() { view.fit(); }
     void toggleInfo() { infoShown = !infoShown; }
+    void toggleFullScreen();
+    void toggleCheckerboard() { checkerboardShown = !checkerboardShown; }
+    /// Shift+arrows: the zoomed picture moved by a tenth of the area, the
+    /// view going the arrow's way; false for any other key.
+    bool panByKey(int key);
     void showKeys();
     /// Exports the blend the panel holds now of the two pictures, at the
     /// base's size: a PNG, or of an animation the blended animation as an
@@ -221,6 +247,7 @@ private:
         bool overlayHidden = false;
         pictureView view;
         bool infoShown = false;
+        bool checkerboardShown = false;
         std::string message;
         dropSpot hovered = dropSpot::none;
         int baseFrame = 0, blendFrame = 0;

@@ -122,6 +122,7 @@ void testApp::showFile(pictureSlot& slot, const std::string& path) { slot.show(p
 
 void testApp::showFolder(const std::string& folder) {
     places.imagesFolder = folder.back() == '/' ? folder : folder + "/";
+    namedFilesListed = false;
     followFolder();
     const int baseRow = base.fill(places.imagesFolder, 0, "");
     base.attach(base.lister, baseRow);

@@ -15,7 +15,7 @@ constexpr size_t nameColumn = 16;
 
 const std::vector<viewerKey>& viewerKeys() {
     static const std::vector<viewerKey> table = {
-        {{OF_KEY_LEFT}, "Left", "previous base picture in its list", &testApp::previousBase},
+        {{OF_KEY_LEFT}, "Left", "previous base picture in its list (both, while they are one)", &testApp::previousBase},
         {{OF_KEY_RIGHT}, "Right", "next base picture", &testApp::nextBase},
         {{OF_KEY_UP}, "Up", "previous blend picture", &testApp::previousBlend},
         {{OF_KEY_DOWN}, "Down", "next blend picture", &testApp::nextBlend},
@@ -34,8 +34,11 @@ const std::vector<viewerKey>& viewerKeys() {
         {{ofControlKey('v')}, "Ctrl+V", "paste a picture (or a file) as the base", &testApp::pasteAsBase},
         {{ofShiftControlKey('v')}, "Ctrl+Shift+V", "paste it as the blend", &testApp::pasteAsBlend},
         {{'i'}, "i", "information line on or off", &testApp::toggleInfo},
+        {{'t'}, "t", "checkerboard behind transparent pixels on or off", &testApp::toggleCheckerboard},
+        {{OF_KEY_F11}, "F11", "full screen on or off", &testApp::toggleFullScreen},
         {{OF_KEY_F1, '?'}, "F1 or ?", "this list", &testApp::showKeys},
         {{}, "drag", "moves a picture larger than its area", nullptr},
+        {{}, "Shift+arrows", "move it by a tenth of the area", nullptr},
         {{}, "drop files", "on the picture or a list: base, blend, both, a folder", nullptr},
         {{escapeKey}, "Escape", "quits", nullptr},
     };

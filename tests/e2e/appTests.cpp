@@ -166,7 +166,10 @@ TEST_F(Viewer, PanelShowsItsColoursAndMinimisesAndRestoresOnClicks) {
     click(minimiseX, minimiseY);
     grab("minimised", [&] { return near(at(tabX, tabY), 127, 127, 127, 0); });
     EXPECT_TRUE(near(at(tabX, tabY), 127, 127, 127, 0)) << describe(at(tabX, tabY));
-    EXPECT_TRUE(near(at(300, 22), boxGrey, boxGrey, boxGrey, 3)) << describe(at(300, 22));
+    // The folded box's title bar (black at alpha 200) over the picture,
+    // which has the whole window now.
+    const Rgba titleBar = at(300, 22);
+    EXPECT_TRUE(titleBar.r <= 56 && titleBar.g <= 56 && titleBar.b <= 56) << describe(titleBar);
     click(minimiseX, minimiseY);
     grab("restored", [&] { return near(at(tabX, tabY), 22, 22, 22); });
     EXPECT_TRUE(near(at(tabX, tabY), 22, 22, 22)) << describe(at(tabX, tabY));

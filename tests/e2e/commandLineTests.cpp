@@ -70,8 +70,8 @@ TEST_F(CommandLine, AFolderNamedOnTheCommandLineFillsBothFileLists) {
     quit();
 }
 
-// A picture named opens its folder with it as the base, the blend the
-// first other entry; a second picture named is the blend, from any folder.
+// A picture named alone is shown as it is, base and blend; a second picture
+// named is the blend, from any folder.
 TEST_F(CommandLine, PicturesNamedOnTheCommandLineAreShownWithTheirFolderOffered) {
     const std::string pictures = workDir + "/pictures", other = workDir + "/other";
     ASSERT_TRUE(fs::create_directories(pictures));
@@ -86,8 +86,8 @@ TEST_F(CommandLine, PicturesNamedOnTheCommandLineAreShownWithTheirFolderOffered)
         Rgba base, blend;
     };
     const Case cases[] = {
-        {"one picture, the third of its folder", {"pictures/d.png"}, yellow, green},
-        {"one picture, the second of its folder", {"pictures/c.png"}, green, red},
+        {"one picture, the third of its folder", {"pictures/d.png"}, yellow, yellow},
+        {"one picture, the second of its folder", {"pictures/c.png"}, green, green},
         {"two pictures of one folder", {"pictures/c.png", "pictures/B.png"}, green, red},
         {"a blend from another folder", {"pictures/B.png", "other/x.png"}, red, blue},
     };
@@ -124,13 +124,11 @@ TEST_F(CommandLine, AWrongCommandLineIsOneLineAndStatusTwoBeforeAnyWindow) {
     const Case cases[] = {
         {"a missing folder", {"nowhere"}, "quorvane: nowhere: no such folder", false},
         {"a device", {"/dev/null"}, "quorvane: /dev/null: neither a folder nor a picture file", false},
-        {"three pictures", {"picture.png", "picture.png", "picture.png"}, "at most one FOLDER, or one or two pictures",
-         false},
         {"a folder as the blend", {"picture.png", "."}, "quorvane: .: not a picture file", false},
         {"a missing blend", {"picture.png", "nothing.png"}, "quorvane: nothing.png: not a picture file", false},
         {"an unreadable folder", {"locked"}, "quorvane: locked: cannot read the folder", true},
         {"an empty name", {""}, "FOLDER name is empty", false},
-        {"two folders", {".", "."}, "at most one FOLDER", false},
+        {"two folders", {".", "."}, "expects one FOLDER, or picture files", false},
         {"an unknown option", {"--fullscreen"}, "unknown option --fullscreen", false},
         {"a name with a line break", {"two\nlines"}, "quorvane: two\\x0alines: no such folder", false},
     };
@@ -150,6 +148,6 @@ TEST_F(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
     ASSERT_EQ(runToEnd({"--help"}), 0);
     const std::vector<std::string> help = app->stdoutLines();
     ASSERT_FALSE(help.empty());
-    EXPECT_EQ(help.front(), "Usage: quorvane [FOLDER | BASE [BLEND]]");
+    EXPECT_EQ(help.front(), "Usage: quorvane [FOLDER | FILE...]");
     EXPECT_EQ(app->stderrText(), "");
 }

@@ -144,11 +144,13 @@ TEST_F(DropAndPaste, AFolderDroppedIsListedInBothListsAndFollowed) {
     // Followed: a picture added shows in the lists, and the next base is it.
     const Picture added{"e.png", 60, 60, {250, 250, 250, 255}};
     ASSERT_TRUE(writePictureFile(other + "/e.png", added.w, added.h, [&](int, int) { return added.colour; }));
-    for (int attempt = 0; attempt < 50 && !near(baseThumb(), added.colour, 6); ++attempt) {
+    // Pictures decode beside the window, so the two steps' pictures show in
+    // their own time: each try waits for the new one before stepping back.
+    for (int attempt = 0; attempt < 20 && !near(baseThumb(), added.colour, 6); ++attempt) {
         pauseMs(200);
         key("Right");
         key("Right");
-        grab("followed");
+        grab("followed", [&] { return near(baseThumb(), added.colour, 6); });
         if (!near(baseThumb(), added.colour, 6)) {
             key("Left");
             key("Left");

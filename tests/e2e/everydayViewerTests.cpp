@@ -225,7 +225,11 @@ TEST_F(EverydayViewer, EachKeyOfTheTableDoesItsPart) {
     grab("left", [&] { return isGrey(at(baseX + 150, baseY + 20), backgroundGrey, 0); });
     EXPECT_TRUE(near(at(baseX + 20, baseY + 80), colourB));
     EXPECT_TRUE(rowFilled(baseListX, 0));
-    key("Left");  // nothing before the first
+    key("Left");  // round the start to the last, c
+    grab("left-round", [&] { return rowFilled(baseListX, 2); });
+    EXPECT_TRUE(rowFilled(baseListX, 2));
+    key("Right");  // and round the end to a again
+    grab("right-round", [&] { return rowFilled(baseListX, 0); });
     EXPECT_TRUE(rowFilled(baseListX, 0));
 
     // Down and Up: the next and previous blend.

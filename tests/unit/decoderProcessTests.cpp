@@ -4,6 +4,8 @@
 // confinement (its filter refusing what decoding never needs, its limits).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <FreeImage.h>
 #include <dirent.h>
 #include <errno.h>
@@ -284,6 +286,62 @@ TEST_F(DecoderProcess, GivesABaselineJpegInStripsEachDoneWhenHandedOn) {
     EXPECT_TRUE(rowsOf(picture.rows()) == expected);
 }
 
+// A baseline JPEG and a plain PNG cut short: refused by default; when the
+// decoder is asked to accept them, the rows above where the file ended come
+// as the whole file gives them, and every row below is zero.
+TEST_F(DecoderProcess, AFileThatEndsEarlyIsRefusedUnlessAcceptedThenItsTopRowsCome) {
+    const int w = 300, h = 400;
+    FIBITMAP* dib = FreeImage_Allocate(w, h, 24);
+    for (int y = 0; y < h; ++y) {
+        BYTE* line = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < w * 3; ++x) line[x] = BYTE((x ^ y) + (x * y >> 8));
+    }
+    for (const FREE_IMAGE_FORMAT format : {FIF_JPEG, FIF_PNG}) {
+        const std::string whole = folder.path(format == FIF_JPEG ? "whole.jpg" : "whole.png");
+        const std::string cut = folder.path(format == FIF_JPEG ? "cut.jpg" : "cut.png");
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(FreeImage_Save(format, dib, whole.c_str(), format == FIF_JPEG ? JPEG_QUALITYGOOD : 0));
+        ofDecodedBitmap here;
+        ASSERT_TRUE(ofDecodeBitmap(whole, 16384, here));
+        const std::vector<unsigned char> expected = rowsOf(rowsOf(here));
+        std::ifstream in(whole, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+
+        ofImageDecoder refusing;
+        ofDecodedPicture none;
+        const ofPictureResult refused = refusing.decode(cut, 16384, ofMaxDecodedBytes, none);
+        EXPECT_EQ(refused.kind(), ofRefusalKind::damaged) << refused.text();
+
+        ofImageDecoder accepting;
+        accepting.setAcceptPartial(true);
+        ofDecodedPicture part;
+        ASSERT_TRUE(accepting.decode(cut, 16384, ofMaxDecodedBytes, part));
+        const int rows = part.rowsFromFile();
+        EXPECT_GT(rows, h / 8);
+        EXPECT_LT(rows, h);
+        const std::vector<unsigned char> got = rowsOf(part.rows());
+        const size_t rowBytes = size_t(w) * 3;
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + long(rowBytes * size_t(rows)), expected.begin()));
+        EXPECT_TRUE(std::all_of(got.begin() + long(rowBytes * size_t(rows)), got.end(), [](unsigned char b) { return b == 0; }));
+        // A whole file is whole either way.
+        ofDecodedPicture all;
+        ASSERT_TRUE(accepting.decode(whole, 16384, ofMaxDecodedBytes, all));
+        EXPECT_EQ(all.rowsFromFile(), h);
+    }
+    FreeImage_Unload(dib);
+
+    // A decoder's word on where the file ended is believed only as far as
+    // the rows it said were done, and only when it was asked.
+    ofImageDecoder stand(HOSTILE_DECODER);
+    stand.setAcceptPartial(true);
+    ofDecodedPicture part;
+    ASSERT_TRUE(stand.decode(write("rowsPartial.png", "any"), 16384, ofMaxDecodedBytes, part));
+    EXPECT_EQ(part.rowsFromFile(), 2);
+    ofDecodedPicture lie;
+    EXPECT_FALSE(stand.decode(write("rowsPartialLies.png", "any"), 16384, ofMaxDecodedBytes, lie));
+}
+
 // --- Hostile pictures -------------------------------------------------------------
 
 TEST_F(DecoderProcess, AHostilePictureFailsItsLoadAloneAndTheNextLoadWorks) {
@@ -422,6 +480,7 @@ TEST_F(DecoderProcess, RepliesThatDoNotKeepToTheRequestAreRefused) {
         {"rowsFdInWord", false},  // a descriptor with a progress word
         {"rowsDies", false},      // ends half way
         {"rowsSilent", false},    // stops half way: the deadline
+        {"rowsPartial", false},   // the rows of a file that ended early, unasked
     };
     ofImageDecoder decoder(HOSTILE_DECODER);
     ASSERT_TRUE(decoder.start());

@@ -131,8 +131,12 @@ void streamRows(const std::string& lie) {
     }
     if (is("rowsPastEnd")) send(rowsDone(5));
     if (is("rowsBackwards")) send(rowsDone(2));
-    if (!is("rowsEndEarly")) send(rowsDone(4));
+    // A file that ended early: the end after the two rows done says so
+    // (or says three).
+    const bool partial = is("rowsPartial");
+    if (!is("rowsEndEarly") && !partial) send(rowsDone(4));
     layout.kind = protocol::pixelsReady;
+    layout.rowsFromFile = partial ? (is("rowsPartialLies") ? 3 : 2) : 4;
     if (is("rowsOtherEnd")) layout.byteCount = 24;  // the end does not repeat the start
     send(layout);
 }

@@ -8,6 +8,7 @@
 
 #include "ofBaseApp.h"
 #include "ofTime.h"
+#include "pictureArea.h"
 #include "pictureView.h"
 #include "startMessage.h"
 #include "ofReport.h"
@@ -88,6 +89,58 @@ TEST(PictureView, TheWheelKeepsThePicturePointUnderThePointer) {
     EXPECT_TRUE(view.fitting());
 }
 
+// Where the picture area lies: beside the panel, in its place at the start,
+// moved to either side or folded; the area is never empty.
+TEST(PictureArea, IsThePartOfTheWindowThePanelLeaves) {
+    struct Case {
+        const char* name;
+        ofRectangle panel;
+        bool open;
+        float windowW, windowH;
+        ofRectangle area;
+    };
+    const Case cases[] = {
+        {"in its place", {10, 10, 570, 680}, true, 1280, 720, {650, 10, 630, 710}},
+        {"in its place, resized", {10, 10, 570, 680}, true, 800, 500, {650, 10, 150, 490}},
+        {"folded", {10, 10, 570, 20}, false, 1280, 720, {0, 0, 1280, 720}},
+        {"moved to the right", {700, 10, 570, 680}, true, 1280, 720, {0, 10, 630, 710}},
+        {"moved a little", {100, 10, 570, 680}, true, 1280, 720, {740, 10, 540, 710}},
+        {"over a tiny window", {10, 10, 570, 680}, true, 300, 5, {0, 10, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRect(pictureAreaBeside(c.panel, c.open, c.windowW, c.windowH), c.area.x, c.area.y, c.area.width,
+                   c.area.height);
+    }
+}
+
+// Zoomed in around a point with the picture shorter than the area, and out
+// again: the point stays across and down, where the picture cannot fill the
+// area; a drag may bring it back but not push it further out.
+TEST(PictureView, TheWheelKeepsThePointAlsoWhereThePictureIsShorterThanTheArea) {
+    pictureView view = viewOf(1000, 500);  // fit 0.63: 630 x 315
+    const float px = 800, py = 104;
+    auto pointUnder = [&] {
+        const ofRectangle s = view.sourceRect();
+        return std::make_pair(s.x + (px - area.x) / view.scale(), s.y + (py - area.y) / view.scale());
+    };
+    const auto start = pointUnder();
+    for (const int steps : {1, 1, 1, 1, -1, -1, -1}) {
+        view.zoomAt(steps, px, py);
+        EXPECT_NEAR(pointUnder().first, start.first, 0.5) << steps;
+        EXPECT_NEAR(pointUnder().second, start.second, 0.5) << steps;
+    }
+    // At 0.89 the picture is 445 rows high and starts above the area.
+    ASSERT_GT(view.sourceRect().y, 0);
+    const float above = view.sourceRect().y;
+    view.pan(0, -20);
+    EXPECT_FLOAT_EQ(view.sourceRect().y, above) << "pushed further out";
+    view.pan(0, 20);
+    EXPECT_LT(view.sourceRect().y, above);
+    view.zoomAt(-1, px, py);
+    EXPECT_TRUE(view.fitting());
+}
+
 TEST(PictureView, PanMovesWithThePointerAndStopsAtThePicturesEdges) {
     pictureView view = viewOf(6000, 4000);
     EXPECT_FALSE(view.pan(10, 10)) << "nothing to move at fit";
@@ -130,6 +183,27 @@ TEST(StatusStrip, LongNamesAreShortenedInTheirMiddle) {
                           Case{"IMG_20240101_120000_0815.jpg", 18, "IMG_2024...815.jpg"},
                           Case{"abcdefgh", 7, "ab...gh"}, Case{"abcdefgh", 3, "abc"}, Case{"", 5, ""}})
         EXPECT_EQ(statusStrip::shortenMiddle(c.text, c.max), c.shown) << c.text;
+}
+
+// A line too long for the strip breaks between its parts, never inside one,
+// and a second line too long loses its end, not its beginning.
+TEST(StatusStrip, ALongLineBreaksAtSpacesBetweenItsPartsAndKeepsWhatEachBeginsWith) {
+    struct Case {
+        const char* text;
+        size_t fits;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"short", 20, {"short"}},
+        {"aurora.png 400 x 300 (base and blend)  Normal 1.00  110 %", 54,
+         {"aurora.png 400 x 300 (base and blend)  Normal 1.00", "110 %"}},
+        {"Base a.png 4 x 3  Blend b.png 4 x 3  Normal 1.00  25 %", 30, {"Base a.png 4 x 3", "Blend b.png 4 x 3  Normal 1..."}},
+        {"Shader not rebuilt, the previous one stays:  0:30(43): error: syntax error, unexpected NEW_IDENTIFIER", 60,
+         {"Shader not rebuilt, the previous one stays:", "0:30(43): error: syntax error, unexpected NEW_IDENTIFIER"}},
+        {"Could not load a-name-without-any-space-at-all.png", 20, {"Could not load", "a-name-without-an..."}},
+        {"nospaceatall-longer-than-the-strip", 10, {"nospace..."}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(statusStrip::lines(c.text, c.fits), c.lines) << c.text;
 }
 
 TEST(StatusStrip, AMessageShowsForSixSecondsAndSaysWhenItGoes) {

@@ -1,11 +1,20 @@
 // dirFileList: entries copied from the reader, selection guarded by range.
 #include "dirFileList.h"
 
+#include "ofPathNames.h"
+
 int dirFileList::listFolder(const std::string& folder) {
     reader.clear();
     const int count = reader.readFolder(folder);
     auto listed = std::make_shared<std::vector<fileEntry>>(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) (*listed)[size_t(i)] = {reader.nameAt(i), reader.pathAt(i)};
+    entries = std::move(listed);
+    return entryCount();
+}
+
+int dirFileList::listFiles(const std::vector<std::string>& paths) {
+    auto listed = std::make_shared<std::vector<fileEntry>>();
+    for (const std::string& path : paths) listed->push_back({ofFileNameOf(path), path});
     entries = std::move(listed);
     return entryCount();
 }
@@ -36,5 +45,7 @@ std::string dirFileList::selectedName() const { return indexValid(selectedIndex)
 int dirFileList::entryCount() const { return entries ? static_cast<int>(entries->size()) : 0; }
 
 std::string dirFileList::entryName(int index) const { return indexValid(index) ? (*entries)[size_t(index)].name : std::string(); }
+
+std::string dirFileList::entryPath(int index) const { return indexValid(index) ? (*entries)[size_t(index)].path : std::string(); }
 
 bool dirFileList::indexValid(int index) const { return index >= 0 && index < entryCount(); }

@@ -21,6 +21,10 @@ public:
     /// is left as it is, so it may now point past the end.
     int listFolder(const std::string& folder);
 
+    /// Makes the entries exactly `paths`, in their order, each named by its
+    /// last part; the selected index is left as it is (see listFolder).
+    int listFiles(const std::vector<std::string>& paths);
+
     /// Takes the entries of `listing`, a list of the same folder made just
     /// before (so that two lists of one folder read it once), and keeps the
     /// selection on the entry of the same name: at its new index, or on none
@@ -48,6 +52,8 @@ public:
 
     /// Name of entry `index`; "" for an index outside 0 to count-1.
     std::string entryName(int index) const;
+    /// Path of entry `index` under the same rule.
+    std::string entryPath(int index) const;
 
 private:
     bool indexValid(int index) const;
