@@ -150,13 +150,6 @@ private:
     // Draws one picture; its file is written by a writer of its own, which
     // goes on while the next picture draws.
     void draw(job& j) {
-        if (j.frames || blendInput.frames || o.frame > 0) {
-            // An animation is drawn and written here, frame by frame.
-            const std::string why = renderAnimation(o, shader, {j.frames.get(), j.picture.rows()}, blendInput, j.out);
-            if (why.empty()) progress.written();
-            else j.failure = why;
-            return;
-        }
         while (writing.size() >= writersAtOnce) reportOldest();
         // A file that ended early (with --partial): the rest transparent.
         std::vector<unsigned char> withAlpha;
@@ -170,6 +163,13 @@ private:
             progress.note(j.base.shown, ofPartialReason("drawn", j.picture.rowsFromFile(), j.picture.rows().height) +
                                             ", the rest transparent");
         const ofPixelRows& rows = part ? partRows : j.picture.rows();
+        if (j.frames || blendInput.frames || o.frame > 0) {
+            // An animation is drawn and written here, frame by frame.
+            const std::string why = renderAnimation(o, shader, {j.frames.get(), rows}, blendInput, j.out);
+            if (why.empty()) progress.written();
+            else j.failure = why;
+            return;
+        }
         const size_t index = size_t(&j - jobs.data());
         if (o.gallery) {
             ofImage base;
