@@ -6,7 +6,7 @@
 // fit, from the reduced levels), one zoom step after another, a pan step at
 // actual size, and the one-time making of the levels. Every iteration ends
 // with glFinish, so the time is the whole GPU work of the pass, not its
-// queuing.
+// queuing. Beside it, the sheet of all 25 modes in the same area.
 #include <benchmark/benchmark.h>
 #include <GL/glew.h>
 #include <stdlib.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "blendPass.h"
+#include "modeSheet.h"
 #include "ofImageDecoder.h"
 #include "ofMain.h"
 #include "ofTextureLevels.h"
@@ -112,6 +113,32 @@ void fixedPipeline(benchmark::State& state) { runDrawPass(state, &benchScene::un
 BENCHMARK(blendShader)->ArgName("mode")->Arg(0)->Arg(12)->Arg(19)->Arg(24)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(passThroughShader)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(fixedPipeline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The sheet of every mode (key g) in the 630 x 710 picture area: 25 cells of
+// the same base and blend, each through the blend shader with its mode,
+// from the pictures' reduced levels, each labelled; to be held against
+// blendShader above, the whole area drawn once.
+void modeSheet(benchmark::State& state) {
+    benchScene* s = scene();
+    if (!s) {
+        state.SkipWithError("no window, or the pictures or shaders did not load");
+        return;
+    }
+    modeSheetLayout sheet;
+    if (!modeSheetFitting(float(windowWidth - 650), float(windowHeight - 10), baseWidth, baseHeight, sheet)) {
+        state.SkipWithError("no sheet fits");
+        return;
+    }
+    auto pass = [&] {
+        drawModeSheet(s->blendShader, s->base, s->blend, blendParams(), sheet, 650, 10);
+        glFinish();
+    };
+    for (int i = 0; i < 5; ++i) pass();
+    for (auto _ : state) pass();
+    state.SetItemsProcessed(state.iterations() * int64_t(sheet.width()) * sheet.height());
+    state.counters["cell_width"] = sheet.cellWidth;
+}
+BENCHMARK(modeSheet)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // --- A 24-megapixel picture in the picture area --------------------------------------
 

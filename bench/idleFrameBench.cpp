@@ -14,8 +14,10 @@
 // (xdotool), the frames it shows per second and the longest gap between
 // two, against the frame rate it is set to (30 a second, 33 ms); and the
 // same while 10 000 files are copied into the folder it shows, against the
-// same drag with nothing copied; and its CPU per frame shown while a 500 x
-// 500 animation plays, against a frame of a still picture of that size.
+// same drag with nothing copied; the drag over the sheet of every mode
+// (key g) against the drag over the single picture, with the sheet's frames
+// and CPU at rest; and its CPU per frame shown while a 500 x 500 animation
+// plays, against a frame of a still picture of that size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -348,6 +350,7 @@ void reportDrag(benchmark::State& state, const dragFrames& frames, const std::st
     state.counters[prefix + "fps_vs_set_rate"] = frames.perSecond() / 30.0;
     state.counters[prefix + "longest_gap_ms"] = double(frames.longestGap);
     state.counters[prefix + "later_than_40ms"] = frames.late;
+    state.counters[prefix + "share_later_than_40ms"] = frames.gaps > 0 ? double(frames.late) / double(frames.gaps) : 0;
     state.counters[prefix + "frames"] = double(frames.gaps);
 }
 
@@ -370,6 +373,46 @@ void viewerSliderDrag(benchmark::State& state) {
     }
     reportDrag(state, frames);
     state.counters["longest_gap_vs_33ms"] = double(frames.longestGap) / 33.0;
+    reportLoad(state);
+}
+
+// The same drag over the sheet of every mode (key g: 25 cells drawn each
+// frame, from the pictures' reduced levels), against the drag over the single
+// picture in the same viewer, round by round; then the sheet at rest: its
+// frames and CPU over 3 s, which should be none and next to nothing.
+void viewerSliderDragOverSheet(benchmark::State& state) {
+    viewerProcess* viewer = theViewer();
+    if (!viewer) {
+        state.SkipWithError("the viewer did not start (a display, xdotool and a build are needed)");
+        return;
+    }
+    auto press = [&](const char* key) {
+        viewerProcess::xdotool("windowfocus --sync " + viewer->window + " key " + key);
+        viewer->waitForRest();
+    };
+    press("space");  // the start-up message, if it still shows, takes the first key
+    dragFrames single, sheet;
+    for (auto _ : state) {
+        const long long start = steadyMillis();
+        dragOnce(*viewer, single);
+        press("g");
+        dragOnce(*viewer, sheet);
+        press("g");
+        state.SetIterationTime(double(steadyMillis() - start) / 1000.0);
+    }
+    reportDrag(state, single, "single_");
+    reportDrag(state, sheet, "sheet_");
+    state.counters["fps_ratio"] = single.perSecond() > 0 ? sheet.perSecond() / single.perSecond() : 0;
+    press("g");
+    sleepMillis(500);
+    const size_t framesBefore = viewer->frames().size();
+    const double before = cpuSecondsWithChildren(viewer->pid);
+    const long long restStart = steadyMillis();
+    sleepMillis(3000);
+    const double seconds = double(steadyMillis() - restStart) / 1000.0;
+    state.counters["sheet_rest_cpu_ms_per_s"] = (cpuSecondsWithChildren(viewer->pid) - before) * 1000.0 / seconds;
+    state.counters["sheet_rest_frames"] = double(viewer->frames().size() - framesBefore);
+    press("g");
     reportLoad(state);
 }
 
@@ -513,6 +556,7 @@ void viewerPlayingAnimation(benchmark::State& state) {
 BENCHMARK(viewerResting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(viewerRestingOverlayHidden)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(viewerSliderDrag)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(viewerSliderDragOverSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(viewerDragWhileFilesArrive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(viewerPlayingAnimation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -4,5 +4,6 @@ quorvane_test(shaderGlTests gl PICTURES
   LIBS app)
 # Reading the shader files, which needs no context.
 quorvane_test(shaderUnitTests unit SOURCES unit/shaderFileTests.cpp LIBS app)
-# The table of blend controls and the gallery's grid, which need no context.
+# The table of blend controls, the gallery's grid and the sheet's layout, which
+# need no context.
 quorvane_test(blendControlsUnitTests unit SOURCES unit/blendControlsTests.cpp LIBS blendControls)

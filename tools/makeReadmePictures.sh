@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Remakes the README's two pictures from the real programs:
+# Remakes the README's three pictures from the real programs:
 #   docs/screenshot.png  the whole viewer window (panel and a blended
 #                        picture, the start-up message hidden), taken under a
 #                        private virtual display with a file picked by a real
 #                        double click and the "Overlay" mode chosen;
+#   docs/sheet.png       the same window with the sheet of every mode (key g),
+#                        the pointer over the "SoftLight" cell;
 #   docs/gallery.png     the 25 modes made by quorvane-render from the
 #                        bundled pictures, without any display.
 # Run from anywhere after a build (./test.sh or ./run.sh builds build/).
@@ -55,4 +57,9 @@ xdotool windowfocus --sync "$window" key space
 xdotool mousemove --window "$window" 260 331 click --repeat 2 --delay 120 1
 sleep 1.5
 import -window root -crop 1280x720+0+0 +repage docs/screenshot.png
-echo "Wrote docs/screenshot.png and docs/gallery.png"
+# The sheet, and the pointer over the third cell of the third row.
+xdotool key g
+xdotool mousemove --window "$window" 970 260
+sleep 1.5
+import -window root -crop 1280x720+0+0 +repage docs/sheet.png
+echo "Wrote docs/screenshot.png, docs/sheet.png and docs/gallery.png"

@@ -46,16 +46,19 @@ void drawBlendPassTile(shaderProgram& shader, ofTexture& base, const ofTexture& 
     shader.deactivate();
 }
 
-void drawBlendPassPart(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params,
-                       const ofRectangle& screen, const ofRectangle& source) {
-    if (!(source.width > 0) || !(source.height > 0)) return;
-    const float scale = std::min(screen.width / source.width, screen.height / source.height);
+namespace {
+
+// The deepest level both pictures have, at most the one for `scale`, with
+// the program made current, its uniforms set and the blend's level bound:
+// the base's level (null when nothing is loaded) and its number.
+ofTexture* beginLevelPass(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, float scale,
+                          int& level) {
     // Both pictures from the same level: the shader reads the blend at the
     // base's texel position.
-    for (int level = ofTextureLevels::levelFor(scale); level >= 0; --level) {
+    for (level = ofTextureLevels::levelFor(scale); level >= 0; --level) {
         ofTexture* baseLevel = base.getReducedTexture(level);
         if (!baseLevel) {
-            if (level == 0) return;  // nothing loaded
+            if (level == 0) return nullptr;  // nothing loaded
             continue;
         }
         ofTexture* blendLevel = level > 0 ? blend.getReducedTexture(level) : nullptr;
@@ -64,10 +67,50 @@ void drawBlendPassPart(shaderProgram& shader, ofImage& base, ofImage& blend, con
         // An unloaded blend is asked for its texture as in the plain pass.
         if (blendLevel) shader.bindTexture("texBlend", *blendLevel, 1);
         else shader.bindTexture("texBlend", blend, 1);
-        const float f = std::ldexp(1.0f, -level);
-        baseLevel->drawSubsection(screen.x, screen.y, screen.width, screen.height, source.x * f, source.y * f,
-                                  source.width * f, source.height * f);
+        return baseLevel;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void drawBlendPassPart(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params,
+                       const ofRectangle& screen, const ofRectangle& source) {
+    if (!(source.width > 0) || !(source.height > 0)) return;
+    const float scale = std::min(screen.width / source.width, screen.height / source.height);
+    int level = 0;
+    ofTexture* baseLevel = beginLevelPass(shader, base, blend, params, scale, level);
+    if (!baseLevel) return;
+    const float f = std::ldexp(1.0f, -level);
+    baseLevel->drawSubsection(screen.x, screen.y, screen.width, screen.height, source.x * f, source.y * f,
+                              source.width * f, source.height * f);
+    shader.deactivate();
+}
+
+void drawBlendPassModes(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params,
+                        const std::vector<blendPassCell>& cells) {
+    const float width = base.getWidth(), height = base.getHeight();
+    if (cells.empty() || !(width > 0) || !(height > 0)) return;
+    const ofRectangle& first = cells.front().screen;
+    const float scale = std::min(first.width / width, first.height / height);
+    if (ofTextureLevels::levelFor(scale) == 0) {
+        // At the base's size or larger: the plain pass, stretched.
+        beginPass(shader, blend, params);
+        for (const blendPassCell& cell : cells) {
+            shader.setInt("blendmode", cell.mode);
+            base.draw(cell.screen.x, cell.screen.y, cell.screen.width, cell.screen.height);
+        }
         shader.deactivate();
         return;
     }
+    int level = 0;
+    ofTexture* baseLevel = beginLevelPass(shader, base, blend, params, scale, level);
+    if (!baseLevel) return;
+    const float f = std::ldexp(1.0f, -level);
+    for (const blendPassCell& cell : cells) {
+        shader.setInt("blendmode", cell.mode);
+        baseLevel->drawSubsection(cell.screen.x, cell.screen.y, cell.screen.width, cell.screen.height, 0, 0,
+                                  width * f, height * f);
+    }
+    shader.deactivate();
 }

@@ -3,6 +3,8 @@
 // parameters as uniforms. The viewer draws its frame with it, and everything
 // that must draw exactly as the viewer does (tests, benchmarks) calls it too.
 #pragma once
+#include <vector>
+
 #include "blendControls.h"
 #include "ofTypes.h"
 
@@ -33,3 +35,15 @@ void drawBlendPassTile(shaderProgram& shader, ofTexture& base, const ofTexture& 
 /// that scale (ofTextureLevels), or from the deepest finer one both have.
 void drawBlendPassPart(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params,
                        const ofRectangle& screen, const ofRectangle& source);
+
+/// One place of drawBlendPassModes: where the whole base shows, and the mode.
+struct blendPassCell {
+    ofRectangle screen;
+    int mode;
+};
+/// The whole base at each cell's place (all of one size) with that cell's
+/// mode and the rest of `params`, as drawBlendPassPart draws it, in one
+/// pass: the program made current and the textures bound once, only the
+/// "blendmode" uniform set between the cells.
+void drawBlendPassModes(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params,
+                        const std::vector<blendPassCell>& cells);

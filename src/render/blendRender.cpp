@@ -6,6 +6,7 @@
 
 #include "bandWriter.h"
 #include "blendModeNames.h"
+#include "modeSheet.h"
 #include "ofAppHeadless.h"
 #include "ofGraphics.h"
 #include "ofImage.h"
@@ -35,23 +36,12 @@ renderOutcome finishWriting(bandWriter& writer, bool drawn, const std::string& d
     return renderOutcome::writeFailed;
 }
 
+// Every mode as the viewer's sheet draws it, from the framebuffer's corner.
 void drawGallery(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, int cellWidth,
                  int cellHeight) {
-    const int pitchY = cellHeight + galleryLabelHeight;
-    const galleryGrid grid = galleryOfAllModes();
-    for (int mode = 0; mode < int(blendModeNames.size()); ++mode) {
-        const float x = float((mode % grid.columns) * cellWidth), y = float((mode / grid.columns) * pitchY);
-        blendParams cell = params;
-        cell.blendMode = mode;
-        drawBlendPass(shader, base, blend, cell, x, y, float(cellWidth), float(cellHeight));
-        ofPushStyle();
-        ofFill();
-        ofSetColor(0, 0, 0, 255);
-        ofRect(x, y + float(cellHeight), float(cellWidth), float(galleryLabelHeight));
-        ofSetColor(255, 255, 255, 255);
-        ofDrawBitmapString(blendModeNames[size_t(mode)], x + 4, y + float(cellHeight) + 13);
-        ofPopStyle();
-    }
+    modeSheetLayout sheet = modeSheetWithCellWidth(cellWidth, int(base.getWidth()), int(base.getHeight()));
+    sheet.cellHeight = cellHeight;
+    drawModeSheet(shader, base, blend, params, sheet, 0, 0);
 }
 
 }  // namespace
@@ -60,7 +50,7 @@ galleryGrid galleryOfAllModes() { return galleryGridFor(int(blendModeNames.size(
 
 void galleryCellSize(int requestedWidth, int baseWidth, int baseHeight, int& cellWidth, int& cellHeight) {
     cellWidth = requestedWidth > 0 ? requestedWidth : std::min(defaultCellWidth, baseWidth);
-    cellHeight = std::max(1, int(std::lround(double(cellWidth) * baseHeight / baseWidth)));
+    cellHeight = galleryCellHeight(cellWidth, baseWidth, baseHeight);
 }
 
 renderOutcome writeBlend(const renderOptions& o, shaderProgram& shader, renderInput& base, int width, int height,

@@ -6,15 +6,13 @@
 #include <string>
 
 #include "blendPass.h"
-#include "galleryGrid.h"
+#include "modeSheetLayout.h"
 #include "renderOptions.h"
 #include "tiledRender.h"
 
 class ofImage;
 class shaderProgram;
 
-/// Height of the name band under each cell of a gallery.
-constexpr int galleryLabelHeight = 18;
 /// The gallery's grid for every name in blendModeNames.
 galleryGrid galleryOfAllModes();
 
@@ -40,6 +38,6 @@ renderOutcome writeBlend(const renderOptions& options, shaderProgram& shader, re
 /// Writes the gallery of `base` with `blend` (both uploaded): every mode of
 /// galleryOfAllModes(), row by row from "Normal", each cell the blend with
 /// that mode, the base scaled to the cell, with the mode's name in the band
-/// below it.
+/// below it: drawModeSheet, as the viewer's sheet draws it.
 renderOutcome writeGallery(const renderOptions& options, shaderProgram& shader, ofImage& base, ofImage& blend,
                            const std::string& path, std::string& error);

@@ -107,13 +107,31 @@ std::vector<std::string> blendArguments(const blendParams& params) {
     return words;
 }
 
+std::vector<std::string> exportArguments(const exportPicture& picture) {
+    std::vector<std::string> words = blendArguments(picture.params);
+    if (picture.galleryCellWidth <= 0) return words;
+    for (size_t i = 0; i + 1 < words.size(); i += 2) {
+        if (words[i] != "--mode") continue;
+        words.erase(words.begin() + long(i), words.begin() + long(i) + 2);
+        break;
+    }
+    words.insert(words.end(), {"--gallery", "--cell-width", std::to_string(picture.galleryCellWidth)});
+    return words;
+}
+
+std::string exportName(const exportPicture& picture) {
+    if (picture.galleryCellWidth > 0) return "gallery";
+    return blendModeName(picture.params.blendMode);
+}
+
 std::vector<std::string> animationArguments(const exportPicture& picture) {
     if (!picture.animation || picture.frame < 0) return {};
     return {"--frame", std::to_string(picture.frame)};
 }
 
 const char* exportEnding(const exportPicture& picture) {
-    return picture.animation && picture.frame < 0 ? ".webp" : ".png";
+    // The sheet of every mode is a still: of an animation, its first frame.
+    return picture.animation && picture.frame < 0 && picture.galleryCellWidth <= 0 ? ".webp" : ".png";
 }
 
 std::string freeExportPath(const std::string& folder, const std::string& stem, const std::string& mode,

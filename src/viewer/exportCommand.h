@@ -9,10 +9,12 @@
 #include "blendControls.h"
 
 /// What an export renders: both pictures (absolute paths; "" for a slot
-/// without one) and the values.
+/// without one) and the values; with a cell width, the sheet of every mode
+/// (quorvane-render's gallery) in cells that wide instead of the blend.
 struct exportPicture {
     std::string base, blend;
     blendParams params;
+    int galleryCellWidth = 0;  ///< 0: the blend at the base's size
     /// Either picture is animated: the blended animation is written as an
     /// animated WebP, or with `frame` (0 on) that frame alone as a PNG.
     bool animation = false;
@@ -44,6 +46,15 @@ std::string shellLine(const std::vector<std::string>& words);
 /// quorvane-render's options for `params`, row by row of blendControls: the
 /// mode by its name, the numbers as exactNumber gives them.
 std::vector<std::string> blendArguments(const blendParams& params);
+
+/// quorvane-render's options for `picture`: blendArguments, or for a
+/// gallery the same without the mode (every cell has its own) and
+/// "--gallery --cell-width N".
+std::vector<std::string> exportArguments(const exportPicture& picture);
+
+/// What the file's name says after the base's: the mode's name, or
+/// "gallery".
+std::string exportName(const exportPicture& picture);
 
 /// "STEM-MODE.png" in `folder`, or "STEM-MODE-2.png", "-3"...: the first
 /// path at which nothing (no file, folder or link) is there yet; "" when

@@ -232,6 +232,8 @@ void testApp::exportBlend(bool frameOnly) {
     exportPicture picture = shownPicture();
     // An animation's export is the whole of it, unless the frame is asked for.
     if (!frameOnly) picture.frame = -1;
+    // The sheet on screen is the renderer's gallery in cells as wide.
+    if (sheet.shown() && sheet.fits()) picture.galleryCellWidth = sheet.layout().cellWidth;
     exporter.request(picture);
 }
 
@@ -271,6 +273,7 @@ void testApp::update() {
     view.setArea(pictureArea());
     view.setPicture(base.image.getWidth(), base.image.getHeight());
     playFrames();
+    sheet.setArea(pictureArea(), base.image.getWidth(), base.image.getHeight());
     exporter.poll();
     copier.poll();
     // The loop draws nothing at rest: while an export or a copy runs, a turn
@@ -401,20 +404,28 @@ void testApp::drawFrame() {
     const bool waiting = base.firstPictureComing() || blend.firstPictureComing();
     const ofRectangle area = view.area();
     const bool plain = view.plain();
-    if (checkerboardShown && !waiting) {
+    // The sheet of every mode takes the single picture's place.
+    const bool single = !waiting && !sheet.shown();
+    if (!waiting && sheet.shown()) sheet.draw(shader, base.image, blend.image, params);
+    if (checkerboardShown && single) {
         // Where the picture's alpha lets it through.
         drawCheckerboard(plain ? ofRectangle(area.x, area.y, base.image.getWidth(), base.image.getHeight())
                                : view.screenRect());
         ofEnableAlphaBlending();
     }
-    if (!waiting && plain) drawBlendPass(shader, base.image, blend.image, params, area.x, area.y);
-    else if (!waiting) drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
-    if (checkerboardShown && !waiting) ofDisableAlphaBlending();
+    if (single && plain) drawBlendPass(shader, base.image, blend.image, params, area.x, area.y);
+    else if (single) drawBlendPassPart(shader, base.image, blend.image, params, view.screenRect(), view.sourceRect());
+    if (checkerboardShown && single) ofDisableAlphaBlending();
     // Over the picture, under the panel: a folded panel's title bar stays
     // whole over the picture.
     const float bottom = area.y + area.height;
     const float infoHeight = infoShown ? drawTextStrip(infoText(), area.x, bottom, area.width, infoColour) : 0;
-    status.draw(area.x, bottom - infoHeight, area.width);
+    // The name of the sheet's cell under the pointer shows in the strip
+    // while no message does.
+    const int pointedMode = sheet.hoveredMode();
+    if (status.visible() || pointedMode < 0 || size_t(pointedMode) >= blendModeNames.size())
+        status.draw(area.x, bottom - infoHeight, area.width);
+    else drawTextStrip(blendModeNames[size_t(pointedMode)], area.x, bottom - infoHeight, area.width, infoColour);
     ofSetLineWidth(2);
     ofDisableSmoothing();
     panel.draw();
@@ -436,6 +447,7 @@ testApp::frameInputs testApp::currentInputs() {
     inputs.overlayHidden = overlay.hidden;
     inputs.view = view;
     inputs.infoShown = infoShown;
+    inputs.sheet = sheet;
     inputs.checkerboardShown = checkerboardShown;
     if (status.visible()) inputs.message = status.text();
     inputs.hovered = hovered;
@@ -448,8 +460,8 @@ testApp::frameInputs testApp::currentInputs() {
 bool testApp::frameInputs::operator==(const frameInputs& o) const {
     return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden &&
            view == o.view && infoShown == o.infoShown && checkerboardShown == o.checkerboardShown &&
-           message == o.message && hovered == o.hovered && baseFrame == o.baseFrame && blendFrame == o.blendFrame &&
-           paused == o.paused;
+           sheet == o.sheet && message == o.message && hovered == o.hovered && baseFrame == o.baseFrame &&
+           blendFrame == o.blendFrame && paused == o.paused;
 }
 
 // While the start-up message (or the list of keys) shows, a key only hides
@@ -487,12 +499,21 @@ void testApp::stepMode(int step) {
     // The drop-down's own value: params hear of this turn's keys only in
     // the next update.
     const int current = int(modeDropDown->values.intAt(0));
-    const int next = ((current + step) % count + count) % count;
-    modeDropDown->setValue(float(next), 0);
+    chooseMode(((current + step) % count + count) % count);
+}
+
+void testApp::chooseMode(int mode) {
+    if (!modeDropDown) return;
+    modeDropDown->setValue(float(mode), 0);
     modeDropDown->notify();
 }
 void testApp::keyUp(int) {}
-void testApp::mouseMoved(int, int) {}
+void testApp::mouseMoved(int x, int y) {
+    // Nothing else follows the pointer: only a new cell under it is a frame.
+    // A panel moved over the sheet hides the cells under it.
+    const bool moved = panel.covers(float(x), float(y)) ? sheet.hover(-1, -1) : sheet.hover(float(x), float(y));
+    if (moved) ofRequestRedraw();
+}
 void testApp::windowResized(int, int) { invalidateFrame(); }
 
 void testApp::mouseDrag(int x, int y, int button) {
@@ -507,7 +528,15 @@ void testApp::mouseDrag(int x, int y, int button) {
 void testApp::mouseDown(int x, int y, int button) {
     invalidateFrame();
     const bool onPanel = panel.covers(float(x), float(y));
-    panning = button == 0 && !onPanel && guiBaseObject::insideRect(view.area(), float(x), float(y)) && view.canPan();
+    panning = false;
+    if (sheet.shown()) {
+        bool twice = false;
+        const int mode = button == 0 && !onPanel ? sheet.press(float(x), float(y), ofGetElapsedTimeMillis(), twice) : -1;
+        if (mode >= 0) chooseMode(mode);
+        if (twice) sheet.hide();
+    } else {
+        panning = button == 0 && !onPanel && guiBaseObject::insideRect(view.area(), float(x), float(y)) && view.canPan();
+    }
     panX = x;
     panY = y;
     panel.mousePressed(float(x), float(y), button);
@@ -520,5 +549,7 @@ void testApp::mouseUp() {
 void testApp::mouseScrolled(int x, int y, int notches) {
     invalidateFrame();
     if (panel.mouseScrolled(float(x), float(y), notches)) return;
-    if (guiBaseObject::insideRect(view.area(), float(x), float(y))) view.zoomAt(notches, float(x), float(y));
+    // The sheet shows every mode whole: nothing to zoom.
+    if (!sheet.shown() && guiBaseObject::insideRect(view.area(), float(x), float(y)))
+        view.zoomAt(notches, float(x), float(y));
 }

@@ -10,6 +10,7 @@
 #include "dataLocation.h"
 #include "fileFollower.h"
 #include "messageOverlay.h"
+#include "modeSheetView.h"
 #include "ofFrameBuffer.h"
 #include "ofMain.h"
 #include "ofxControlPanel.h"
@@ -108,6 +109,9 @@ private:
     statusStrip status;
     /// Which part of the base picture shows, and how large.
     pictureView view;
+    /// Every blend mode at once in the picture area, in place of the
+    /// single picture (key g).
+    modeSheetView sheet;
     pictureSlot base{&view}, blend;
     /// Decode each slot's pictures off the window's thread (from setup on),
     /// one thread a slot, so that a slow picture in one holds up no other.
@@ -202,6 +206,8 @@ private:
     /// view going the arrow's way; false for any other key.
     bool panByKey(int key);
     void showKeys();
+    /// The sheet of every mode in place of the single picture, or back.
+    void toggleSheet() { sheet.toggle(); }
     /// Exports the blend the panel holds now of the two pictures, at the
     /// base's size: a PNG, or of an animation the blended animation as an
     /// animated WebP.
@@ -238,6 +244,8 @@ private:
     /// The blend mode `step` modes on from the one the drop-down holds now
     /// (keys in one turn each step on from the one before), round the list.
     void stepMode(int step);
+    /// Makes `mode` the blend mode as a pick in the drop-down makes it.
+    void chooseMode(int mode);
 
     /// What a frame shows besides the panel's and the overlay's own state,
     /// which change only through input events.
@@ -247,6 +255,7 @@ private:
         bool overlayHidden = false;
         pictureView view;
         bool infoShown = false;
+        modeSheetView sheet;
         bool checkerboardShown = false;
         std::string message;
         dropSpot hovered = dropSpot::none;

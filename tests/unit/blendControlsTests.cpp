@@ -1,8 +1,8 @@
 // The table of blend controls that the panel, the frame cache, the draw pass
 // and quorvane-render are built from: rows that can stand for one control
 // each, start values that a default parameter set holds, a comparison that
-// sees every row, a gallery grid with a cell for every mode, and a mode's
-// name by its number.
+// sees every row, a gallery grid with a cell for every mode, a mode's name
+// by its number, and the sheet of every mode fitted into an area.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,6 +11,7 @@
 #include "blendControls.h"
 #include "blendModeNames.h"
 #include "galleryGrid.h"
+#include "modeSheetLayout.h"
 
 namespace {
 
@@ -80,6 +81,58 @@ TEST(GalleryGrid, HoldsEveryModeInTheSquarestGrid) {
     const galleryGrid all = galleryGridFor(modes);
     EXPECT_GE(all.columns * all.rows, modes) << "a mode without a cell";
     EXPECT_LT(all.columns * (all.rows - 1), modes) << "an empty last row";
+}
+
+TEST(ModeSheetLayout, FitsTheWholePictureIntoEachCellWithItsAspectKept) {
+    struct Case {
+        const char* what;
+        float areaW, areaH;
+        int pictureW, pictureH;
+        bool fits;
+        int cellW, cellH;
+    };
+    const Case cases[] = {
+        // The viewer's 630 x 710 area: a column is 126 wide, a row 142 high
+        // with 18 for the name.
+        {"wide picture", 630, 710, 620, 460, true, 126, 93},
+        {"exact 3:2", 630, 710, 300, 200, true, 126, 84},
+        {"square picture fits the column", 630, 710, 600, 600, true, 124, 124},
+        {"tall picture narrower than the column", 630, 710, 600, 700, true, 106, 124},
+        {"too tall for a cell one pixel wide", 630, 710, 10, 4000, false, 0, 0},
+        {"small picture grows to the column", 630, 710, 20, 10, true, 126, 63},
+        {"larger area", 1270, 710, 620, 460, true, 167, 124},
+        {"no picture", 630, 710, 0, 0, false, 0, 0},
+        {"no room for a name band", 630, 90, 620, 460, false, 0, 0},
+        {"narrower than the columns", 4, 710, 620, 460, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        modeSheetLayout sheet;
+        ASSERT_EQ(modeSheetFitting(c.areaW, c.areaH, c.pictureW, c.pictureH, sheet), c.fits) << c.what;
+        if (!c.fits) continue;
+        EXPECT_EQ(sheet.cellWidth, c.cellW) << c.what;
+        EXPECT_EQ(sheet.cellHeight, c.cellH) << c.what;
+        EXPECT_EQ(sheet.cellHeight, galleryCellHeight(sheet.cellWidth, c.pictureW, c.pictureH))
+            << c.what << ": the renderer's gallery at this cell width would differ";
+        EXPECT_LE(sheet.width(), int(c.areaW)) << c.what;
+        EXPECT_LE(sheet.height(), int(c.areaH)) << c.what;
+    }
+}
+
+TEST(ModeSheetLayout, APointIsInTheCellOfOneModeRowByRow) {
+    const modeSheetLayout sheet = modeSheetWithCellWidth(126, 300, 200);  // cells 126 x 84, pitch 102
+    ASSERT_EQ(sheet.modes, int(blendModeNames.size()));
+    struct Case {
+        float x, y;
+        int mode;
+    };
+    const Case cases[] = {
+        {0, 0, 0},        {125.9f, 101.9f, 0}, {126, 0, 1},   {3 * 126 + 60, 40, 3}, {10, 102, 5},
+        {10, 84 + 17, 0}, {629, 509, 24},      {630, 10, -1}, {10, 510, -1},         {-1, 10, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sheet.modeAt(c.x, c.y), c.mode) << "(" << c.x << ", " << c.y << ")";
+    EXPECT_EQ(sheet.cellX(7), 2 * 126);
+    EXPECT_EQ(sheet.cellY(7), 102);
 }
 
 // The mode's name for a number of the list; any other number stays a number

@@ -76,6 +76,18 @@ TEST(ExportCommand, BlendArgumentsNameEveryControlAndTheModeByName) {
                                                                 "0.75", "--mode", "Substract"}));
 }
 
+TEST(ExportCommand, AGalleryTakesEveryValueButTheModeAndNamesItsCellWidth) {
+    exportPicture picture;
+    picture.params.contrast = 2;
+    picture.params.blendMode = 3;
+    EXPECT_EQ(exportArguments(picture), blendArguments(picture.params));
+    EXPECT_EQ(exportName(picture), "Multiply");
+    picture.galleryCellWidth = 126;
+    EXPECT_EQ(exportArguments(picture), (std::vector<std::string>{"--contrast", "2", "--brightness", "0", "--mix", "1",
+                                                                  "--gallery", "--cell-width", "126"}));
+    EXPECT_EQ(exportName(picture), "gallery");
+}
+
 TEST(ExportCommand, TheNameIsTheBasesStemAndModeThenTheFirstFreeNumber) {
     const std::string folder = makeTempDir();
     EXPECT_EQ(ofFileStem("/x/photo.final.jpg"), "photo.final");
