@@ -14,9 +14,10 @@
 // (xdotool), the frames it shows per second and the longest gap between
 // two, against the frame rate it is set to (30 a second, 33 ms); and the
 // same while 10 000 files are copied into the folder it shows, against the
-// same drag with nothing copied; and the drag over the sheet of every mode
+// same drag with nothing copied; the drag over the sheet of every mode
 // (key g) against the drag over the single picture, with the sheet's frames
-// and CPU at rest.
+// and CPU at rest; and its CPU per frame shown while a 500 x 500 animation
+// plays, against a frame of a still picture of that size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -38,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "animationWriters.h"
 #include "machineLoad.h"
 #include "ofImageDecoder.h"
 #include "ofMain.h"
@@ -461,12 +463,102 @@ void viewerDragWhileFilesArrive(benchmark::State& state) {
     std::filesystem::remove_all(folder, ignored);
 }
 
+// CPU per shown frame while a 500 x 500 animation plays (ten frames of a
+// tenth of a second each, as the base, a still blend beside it), against
+// a frame of a still 500 x 500 picture in the same run: the frames of a
+// slider drag over the same pair with the animation's base replaced by a
+// still one. Each in a viewer of its own on a folder of the two pictures.
+struct frameCost {
+    double cpuMs = 0;
+    size_t frames = 0;
+    double seconds = 0;
+    double perFrame() const { return frames > 0 ? cpuMs / double(frames) : 0; }
+};
+
+std::string pictureFolder(bool animated) {
+    char name[] = "/tmp/quorvane-bench-XXXXXX";
+    if (!mkdtemp(name)) return "";
+    const std::string folder = name;
+    constexpr int side = 500;
+    if (animated) {
+        std::vector<AnimationFrame> frames;
+        for (int i = 0; i < 10; ++i) {
+            AnimationFrame frame = {0, 0, side, side, "", 0, true, 10};
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) frame.pixels += "RGBYWKMC"[((x + y) / 25 + i) % 8];
+            frames.push_back(frame);
+        }
+        std::ofstream(folder + "/a.gif") << gifAnimation(side, side, frames, 0);
+    } else {
+        writePictureFile(folder + "/a.png", side, side, [](int x, int y) {
+            return Rgba{uint8_t(x / 2), uint8_t(y / 2), uint8_t((x + y) / 4), 255};
+        });
+    }
+    writePictureFile(folder + "/b.png", side, side, [](int x, int y) {
+        return Rgba{uint8_t(255 - y / 2), uint8_t(x / 2), 128, 255};
+    });
+    return folder;
+}
+
+void viewerPlayingAnimation(benchmark::State& state) {
+    endSharedViewer();
+    const std::string animatedFolder = pictureFolder(true), stillFolder = pictureFolder(false);
+    frameCost playing, still;
+    for (auto _ : state) {
+        const long long start = steadyMillis();
+        {
+            std::unique_ptr<viewerProcess> viewer = startedViewer(animatedFolder);
+            if (!viewer) {
+                state.SkipWithError("the viewer did not start (a display, xdotool and a build are needed)");
+                return;
+            }
+            viewerProcess::xdotool("windowfocus --sync " + viewer->window + " key space");
+            sleepMillis(1000);
+            const size_t framesBefore = viewer->frames().size();
+            const double before = cpuSecondsWithChildren(viewer->pid);
+            const long long from = steadyMillis();
+            sleepMillis(5000);
+            playing.seconds += double(steadyMillis() - from) / 1000.0;
+            playing.cpuMs += (cpuSecondsWithChildren(viewer->pid) - before) * 1000.0;
+            playing.frames += viewer->frames().size() - framesBefore;
+        }
+        {
+            std::unique_ptr<viewerProcess> viewer = startedViewer(stillFolder);
+            if (!viewer) {
+                state.SkipWithError("the viewer did not start");
+                return;
+            }
+            viewerProcess::xdotool("windowfocus --sync " + viewer->window + " key space");
+            viewer->waitForRest();
+            const size_t framesBefore = viewer->frames().size();
+            const double before = cpuSecondsWithChildren(viewer->pid);
+            const long long from = steadyMillis();
+            dragFrames frames;
+            dragOnce(*viewer, frames);
+            still.seconds += double(steadyMillis() - from) / 1000.0;
+            still.cpuMs += (cpuSecondsWithChildren(viewer->pid) - before) * 1000.0;
+            still.frames += viewer->frames().size() - framesBefore;
+        }
+        state.SetIterationTime(double(steadyMillis() - start) / 1000.0);
+    }
+    state.counters["playing_cpu_ms_per_frame"] = playing.perFrame();
+    state.counters["playing_frames_per_s"] = playing.seconds > 0 ? double(playing.frames) / playing.seconds : 0;
+    state.counters["playing_cpu_ms_per_s"] = playing.seconds > 0 ? playing.cpuMs / playing.seconds : 0;
+    state.counters["still_cpu_ms_per_frame"] = still.perFrame();
+    state.counters["per_frame_ratio"] = still.perFrame() > 0 ? playing.perFrame() / still.perFrame() : 0;
+    reportLoad(state);
+    std::error_code ignored;
+    std::filesystem::remove_all(animatedFolder, ignored);
+    std::filesystem::remove_all(stillFolder, ignored);
+}
+
 // Shown first: hiding it is for good.
 BENCHMARK(viewerResting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(viewerRestingOverlayHidden)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(viewerSliderDrag)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(viewerSliderDragOverSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(viewerDragWhileFilesArrive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(viewerPlayingAnimation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

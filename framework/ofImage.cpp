@@ -15,7 +15,9 @@
 #include "ofPictureSource.h"
 #include "ofUtils.h"
 
-ofPictureResult ofImage::loadPicture(const std::string& path) {
+ofPictureResult ofImage::loadPicture(const std::string& path) { return loadPicture(path, nullptr); }
+
+ofPictureResult ofImage::loadPicture(const std::string& path, ofAnimationPtr* frames) {
     if (path.empty()) return {ofRefusalKind::cannotBeRead, "no file was named"};
     ofPictureSource* source = ofGetPictureSource();
     if (!source) return {ofRefusalKind::decoderUnavailable, "no picture decoder is installed in this program"};
@@ -52,9 +54,25 @@ ofPictureResult ofImage::loadPicture(const std::string& path) {
             if (adopted && uploaded && levelsComing) levels = std::move(nextLevels);
         }
     };
+    ofAnimationPtr animation;
+    if (frames)
+        delivery.animated = [&](const ofAnimationPtr& all) {
+            adopted = adopt(all->frame(0), next, false);
+            if (adopted) animation = all;
+        };
     // No side is too long for the card: a longer one goes up in tiles.
     const ofPictureResult decoded = source->load(ofToDataPath(path), std::numeric_limits<int>::max(), delivery);
+    if (decoded && adopted && frames) *frames = animation;
     return decoded ? adopted : decoded;
+}
+
+ofPictureResult ofImage::showFrame(const ofPixelRows& rows) {
+    if (tiles.bAllocated() && rows.width == width && rows.height == height && rows.channels == channels &&
+        tiles.loadRows(rows)) {
+        levels.clear();
+        return {};
+    }
+    return loadRows(rows);
 }
 
 ofPictureResult ofImage::loadRows(const ofPixelRows& rows, int rowsFromFile) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 
+#include "ofAnimation.h"
 #include "ofBaseDraws.h"
 #include "ofPictureResult.h"
 #include "ofPixelRows.h"
@@ -29,6 +30,14 @@ public:
     bool load(const std::string& path) { return bool(loadPicture(path)); }
     /// The same load, with why it was refused.
     ofPictureResult loadPicture(const std::string& path);
+    /// The same load, an animation (an animated GIF or WebP) coming whole:
+    /// its frames into `*frames` and the first of them into the texture; a
+    /// still picture leaves `*frames` null. With a null `frames`, as above.
+    ofPictureResult loadPicture(const std::string& path, ofAnimationPtr* frames);
+    /// Puts `rows` (another frame of the picture shown) into the texture in
+    /// place when they are of its size and kind, else uploads them as
+    /// loadRows does.
+    ofPictureResult showFrame(const ofPixelRows& rows);
     /// Uploads pixels decoded before (on any thread, by a source of its
     /// own); the same rule: refused, and the previous picture stays. With
     /// `rowsFromFile` below the height, only the rows above it are the

@@ -23,3 +23,6 @@ add_dependencies(decoderProcessTests hostileDecoder unconfinedDecoder quorvane-d
 # Hostile pictures and a killed decoder, against the real viewer and renderer.
 quorvane_test(hostilePictureE2eTests e2e SOURCES e2e/hostilePictureTests.cpp)
 add_dependencies(hostilePictureE2eTests quorvane quorvane-render quorvane-decoder)
+
+# Animations decoded frame by frame in the decoder process.
+quorvane_test(animationDecodeTests unit PICTURES SOURCES unit/animationDecodeTests.cpp)

@@ -11,3 +11,6 @@ quorvane_test(renderNamingUnitTests unit SOURCES unit/renderNamingTests.cpp LIBS
 # Its bands and tiles against one whole draw, in process on the headless
 # context.
 quorvane_test(tiledRenderGlTests gl SOURCES gl/tiledRenderTests.cpp LIBS rendering)
+# Animated inputs: single frames, the blended animation as WebP, batches.
+quorvane_test(animationRenderE2eTests e2e SOURCES e2e/animationRenderTests.cpp)
+add_dependencies(animationRenderE2eTests quorvane-render quorvane-decoder)

@@ -19,6 +19,7 @@ std::vector<uint64_t> redrawTimes;
 std::vector<ofWatchedDescriptor> watched;
 long long framesShown = 0;
 long long lastInputMillis = 0;
+std::string frameLogNote;
 std::function<bool()> busyCheck;
 
 long long monotonicMillis() {
@@ -44,6 +45,10 @@ void ofRequestRedraw() { redrawRequested = true; }
 void ofRedrawAt(uint64_t elapsedMillis) {
     if (std::find(redrawTimes.begin(), redrawTimes.end(), elapsedMillis) == redrawTimes.end())
         redrawTimes.push_back(elapsedMillis);
+}
+
+void ofCancelRedrawAt(uint64_t elapsedMillis) {
+    redrawTimes.erase(std::remove(redrawTimes.begin(), redrawTimes.end(), elapsedMillis), redrawTimes.end());
 }
 
 long long ofMillisUntilDue(uint64_t now) {
@@ -73,6 +78,8 @@ std::vector<ofWatchedDescriptor> ofWatchedDescriptors() { return watched; }
 
 void ofNoteInput() { lastInputMillis = monotonicMillis(); }
 
+void ofSetFrameLogNote(const std::string& note) { frameLogNote = note.substr(0, 64); }
+
 void ofSetBusyCheck(std::function<bool()> busy) { busyCheck = std::move(busy); }
 
 void ofNoteFrameShown() {
@@ -80,9 +87,10 @@ void ofNoteFrameShown() {
     const int fd = frameLog();
     if (fd < 0) return;
     const bool resting = ofMillisUntilDue(ofGetElapsedTimeMillis()) != 0 && !(busyCheck && busyCheck());
-    char line[96];
-    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %d\n", framesShown, monotonicMillis(),
-                                lastInputMillis, resting ? 1 : 0);
+    char line[160];
+    const int n = std::snprintf(line, sizeof line, "%lld %lld %lld %d%s%s\n", framesShown, monotonicMillis(),
+                                lastInputMillis, resting ? 1 : 0, frameLogNote.empty() ? "" : " ",
+                                frameLogNote.c_str());
     if (n > 0 && write(fd, line, size_t(n)) < 0) {
         // A test's log that cannot be written changes nothing for the viewer.
     }

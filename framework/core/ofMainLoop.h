@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 /// A frame (update, draw, swap) at the next turn the frame rate allows.
@@ -17,6 +18,9 @@ void ofRequestRedraw();
 /// A frame once ofGetElapsedTimeMillis() reaches `elapsedMillis` (at once
 /// when it has); every time stated is kept until it has passed.
 void ofRedrawAt(uint64_t elapsedMillis);
+/// Takes back a time stated with ofRedrawAt (one that is no longer due:
+/// an animation paused, say); nothing when none was stated.
+void ofCancelRedrawAt(uint64_t elapsedMillis);
 
 /// Calls `onReadable` from the main loop, between frames, whenever `fd`
 /// has something to read; the call reads it (or the loop spins). Watching
@@ -55,3 +59,6 @@ void ofSetBusyCheck(std::function<bool()> busy);
 /// ofSetBusyCheck), so a test knows the screen is steady without counting
 /// swaps or sleeping.
 void ofNoteFrameShown();
+/// Words the program adds at the end of each frame log line from now on
+/// (what the frame showed, for a test to read; "" adds nothing).
+void ofSetFrameLogNote(const std::string& note);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "ofAnimation.h"
 #include "ofPictureResult.h"
 #include "ofPixelRows.h"
 
@@ -28,6 +29,11 @@ struct ofPictureDelivery {
     /// Once every row is decoded: the whole picture, readable until it
     /// returns. Called only for a picture that loaded.
     std::function<void(const ofPixelRows& rows)> decoded;
+    /// When given, an animated picture comes whole, every frame of it,
+    /// here instead of to `decoded` (a still one comes to `decoded` as
+    /// ever); when empty, an animation comes as the still picture its file
+    /// shows first.
+    std::function<void(const ofAnimationPtr& frames)> animated;
 };
 
 class ofPictureSource {

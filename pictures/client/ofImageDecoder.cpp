@@ -20,6 +20,7 @@
 #include <cstring>
 #include <utility>
 
+#include "ofAnimationReply.h"
 #include "ofDecoderProtocol.h"
 #include "ofExecutable.h"
 #include "ofPathNames.h"
@@ -72,6 +73,18 @@ received receiveReply(int socket, clock::time_point deadline, protocol::reply& r
     fd = passed;
     reply = message;
     return received::reply;
+}
+
+// New shared memory of `byteCount` bytes for an animation's frames, sealed
+// against growing and shrinking (and against new seals); -1 when there is
+// none. Frames are mapped as a whole by their own reply, apart from the pool
+// of still pictures' blocks.
+int sealedMemory(uint64_t byteCount) {
+    const int fd = memfd_create("quorvane-frames", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    if (ftruncate(fd, off_t(byteCount)) == 0 && fcntl(fd, F_ADD_SEALS, protocol::requiredSeals) == 0) return fd;
+    close(fd);
+    return -1;
 }
 
 bool replyWaiting(int socket) {
@@ -189,7 +202,13 @@ void ofImageDecoder::startNext() {
 
 ofPictureResult ofImageDecoder::load(const std::string& path, int maxSide, const ofPictureDelivery& delivery) {
     ofDecodedPicture picture;
-    const ofPictureResult result = decode(path, maxSide, ofMaxDecodedBytes, picture, delivery.sized, delivery.rowsDone);
+    ofAnimationPtr frames;
+    const ofPictureResult result = decode(path, maxSide, ofMaxDecodedBytes, picture, delivery.sized, delivery.rowsDone,
+                                          delivery.animated ? &frames : nullptr);
+    if (result && frames) {
+        delivery.animated(frames);
+        return result;
+    }
     if (result && delivery.partial && picture.rowsFromFile() < picture.rows().height)
         delivery.partial(picture.rowsFromFile());
     if (result && delivery.decoded) delivery.decoded(picture.rows());
@@ -197,14 +216,15 @@ ofPictureResult ofImageDecoder::load(const std::string& path, int maxSide, const
 }
 
 ofPictureResult ofImageDecoder::decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
-                                       const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded) {
+                                       const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded,
+                                       ofAnimationPtr* frames) {
     if (path.empty()) return {ofRefusalKind::cannotBeRead, "no file was named"};
     if (maxSide <= 0) return {ofRefusalKind::tooLargeForCard, "no side is allowed"};
     maxSide = std::min(maxSide, protocol::maxSide);
     // One wait for the header, shared by the tries: a decoder that ends just
     // before the deadline leaves the next no more than is left of it.
     int64_t headerWaitMs = ofHeaderDeadlineMs;
-    attempt tried = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded, headerWaitMs);
+    attempt tried = request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded, frames, headerWaitMs);
     if (tried.result == outcome::decoderGone) {
         // Gone before it said a word of this picture: killed, or ended while
         // idle. The picture gets one fresh decoder; one that dies of the
@@ -213,7 +233,7 @@ ofPictureResult ofImageDecoder::decode(const std::string& path, int maxSide, uin
         if (headerWaitMs <= 0) {
             tried = {outcome::decoderBroke, {}};
         } else {
-            tried = start() ? request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded, headerWaitMs)
+            tried = start() ? request(path, maxSide, maxBytes, out, whileDecoding, rowsDecoded, frames, headerWaitMs)
                             : attempt{outcome::refused, unavailable()};
         }
     }
@@ -232,7 +252,8 @@ ofPictureResult ofImageDecoder::decode(const std::string& path, int maxSide, uin
 
 ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int maxSide, uint64_t maxBytes,
                                                 ofDecodedPicture& out, const ofWhileDecoding& whileDecoding,
-                                                const ofRowsDecoded& rowsDecoded, int64_t& headerWaitMs) {
+                                                const ofRowsDecoded& rowsDecoded, ofAnimationPtr* frames,
+                                                int64_t& headerWaitMs) {
     // The file is opened here, where the user's rights and the program's
     // rules apply; the decoder only reads the descriptor it is handed.
     ofPictureResult unopened;
@@ -251,17 +272,21 @@ ofImageDecoder::attempt ofImageDecoder::request(const std::string& path, int max
     // The decoder of the next picture loads its libraries meanwhile.
     startNext();
     protocol::reply header;
-    const attempt promised = askHeader(file, ofFileNameOf(path), maxSide, maxBytes, header, headerWaitMs);
+    const attempt promised =
+        askHeader(file, ofFileNameOf(path), maxSide, maxBytes, frames != nullptr, header, headerWaitMs);
     if (promised.result != outcome::decoded) return promised;
+    if (header.frameCount != 0) return receiveFrames(header, *frames);
     return askPixels(header, maxBytes, out, whileDecoding, rowsDecoded);
 }
 
 ofImageDecoder::attempt ofImageDecoder::askHeader(int file, const std::string& name, int maxSide, uint64_t maxBytes,
-                                                  protocol::reply& header, int64_t& headerWaitMs) {
+                                                  bool wantFrames, protocol::reply& header,
+                                                  int64_t& headerWaitMs) {
     const int socket = process->socket();
     protocol::request ask = requestOf(protocol::askHeader);
     ask.maxSide = maxSide;
     ask.maxBytes = maxBytes;
+    ask.wantFrames = wantFrames ? 1 : 0;
     std::memcpy(ask.name, name.data(), std::min(name.size(), sizeof ask.name - 1));
     const bool sent = protocol::sendMessage(socket, &ask, sizeof ask, file);
     close(file);
@@ -277,6 +302,10 @@ ofImageDecoder::attempt ofImageDecoder::askHeader(int file, const std::string& n
         return {outcome::decoderBroke, {}};
     }
     if (header.kind == protocol::refused) return refusedFor(header);
+    // Frames come only to a program that asked for them, within its limits.
+    if (header.frameCount != 0)
+        return wantFrames && ofAnimationPromiseAcceptable(header, maxSide, maxBytes) ? attempt{outcome::decoded, {}}
+                                                                                     : attempt{outcome::decoderBroke, {}};
     // It was told the limits: a promise past them is no honest answer.
     if (!ofReplyChecks::promiseAcceptable(header, maxSide, maxBytes)) return {outcome::decoderBroke, {}};
     return {outcome::decoded, {}};
@@ -336,6 +365,33 @@ void ofImageDecoder::placePixels(const protocol::reply& pixels, std::shared_ptr<
     rows.top = shared->mapping + pixels.topRowOffset;
     picture.memory = std::move(shared);
     picture.fileRows = rows.height;
+}
+
+ofImageDecoder::attempt ofImageDecoder::receiveFrames(const protocol::reply& header, ofAnimationPtr& frames) {
+    const uint64_t memoryBytes = ofAnimationMemoryBytes(header);
+    const int shared = sealedMemory(memoryBytes);
+    if (shared < 0) return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory for its frames"}};
+    protocol::request askPixels = requestOf(protocol::askPixels);
+    askPixels.memoryBytes = memoryBytes;
+    if (!protocol::sendMessage(process->socket(), &askPixels, sizeof askPixels, shared)) {
+        close(shared);
+        return {outcome::decoderBroke, {}};
+    }
+    const auto deadline = clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(2 * memoryBytes));
+    protocol::reply reply;
+    int unexpected = -1;
+    const received got = receiveReply(process->socket(), deadline, reply, unexpected);
+    if (unexpected >= 0) close(unexpected);
+    attempt tried = {outcome::decoderBroke, got == received::end ? crashed : ofPictureResult()};
+    if (got == received::reply && unexpected < 0 && reply.kind == protocol::refused) {
+        tried = refusedFor(reply);
+    } else if (got == received::reply && unexpected < 0 && ofFramesAcceptable(reply, header)) {
+        frames = ofMapAnimation(shared, reply);
+        tried = frames ? attempt{outcome::decoded, {}}
+                       : attempt{outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory to map its frames"}};
+    }
+    close(shared);
+    return tried;
 }
 
 ofImageDecoder::attempt ofImageDecoder::receiveRows(const protocol::reply& layout, clock::time_point deadline,

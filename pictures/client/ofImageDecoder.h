@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "ofAnimation.h"
 #include "ofDecodedPicture.h"
 #include "ofDecoderProcess.h"
 #include "ofDecoderProtocol.h"
@@ -84,8 +85,12 @@ public:
     /// time more rows are done, between the waits for the next (to upload
     /// them meanwhile); it has seen every row once decode has loaded, and
     /// may have seen some of a picture that fails after all.
+    /// With `frames`, an animation (an animated GIF or WebP) comes instead
+    /// as every frame of it, composed, into `*frames`, `out` untouched (and
+    /// neither callback runs); a still picture comes into `out` as ever.
     ofPictureResult decode(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
-                           const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {});
+                           const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {},
+                           ofAnimationPtr* frames = nullptr);
 
     /// The picture source's load: decode within the budget of one load
     /// (ofMaxDecodedBytes), the rows handed on as they come.
@@ -119,12 +124,16 @@ private:
     /// `headerWaitMs`: how long the header may still be waited for, less
     /// what this request waited.
     attempt request(const std::string& path, int maxSide, uint64_t maxBytes, ofDecodedPicture& out,
-                    const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded, int64_t& headerWaitMs);
-    /// The header step: the open `file` (closed here) handed over, the
-    /// promise received into `header` and checked, within `headerWaitMs`
-    /// (less what it waited); decoded means go on.
-    attempt askHeader(int file, const std::string& name, int maxSide, uint64_t maxBytes,
+                    const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded, ofAnimationPtr* frames,
+                    int64_t& headerWaitMs);
+    /// The header step: the open `file` (closed here) handed over, with
+    /// `wantFrames` an animation asked for as one, the promise received into
+    /// `header` and checked, within `headerWaitMs` (less what it waited);
+    /// decoded means go on.
+    attempt askHeader(int file, const std::string& name, int maxSide, uint64_t maxBytes, bool wantFrames,
                       ofDecoderProtocol::reply& header, int64_t& headerWaitMs);
+    /// After the decoder's header of an animation (checked): its frames.
+    attempt receiveFrames(const ofDecoderProtocol::reply& header, ofAnimationPtr& frames);
     /// The pixel step for the promise in `header`: the shared memory made,
     /// handed over, the pixels' layout received, checked and mapped.
     attempt askPixels(const ofDecoderProtocol::reply& header, uint64_t maxBytes, ofDecodedPicture& out,

@@ -28,116 +28,30 @@
 #include <vector>
 
 #include "ofBitmapOwner.h"
-#include "ofGifCodes.h"
+#include "ofGifBlocks.h"
 #include "ofPictureReaders.h"
 
 namespace {
 
-constexpr unsigned char imageRecord = 0x2C, extensionRecord = 0x21, trailerRecord = 0x3B;
-constexpr unsigned char controlLabel = 0xF9, applicationLabel = 0xFF;
-
-// ---------------------------------------------------------------------------
-// The file's blocks
-// ---------------------------------------------------------------------------
-
-struct colourTable {
-    unsigned char rgb[256 * 3] = {};
-    unsigned count = 0;  ///< 0: none
-};
-
-// A table of 2^(n+1) entries where `flags` has its top bit set.
-bool readTable(ofGifCursor& in, unsigned char flags, colourTable& table) {
-    table.count = (flags & 0x80) ? 2u << (flags & 7) : 0;
-    return in.read(table.rgb, table.count * 3);
-}
-
-struct screenHeader {
-    uint32_t width = 0, height = 0;
-    colourTable global;
-};
-
-bool readScreen(ofGifCursor& in, screenHeader& out) {
-    unsigned char head[13];
-    if (!in.read(head, sizeof head) || std::memcmp(head, "GIF8", 4) != 0) return false;
-    out.width = ofLittleEndian16(head + 6);
-    out.height = ofLittleEndian16(head + 8);
-    return readTable(in, head[10], out.global);
-}
-
-struct imageHeader {
-    uint32_t left = 0, top = 0, width = 0, height = 0;
-    bool interlaced = false;
-    colourTable local;
-};
-
-bool readImageHeader(ofGifCursor& in, imageHeader& out) {
-    unsigned char head[9];
-    if (!in.read(head, sizeof head)) return false;
-    out.left = ofLittleEndian16(head);
-    out.top = ofLittleEndian16(head + 2);
-    out.width = ofLittleEndian16(head + 4);
-    out.height = ofLittleEndian16(head + 6);
-    out.interlaced = (head[8] & 0x40) != 0;
-    if (readTable(in, head[8], out.local)) return true;
-    // An image of no size draws nothing: a file that ends in the colour
-    // table it announces ends after it, as after an image without data.
-    if (out.width > 0 && out.height > 0) return false;
-    out.local.count = 0;
-    in.at = in.source.size;
-    in.ranOut = false;
-    return true;
-}
-
-struct graphicControl {
-    int disposal = 0;  ///< 2: to the background (transparent), 3: to what was there
-    int delay = 0;
-    int transparent = -1;
-};
-
-// An extension, read past; a graphic control block's values and whether a
-// loop extension names an animation are kept.
-bool readExtension(ofGifCursor& in, graphicControl& control, bool& loops) {
-    unsigned char label = 0, length = 0;
-    if (!in.byte(label) || !in.byte(length)) return false;
-    unsigned char first[255];
-    if (!in.read(first, length)) return false;
-    if (label == controlLabel && length >= 4) {
-        control.disposal = (first[0] >> 2) & 7;
-        control.delay = int(ofLittleEndian16(first + 1));
-        control.transparent = (first[0] & 1) ? first[3] : -1;
-    }
-    if (label == applicationLabel && length == 11 &&
-        (std::memcmp(first, "NETSCAPE2.0", 11) == 0 || std::memcmp(first, "ANIMEXTS1.0", 11) == 0))
-        loops = true;
-    return length == 0 || in.skipSubBlocks();
-}
-
-// An image's data when the image has nothing to draw: none at all (the next
-// record follows its descriptor at once), or a code size and sub-blocks.
-bool skipImageData(ofGifCursor& in) {
-    unsigned char codeSize = 0;
-    if (!in.byte(codeSize)) {  // the file ends here: no data, and no trailer
-        in.ranOut = false;
-        return true;
-    }
-    if (codeSize > 11) {
-        --in.at;  // a record, not image data
-        return true;
-    }
-    return in.skipSubBlocks();
-}
+// The blocks as ofGifBlocks.h reads them.
+using colourTable = ofGifColourTable;
+using screenHeader = ofGifScreenHeader;
+using imageHeader = ofGifImageHeader;
+using graphicControl = ofGifControl;
+constexpr unsigned char imageRecord = ofGifImageRecord, extensionRecord = ofGifExtensionRecord,
+                        trailerRecord = ofGifTrailerRecord;
 
 // Whether the file holds a loop extension, its blocks read as far as they go.
 bool hasLoopExtension(const ofReaderInput& source) {
     ofGifCursor in{source};
     screenHeader screen;
-    if (!readScreen(in, screen)) return false;
+    if (!ofGifReadScreen(in, screen)) return false;
     graphicControl control;
     bool loops = false;
     for (unsigned char record = 0; !loops && in.byte(record) && record != trailerRecord;) {
         imageHeader image;
-        const bool read = record == extensionRecord ? readExtension(in, control, loops)
-                          : record == imageRecord   ? readImageHeader(in, image) && skipImageData(in)
+        const bool read = record == extensionRecord ? ofGifReadExtension(in, control, loops)
+                          : record == imageRecord   ? ofGifReadImageHeader(in, image) && ofGifSkipImageData(in)
                                                     : false;
         if (!read) break;
     }
@@ -149,16 +63,16 @@ bool hasLoopExtension(const ofReaderInput& source) {
 bool readSize(const ofReaderInput& source, uint32_t& width, uint32_t& height) {
     ofGifCursor in{source};
     screenHeader screen;
-    if (!readScreen(in, screen)) return false;
+    if (!ofGifReadScreen(in, screen)) return false;
     width = screen.width;
     height = screen.height;
     if (width > 0 && height > 0) return true;
     graphicControl control;
     bool loops = false;
     for (unsigned char record = 0; in.byte(record);) {
-        if (record == extensionRecord && readExtension(in, control, loops)) continue;
+        if (record == extensionRecord && ofGifReadExtension(in, control, loops)) continue;
         imageHeader image;
-        if (record != imageRecord || !readImageHeader(in, image)) return false;
+        if (record != imageRecord || !ofGifReadImageHeader(in, image)) return false;
         width = image.left + image.width;
         height = image.top + image.height;
         return width > 0 && height > 0;
@@ -219,7 +133,7 @@ void clearRect(const screen& s, uint32_t left, uint32_t top, uint32_t w, uint32_
 // One row of the image onto the screen: its transparent index draws nothing,
 // an index past its palette black.
 void drawRow(const screen& s, const imageHeader& image, const colourTable& table, int transparent, uint32_t y,
-             const std::vector<uint16_t>& row, uint32_t count) {
+             const uint16_t* row, uint32_t count) {
     if (y >= s.height) return;
     for (uint32_t x = 0; x < count && image.left + x < s.width; ++x) {
         const unsigned index = row[x];
@@ -243,42 +157,10 @@ bool broken(const std::string& why) {
 
 // The image's pixels (interlaced ones in their four passes) onto the screen.
 bool drawImage(ofGifCursor& in, const screen& s, const imageHeader& image, const colourTable& table, int transparent) {
-    unsigned char codeSize = 0;
-    if (!in.byte(codeSize)) return broken("the file ends early, at byte " + std::to_string(in.source.size));
-    if (codeSize < 1 || codeSize > 11)
-        return broken("an image's LZW minimum code size is " + std::to_string(codeSize) + ", at byte " +
-                      std::to_string(in.at - 1));
-    std::unique_ptr<ofGifCodes> codes(new (std::nothrow) ofGifCodes(in, codeSize));
-    std::vector<uint16_t> row;
-    try {
-        row.resize(image.width);
-    } catch (const std::bad_alloc&) {
-        return broken("out of memory");
-    }
-    if (!codes) return broken("out of memory");
-    static const uint32_t firstRows[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
-    uint32_t pass = 0, r = 0, x = 0;
-    for (uint32_t done = 0; done < image.height;) {
-        unsigned index = 0;
-        const ofGifCodes::step got = codes->next(index);
-        if (got == ofGifCodes::step::ranOut) return broken("the file ends early, at byte " + std::to_string(in.source.size));
-        if (got == ofGifCodes::step::broken)
-            return broken("its image data breaks at byte " + std::to_string(codes->codeAt()) +
-                          " (an LZW code not yet in the table)");
-        if (got == ofGifCodes::step::end) {  // the rest of the image is not drawn
-            drawRow(s, image, table, transparent, image.top + r, row, x);
-            break;
-        }
-        row[x++] = uint16_t(index);
-        if (x < image.width) continue;
-        drawRow(s, image, table, transparent, image.top + r, row, x);
-        x = 0;
-        ++done;
-        r += image.interlaced ? steps[pass] : 1;
-        while (image.interlaced && r >= image.height && ++pass < 4) r = firstRows[pass];
-    }
-    if (!codes->finish()) return broken("the file ends early, at byte " + std::to_string(in.source.size));
-    return true;
+    const std::string problem = ofGifReadRows(in, image, [&](uint32_t r, const uint16_t* indices, uint32_t count) {
+        drawRow(s, image, table, transparent, image.top + r, indices, count);
+    });
+    return problem.empty() || broken(problem);
 }
 
 // The first frame onto the screen; false, with the problem kept, for damage.
@@ -297,15 +179,15 @@ bool composeFrame(ofGifCursor& in, const screen& s, const colourTable& global, b
         if (!in.byte(record)) return anyImage || broken("the file ends before its first image");
         if (record == trailerRecord) break;
         if (record == extensionRecord) {
-            if (!readExtension(in, control, loops)) return broken("the file ends early, at byte " + std::to_string(in.source.size));
+            if (!ofGifReadExtension(in, control, loops)) return broken("the file ends early, at byte " + std::to_string(in.source.size));
             continue;
         }
         if (record != imageRecord) return anyImage || broken("a block of an unknown kind comes before its first image");
         imageHeader image;
-        if (!readImageHeader(in, image)) return broken("the file ends early, at byte " + std::to_string(in.source.size));
+        if (!ofGifReadImageHeader(in, image)) return broken("the file ends early, at byte " + std::to_string(in.source.size));
         anyImage = true;
         if (image.width == 0 || image.height == 0) {
-            if (!skipImageData(in)) return broken("the file ends early, at byte " + std::to_string(in.source.size));
+            if (!ofGifSkipImageData(in)) return broken("the file ends early, at byte " + std::to_string(in.source.size));
         } else {
             pixels += uint64_t(image.width) * image.height;
             if (pixels > mostPixels) return broken("its images hold far more pixels than its screen");
@@ -330,7 +212,7 @@ FIBITMAP* decodeGif(const ofReaderInput& source) {
     if (!readSize(source, w, h)) return nullptr;
     ofGifCursor in{source};
     screenHeader header;
-    if (!readScreen(in, header)) return nullptr;
+    if (!ofGifReadScreen(in, header)) return nullptr;
     ofBitmapPtr canvas(FreeImage_Allocate(int(w), int(h), 32));
     if (!canvas) return nullptr;
     const screen s = {canvas.get(), w, h};

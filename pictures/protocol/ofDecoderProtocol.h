@@ -19,6 +19,17 @@
 //                                            picture, those above rowsFromFile)
 //                                            or refused (damaged after all)
 //
+// or, for an animation asked for as one (askHeader's wantFrames), a header
+// that counts its frames, then every frame at once:
+//
+//            ◄───────────────────────────    headerRead (size, frameCount, loopCount)
+//   askPixels (+ a sealed memfd) ────────►   composes every frame into it
+//            ◄───────────────────────────    framesReady (the frames and their delays in it) or refused
+//
+// The frames lie one after the other, each width * height * 4 bytes of RGBA
+// (red first), tightly packed, from the memory's start; after the last, one
+// 32-bit delay in ms per frame (ofFramesBytes).
+//
 // The shared memory is the program's: made from the header's promise,
 // sealed against growing and shrinking, handed over with askPixels. The
 // decoder makes none, and no reply carries a descriptor.
@@ -53,9 +64,13 @@ constexpr int nameBytes = 256;
 /// Room for the reason a refusal gives, NUL-terminated (see
 /// ofPictureResult.h); the program shows only its printable ASCII.
 constexpr int reasonBytes = 256;
+/// The most frames an animation may have: its delays fit one small table.
+constexpr int maxFrames = 10000;
+/// The longest a frame may show, in ms (a GIF's longest delay).
+constexpr int maxDelayMs = 655350;
 
 enum requestKind : uint32_t { askHeader = 1, askPixels = 2 };
-enum replyKind : uint32_t { headerRead = 1, pixelsReady = 2, refused = 3, ready = 4, rowsStarted = 5, rowsDone = 6 };
+enum replyKind : uint32_t { headerRead = 1, pixelsReady = 2, refused = 3, ready = 4, rowsStarted = 5, rowsDone = 6, framesReady = 7 };
 
 struct request {
     uint32_t magic = ofDecoderProtocol::magic;
@@ -64,6 +79,7 @@ struct request {
     int32_t maxSide = 0;     ///< askHeader: the longest side the program takes
     uint64_t maxBytes = 0;   ///< askHeader: the most bytes the load may hold
     uint64_t memoryBytes = 0;  ///< askPixels: the size of the shared memory it carries
+    uint32_t wantFrames = 0;   ///< askHeader: 1 to have an animation's every frame
     uint32_t acceptPartial = 0;  ///< askPixels: a file that ends early is answered as far as its rows decoded
     char name[nameBytes] = {};
 };
@@ -77,6 +93,8 @@ struct reply {
     int32_t rows = 0;        ///< rowsDone: how many rows from the top are done
     int32_t rowsFromFile = 0;  ///< pixelsReady: the rows from the top the file gave; the rest are zero
     uint64_t loadBytes = 0;  ///< headerRead: every byte the load will hold
+    uint32_t frameCount = 0;  ///< headerRead, framesReady: 2 or more for an animation, else 0
+    uint32_t loopCount = 0;   ///< headerRead, framesReady: plays of an animation, 0 for ever
     // pixelsReady and rowsStarted (a pixelsReady that ends rows repeats rowsStarted's layout):
     int64_t rowStride = 0;      ///< from one row to the next; negative when rows lie bottom up
     uint64_t topRowOffset = 0;  ///< where the top row starts in the shared memory

@@ -33,6 +33,12 @@ inline uint64_t ofTextureBytes(uint64_t width, uint64_t height, int channels) {
     return width * height * (channels == 1 ? 1 : 4);
 }
 
+/// Bytes of an animation's every frame in RGBA and its table of delays, as
+/// the decoder hands them over (see ofDecoderProtocol.h).
+inline uint64_t ofFramesBytes(uint64_t width, uint64_t height, uint64_t frames) {
+    return width * height * 4 * frames + frames * 4;
+}
+
 /// What a picture's header promises: its size, its channels (1 grey, 3 RGB,
 /// 4 RGBA: the most its pixels may need, which the memory they are decoded
 /// into is sized by; they may still turn out to need fewer, a BMP's unused

@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "ofAnimationDecode.h"
 #include "ofDecoderProtocol.h"
 #include "ofDecoderSandbox.h"
 #include "ofImageFormats.h"
@@ -77,6 +79,80 @@ protocol::reply layoutOf(uint32_t kind, int width, int height, int channels) {
     message.topRowOffset = 0;
     message.byteCount = uint64_t(message.rowStride) * uint64_t(height);
     return message;
+}
+
+// An animation asked for frame by frame, between its two steps: the file
+// it reads (this process's to close) and what its header said.
+struct animationDecode {
+    int fd;
+    ofDescriptorInput file;
+    ofReaderInput input;
+    ofAnimationHeader header;
+    animationDecode(int fd, uint64_t size) : fd(fd), file(fd, size), input(file.source()) {}
+    ~animationDecode() { close(fd); }
+};
+
+// When the program asked for frames and the file is an animation: its
+// header is answered (or it is refused) and true is returned, the file kept
+// in `animation` for the pixels; else false, the file untouched.
+bool answerAnimationHeader(std::unique_ptr<animationDecode>& animation, const protocol::request& ask, int fd,
+                           bool& answered) {
+    struct stat info;
+    if (!ask.wantFrames || fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    ofAnimationHeader header;
+    {
+        ofDescriptorInput file(fd, uint64_t(info.st_size));
+        if (!ofReadAnimationHeader(file.source(), header)) return false;
+    }
+    std::unique_ptr<animationDecode> next(new animationDecode(fd, uint64_t(info.st_size)));
+    next->header = header;
+    const ofPictureResult fits =
+        ofAnimationFits(next->header, std::min(ask.maxSide, protocol::maxSide), ask.maxBytes);
+    if (!fits) {
+        answered = refuse(fits);
+        return true;
+    }
+    protocol::reply message;
+    message.kind = protocol::headerRead;
+    message.width = next->header.width;
+    message.height = next->header.height;
+    message.channels = 4;
+    message.loadBytes = next->header.loadBytes;
+    message.frameCount = uint32_t(next->header.frameCount);
+    message.loopCount = uint32_t(next->header.loopCount);
+    animation = std::move(next);
+    answered = sendReply(message);
+    return true;
+}
+
+// Every frame of the animation, composed into the program's memory, and
+// their delays after them.
+bool answerFrames(std::unique_ptr<animationDecode>& animation, int memory, uint64_t memoryBytes) {
+    const ofAnimationHeader header = animation->header;
+    const uint64_t frameBytes = uint64_t(header.width) * uint64_t(header.height) * 4;
+    const uint64_t byteCount = ofFramesBytes(uint64_t(header.width), uint64_t(header.height), uint64_t(header.frameCount));
+    void* mapping = mapPictureMemory(memory, memoryBytes, size_t(byteCount), false);
+    if (mapping == MAP_FAILED) {
+        animation.reset();
+        return refuse(outOfMemory);
+    }
+    unsigned char* frames = static_cast<unsigned char*>(mapping);
+    uint32_t* delays = reinterpret_cast<uint32_t*>(frames + frameBytes * uint64_t(header.frameCount));
+    const ofPictureResult decoded = ofDecodeAnimation(animation->input, header, frames, delays);
+    animation.reset();
+    bool sent = false;
+    if (decoded) {
+        protocol::reply message = layoutOf(protocol::framesReady, header.width, header.height, 4);
+        message.blueFirst = 0;
+        message.byteCount = byteCount;
+        message.frameCount = uint32_t(header.frameCount);
+        message.loopCount = uint32_t(header.loopCount);
+        sent = sendReply(message);
+    } else {
+        sent = refuse(decoded);
+    }
+    munmap(mapping, size_t(byteCount));
+    return sent;
 }
 
 bool answerHeader(std::unique_ptr<ofPictureDecode>& decode, const protocol::request& ask, int fd) {
@@ -228,6 +304,7 @@ int main(int argc, char**) {
     ready.kind = protocol::ready;
     if (!sendReply(ready)) _exit(0);
     std::unique_ptr<ofPictureDecode> decode;
+    std::unique_ptr<animationDecode> animation;
     // An idle decoder ends: the program starts another for its next picture.
     while (requestComes()) {
         protocol::request ask;
@@ -235,7 +312,12 @@ int main(int argc, char**) {
         if (!receiveRequest(ask, fd)) break;
         bool answered = false;
         if (ask.kind == protocol::askHeader) {
-            answered = answerHeader(decode, ask, fd);
+            decode.reset();
+            animation.reset();
+            if (!answerAnimationHeader(animation, ask, fd, answered)) answered = answerHeader(decode, ask, fd);
+        } else if (ask.kind == protocol::askPixels && animation) {
+            answered = answerFrames(animation, fd, ask.memoryBytes);
+            if (fd >= 0) close(fd);
         } else {
             answered =
                 ask.kind == protocol::askPixels && answerPixels(decode, fd, ask.memoryBytes, ask.acceptPartial != 0);

@@ -35,6 +35,7 @@ struct job {
     namedFile out;
     std::string failure;  ///< set once the picture has failed
     ofDecodedPicture picture;
+    ofAnimationPtr frames;  ///< an animated base's, when its frames are wanted
     bool decoded = false;  ///< the decoding stage is done with it
 };
 
@@ -68,9 +69,9 @@ void planOutputs(const renderOptions& o, std::vector<job>& jobs) {
 
 class pipeline {
 public:
-    pipeline(const renderOptions& o, shaderProgram& shader, const ofPixelRows& blendRows, ofImage& blend,
+    pipeline(const renderOptions& o, shaderProgram& shader, const animatedInput& blendInput, ofImage& blend,
              std::vector<job>& jobs)
-        : o(o), shader(shader), blendRows(blendRows), blend(blend), jobs(jobs),
+        : o(o), shader(shader), blendInput(blendInput), blendRows(blendInput.rows(0)), blend(blend), jobs(jobs),
           progress(jobs.size(), isatty(STDERR_FILENO) == 1) {
         const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
         writersAtOnce = size_t(std::clamp(cores / 4, 1, 4)) + 1;
@@ -106,13 +107,18 @@ private:
             job& j = jobs[i];
             std::string why = j.failure.empty() ? unreadablePicture(j.base.path) : j.failure;
             ofDecodedPicture picture;
+            ofAnimationPtr frames;
             // Tiles of any picture reach the card; the budget stands.
             if (why.empty())
-                why = decoder.decode(j.base.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture).text();
+                why = decoder
+                          .decode(j.base.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture, {}, {},
+                                  animationWanted(o) ? &frames : nullptr)
+                          .text();
             {
                 std::lock_guard<std::mutex> hold(lock);
                 j.failure = why;
                 j.picture = std::move(picture);
+                j.frames = std::move(frames);
                 j.decoded = true;
             }
             changed.notify_all();
@@ -131,6 +137,7 @@ private:
             progress.drawing(j.base.shown);
             if (j.failure.empty()) draw(j);
             j.picture.reset();
+            j.frames.reset();
             {
                 std::lock_guard<std::mutex> hold(lock);
                 drawnUpTo = i + 1;
@@ -156,6 +163,13 @@ private:
             progress.note(j.base.shown, ofPartialReason("drawn", j.picture.rowsFromFile(), j.picture.rows().height) +
                                             ", the rest transparent");
         const ofPixelRows& rows = part ? partRows : j.picture.rows();
+        if (j.frames || blendInput.frames || o.frame > 0) {
+            // An animation is drawn and written here, frame by frame.
+            const std::string why = renderAnimation(o, shader, {j.frames.get(), rows}, blendInput, j.out);
+            if (why.empty()) progress.written();
+            else j.failure = why;
+            return;
+        }
         const size_t index = size_t(&j - jobs.data());
         if (o.gallery) {
             ofImage base;
@@ -210,6 +224,7 @@ private:
 
     const renderOptions& o;
     shaderProgram& shader;
+    animatedInput blendInput;
     ofPixelRows blendRows;
     ofImage& blend;
     std::vector<job>& jobs;
@@ -227,7 +242,7 @@ private:
 
 std::string batchOutputName(const std::string& base, const std::string& ending) { return ofFileStem(base) + ending; }
 
-int renderBatch(const renderOptions& options, shaderProgram& shader, const ofPixelRows& blendRows, ofImage& blend) {
+int renderBatch(const renderOptions& options, shaderProgram& shader, const animatedInput& blendRows, ofImage& blend) {
     std::vector<job> jobs(options.bases.size());
     for (size_t i = 0; i < jobs.size(); ++i) jobs[i].base = options.bases[i];
     planOutputs(options, jobs);

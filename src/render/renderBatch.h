@@ -5,6 +5,7 @@
 // one, band by band. A picture that fails is reported and skipped.
 #pragma once
 #include "ofPixelRows.h"
+#include "renderAnimation.h"
 #include "renderOptions.h"
 
 class ofImage;
@@ -14,7 +15,9 @@ class shaderProgram;
 /// for a gallery `blend` uploaded) through `shader` (built) on the current
 /// headless context into the existing folder `options.outDir`. Returns the
 /// exit status: 0 when every picture was written, 1 when any failed.
-int renderBatch(const renderOptions& options, shaderProgram& shader, const ofPixelRows& blendRows, ofImage& blend);
+/// An animated base or blend (`blend.frames`) is rendered as
+/// renderAnimation says.
+int renderBatch(const renderOptions& options, shaderProgram& shader, const animatedInput& blendInput, ofImage& blend);
 
 /// Output file name of a base: its name without folder and ending, with
 /// `ending` ("photo.jpg" and ".png" give "photo.png").

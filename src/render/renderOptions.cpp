@@ -269,6 +269,12 @@ std::vector<optionRow> makeOptionTable() {
             p.o.cellWidth = parseWhole("--cell-width", text, 1, largestCellWidth, " of pixels");
         });
 
+    add("--frame", "N",
+        "frame N (from 0) alone of an animated BASE or BLEND (GIF,\nWebP); without it a .webp OUT is the whole blended\nanimation with its delays and loop count, any other OUT\nits first frame",
+        [](parsing& p, const std::string& text) {
+            p.o.frame = parseWhole("--frame", text, 0, 1000000, " of a frame");
+        });
+
     section(add("--format", "TYPE", "with --out-dir: " + formatNames() + " (png)",
                 [](parsing& p, const std::string& text) {
                     p.o.save.type = parseFormat(text);

@@ -19,6 +19,7 @@ struct renderOptions {
     blendParams params;
     bool gallery = false;
     int cellWidth = 0;  ///< 0: the default
+    int frame = -1;     ///< --frame N of an animated input, from 0; -1: none named
     bool keepAlpha = false;
     /// A JPEG or PNG input that ends early is rendered as far as it decodes
     /// (the rest transparent) instead of refused.

@@ -21,6 +21,7 @@
 #include "ofLog.h"
 #include "ofPartialPicture.h"
 #include "ofPictureSource.h"
+#include "renderAnimation.h"
 #include "renderBatch.h"
 #include "renderInputs.h"
 #include "renderOptions.h"
@@ -45,13 +46,15 @@ std::string loadShaders(shaderProgram& shader, const std::string& folder) {
 // A picture decoding on a thread of its own, started at once.
 class backgroundDecode {
 public:
-    backgroundDecode(const namedFile& file, bool partial)
-        : file(file), thread([this, partial] {
+    /// With `withFrames`, an animation comes with every frame.
+    backgroundDecode(const namedFile& file, bool partial, bool withFrames)
+        : file(file), thread([this, partial, withFrames] {
               // Tiles of any picture reach the card; the decoder's own limit
               // on the sides and the memory budget stand.
               ofImageDecoder decoder;  // a decoder process of this thread's own
               decoder.setAcceptPartial(partial);
-              decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture);
+              decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture,
+                                       {}, {}, withFrames ? &frames : nullptr);
               if (decoded && picture.rowsFromFile() < picture.rows().height &&
                   !ofOpaqueAbove(picture.rows(), picture.rowsFromFile(), withAlpha, partRows))
                   decoded = {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"};
@@ -77,6 +80,11 @@ public:
     const ofPixelRows& rows() const { return withAlpha.empty() ? picture.rows() : partRows; }
     const namedFile file;
     ofDecodedPicture picture;
+    /// An animation's frames (`picture` then empty); null for a still.
+    ofAnimationPtr frames;
+
+    /// What the renderer blends of it.
+    animatedInput input() const { return {frames.get(), rows()}; }
 
 private:
     ofPictureResult decoded;
@@ -94,7 +102,7 @@ void makeFolder(const namedFile& folder) {
 // A decoded picture uploaded whole into `image` (a gallery scales from
 // whole textures); the run ends when the card refuses it.
 void loadWhole(ofImage& image, const backgroundDecode& decoded) {
-    const ofPictureResult loaded = image.loadRows(decoded.rows());
+    const ofPictureResult loaded = image.loadRows(decoded.input().rows(0));
     if (!loaded) renderFail(decoded.file.shown + ": " + loaded.text());
 }
 
@@ -124,7 +132,7 @@ int main(int argc, char** argv) {
     ofImage blend;
     shaderProgram shader;
     if (o.batch()) {
-        backgroundDecode blendDecode(o.blend, o.partial);
+        backgroundDecode blendDecode(o.blend, o.partial, animationWanted(o));
         if (!ofSetupHeadless(1, 1, error)) {
             blendDecode.join();
             renderFail("no OpenGL: " + error);
@@ -136,12 +144,13 @@ int main(int argc, char** argv) {
         const std::string shaderProblem = loadShaders(shader, o.shaders);
         if (!shaderProblem.empty()) renderFail(shaderProblem);
         makeFolder(o.outDir);
-        return renderBatch(o, shader, blendDecode.rows(), blend);
+        return renderBatch(o, shader, blendDecode.input(), blend);
     }
 
     // One picture: both inputs decode on threads of their own while the
     // context is made and the shaders build.
-    backgroundDecode baseDecode(o.bases[0], o.partial), blendDecode(o.blend, o.partial);
+    backgroundDecode baseDecode(o.bases[0], o.partial, animationWanted(o)),
+        blendDecode(o.blend, o.partial, animationWanted(o));
     if (!ofSetupHeadless(1, 1, error)) {
         baseDecode.join();
         blendDecode.join();
@@ -152,6 +161,11 @@ int main(int argc, char** argv) {
     if (!baseDecoded) renderFail(o.bases[0].shown + ": " + baseDecoded.text());
     if (!blendDecoded) renderFail(o.blend.shown + ": " + blendDecoded.text());
     if (!shaderProblem.empty()) renderFail(shaderProblem);
+    if (baseDecode.frames || blendDecode.frames || o.frame > 0) {
+        const std::string why = renderAnimation(o, shader, baseDecode.input(), blendDecode.input(), o.out);
+        if (!why.empty()) renderFail(why);
+        return 0;
+    }
     renderOutcome outcome;
     if (o.gallery) {
         ofImage base;

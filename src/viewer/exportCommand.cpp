@@ -124,10 +124,21 @@ std::string exportName(const exportPicture& picture) {
     return blendModeName(picture.params.blendMode);
 }
 
-std::string freeExportPath(const std::string& folder, const std::string& stem, const std::string& mode) {
+std::vector<std::string> animationArguments(const exportPicture& picture) {
+    if (!picture.animation || picture.frame < 0) return {};
+    return {"--frame", std::to_string(picture.frame)};
+}
+
+const char* exportEnding(const exportPicture& picture) {
+    // The sheet of every mode is a still: of an animation, its first frame.
+    return picture.animation && picture.frame < 0 && picture.galleryCellWidth <= 0 ? ".webp" : ".png";
+}
+
+std::string freeExportPath(const std::string& folder, const std::string& stem, const std::string& mode,
+                           const std::string& ending) {
     for (int number = 1; number <= 1000; ++number) {
         const std::string path =
-            folder + "/" + stem + "-" + mode + (number == 1 ? "" : "-" + std::to_string(number)) + ".png";
+            folder + "/" + stem + "-" + mode + (number == 1 ? "" : "-" + std::to_string(number)) + ending;
         struct stat info;
         if (lstat(path.c_str(), &info) != 0) return path;
     }

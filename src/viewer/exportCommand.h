@@ -15,7 +15,16 @@ struct exportPicture {
     std::string base, blend;
     blendParams params;
     int galleryCellWidth = 0;  ///< 0: the blend at the base's size
+    /// Either picture is animated: the blended animation is written as an
+    /// animated WebP, or with `frame` (0 on) that frame alone as a PNG.
+    bool animation = false;
+    int frame = -1;
 };
+
+/// The renderer's options for what `picture` asks beyond the blend (none,
+/// or "--frame N"), and the ending of its file (".png" or ".webp").
+std::vector<std::string> animationArguments(const exportPicture& picture);
+const char* exportEnding(const exportPicture& picture);
 
 /// The shortest decimal form of `value` that reads back (strtod, then to
 /// float, as quorvane-render reads it) as the same float.
@@ -49,5 +58,6 @@ std::string exportName(const exportPicture& picture);
 
 /// "STEM-MODE.png" in `folder`, or "STEM-MODE-2.png", "-3"...: the first
 /// path at which nothing (no file, folder or link) is there yet; "" when
-/// a thousand are taken.
-std::string freeExportPath(const std::string& folder, const std::string& stem, const std::string& mode);
+/// a thousand are taken. `ending` replaces ".png".
+std::string freeExportPath(const std::string& folder, const std::string& stem, const std::string& mode,
+                           const std::string& ending = ".png");

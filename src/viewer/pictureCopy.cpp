@@ -38,6 +38,7 @@ void pictureCopy::start() {
     if (outPath.empty()) return failed("no private folder can be made for it");
     std::vector<std::string> command = {renderer};
     for (const std::string& word : blendArguments(current.params)) command.push_back(word);
+    for (const std::string& word : animationArguments(current)) command.push_back(word);
     if (!shadersFolder.empty()) command.insert(command.end(), {"--shaders", shadersFolder});
     command.insert(command.end(), {current.base, current.blend, outPath});
     const std::string problem = run.start(command);

@@ -53,11 +53,14 @@ void pictureExport::start(const exportPicture& picture) {
     const std::string problem = ofMakeFoldersProblem(exportsFolder, exportsFolder);
     if (!problem.empty()) return failed(problem);
     const std::string modeName = exportName(picture);
-    outPath = freeExportPath(exportsFolder, ofFileStem(picture.base), modeName);
-    if (outPath.empty()) return failed("every name for " + ofFileStem(picture.base) + "-" + modeName + " is taken");
+    // A frame of an animation is named after its number.
+    const std::string named = picture.frame >= 0 ? modeName + "-frame" + std::to_string(picture.frame) : modeName;
+    outPath = freeExportPath(exportsFolder, ofFileStem(picture.base), named, exportEnding(picture));
+    if (outPath.empty()) return failed("every name for " + ofFileStem(picture.base) + "-" + named + " is taken");
 
     command = {renderer};
     for (const std::string& word : exportArguments(picture)) command.push_back(word);
+    for (const std::string& word : animationArguments(picture)) command.push_back(word);
     if (!shadersFolder.empty()) command.insert(command.end(), {"--shaders", shadersFolder});
     command.insert(command.end(), {picture.base, picture.blend, outPath});  // absolute: never taken for options
 
@@ -75,6 +78,8 @@ void pictureExport::finished() {
     // The batch form: the same blend for every picture of the base's folder.
     std::vector<std::string> batch = {renderer};
     for (const std::string& word : exportArguments(current)) batch.push_back(word);
+    for (const std::string& word : animationArguments(current)) batch.push_back(word);
+    if (std::string(exportEnding(current)) == ".webp") batch.insert(batch.end(), {"--format", "webp"});
     if (!shadersFolder.empty()) batch.insert(batch.end(), {"--shaders", shadersFolder});
     batch.insert(batch.end(), {"--blend", current.blend, "--out-dir", exportsFolder});
     const std::string folder = ofFolderOf(current.base);

@@ -51,7 +51,7 @@ struct pictureLoader::state {
             out.path = next.path;
             out.result = next.path.empty() ? ofPictureResult(ofRefusalKind::cannotBeRead, "no file was named")
                                            : decoder.decode(ofToDataPath(next.path), maxSide, ofMaxDecodedBytes,
-                                                            out.picture);
+                                                            out.picture, {}, {}, &out.frames);
             hold.lock();
             decoding = false;
             done.push_back(std::move(out));

@@ -25,6 +25,7 @@ public:
         std::string path;  ///< as asked for
         ofPictureResult result;
         ofDecodedPicture picture;
+        ofAnimationPtr frames;  ///< an animation's, `picture` then empty
     };
 
     pictureLoader() = default;

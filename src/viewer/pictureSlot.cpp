@@ -90,25 +90,32 @@ void pictureSlot::load(const std::string& path, std::function<void(bool)> done) 
         awaitedDone = std::move(done);
         return;
     }
-    const bool shown = loaded(path, image.loadPicture(path));
+    ofAnimationPtr loadedFrames;
+    const ofPictureResult result = image.loadPicture(path, &loadedFrames);
+    const bool shown = loaded(path, result, loadedFrames);
     if (done) done(shown);
 }
 
 bool pictureSlot::finish(pictureLoader::finished& decoded) {
     if (decoded.slot != this || decoded.ticket != awaited) return false;  // a later load was asked for
     awaited = 0;
+    // An animation shows its first frame; the player shows the others.
     const ofPictureResult result =
-        decoded.result ? image.loadRows(decoded.picture.rows(), decoded.picture.rowsFromFile()) : decoded.result;
+        !decoded.result ? decoded.result
+        : decoded.frames ? image.loadRows(decoded.frames->frame(0))
+                         : image.loadRows(decoded.picture.rows(), decoded.picture.rowsFromFile());
     decoded.picture.reset();
-    const bool shown = loaded(decoded.path, result);
+    const bool shown = loaded(decoded.path, result, decoded.frames);
+    decoded.frames.reset();
     if (std::function<void(bool)> done = std::move(awaitedDone)) done(shown);
     awaitedDone = nullptr;
     return true;
 }
 
-bool pictureSlot::loaded(const std::string& path, const ofPictureResult& result) {
+bool pictureSlot::loaded(const std::string& path, const ofPictureResult& result, const ofAnimationPtr& loadedFrames) {
     if (result) {
         shownPath = path;
+        frames = loadedFrames;
         vacatedRow = -1;
         if (!identify(path, shownDevice, shownInode)) shownDevice = shownInode = 0;
         if (refitted) refitted->fit();

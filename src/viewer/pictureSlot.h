@@ -33,6 +33,9 @@ public:
     /// The panel's lister of `list`; null until the panel has one.
     guiTypeFileLister* lister = nullptr;
     ofImage image;
+    /// An animated picture's frames (the image shows one of them); null for
+    /// a still picture.
+    ofAnimationPtr frames;
     /// The file the picture came from (as given to load); "" before one loaded.
     std::string shownPath;
     /// Where pictures decode; null: at once, on the calling thread.
@@ -90,8 +93,10 @@ private:
     /// After a relist: the shown file gone, where a step goes on from, or
     /// renamed, its new row (found by the file itself, not its name).
     void followShownFile(const fileFollower::work& due);
-    /// What comes of a load of `path`: shown (true), or told.
-    bool loaded(const std::string& path, const ofPictureResult& result);
+    /// What comes of a load of `path` (with its frames when it is an
+    /// animation): shown (true), or told.
+    bool loaded(const std::string& path, const ofPictureResult& result, const ofAnimationPtr& loadedFrames);
+
     /// Marks the lister's row of `path` when `folder` holds it, else none.
     void markRowOf(const std::string& path, const std::string& folder);
 

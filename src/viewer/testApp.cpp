@@ -223,14 +223,47 @@ exportPicture testApp::shownPicture() {
         return named[0] == '/' || !getcwd(folder, sizeof folder) ? named : std::string(folder) + "/" + named;
     };
     // Not params: a change in this turn reaches them only in the next update.
-    return {whole(base.shownPath), whole(blend.shownPath), panelValues()};
+    exportPicture picture = {whole(base.shownPath), whole(blend.shownPath), panelValues()};
+    // Of an animation, the frame shown.
+    if (player.animated()) {
+        picture.animation = true;
+        picture.frame = player.blendTimelineFrame(ofGetElapsedTimeMillis());
+    }
+    return picture;
 }
 
-void testApp::exportShown() {
+void testApp::exportBlend(bool frameOnly) {
     exportPicture picture = shownPicture();
+    // An animation's export is the whole of it, unless the frame is asked for.
+    if (!frameOnly) picture.frame = -1;
     // The sheet on screen is the renderer's gallery in cells as wide.
     if (sheet.shown() && sheet.fits()) picture.galleryCellWidth = sheet.layout().cellWidth;
     exporter.request(picture);
+}
+
+void testApp::playFrames() {
+    const uint64_t now = ofGetElapsedTimeMillis();
+    const bool restarted = player.follow(base.frames, blend.frames, now);
+    // The turn asked for the next frame is taken back when that changes
+    // (paused, or a new picture), so that nothing wakes the loop for it.
+    const uint64_t due = player.nextFrameDue(now);
+    if (due != frameDueAt) {
+        if (frameDueAt != 0) ofCancelRedrawAt(frameDueAt);
+        if (due != 0) ofRedrawAt(due);
+        frameDueAt = due;
+    }
+    if (!player.animated()) {
+        shownBaseFrame = shownBlendFrame = 0;
+        return;
+    }
+    // Only a frame that changed is uploaded; a still slot keeps its picture.
+    const int baseFrame = player.baseFrame(now), blendFrame = player.blendFrame(now);
+    if (base.frames && (restarted || baseFrame != shownBaseFrame))
+        base.image.showFrame(base.frames->frame(baseFrame));
+    if (blend.frames && (restarted || blendFrame != shownBlendFrame))
+        blend.image.showFrame(blend.frames->frame(blendFrame));
+    shownBaseFrame = baseFrame;
+    shownBlendFrame = blendFrame;
 }
 
 // Values changed by this turn's mouse handling reach the shader next turn.
@@ -244,6 +277,7 @@ void testApp::update() {
     view.setArea(pictureArea());
     for (pictureSlot* slot : {&base, &blend}) slot->image.showWholeWithin(view.area().width, view.area().height);
     view.setPicture(base.image.getWidth(), base.image.getHeight());
+    playFrames();
     sheet.setArea(pictureArea(), base.image.getWidth(), base.image.getHeight());
     exporter.poll();
     copier.poll();
@@ -264,8 +298,11 @@ std::string testApp::infoText() {
                " x " + ofToString(int(slot.image.getHeight()));
     };
     // Parts apart by two spaces, where the strip breaks the line first.
-    const std::string shown = onePictureShown() ? picture(base) + " (base and blend)"
-                                                : "Base " + picture(base) + "  Blend " + picture(blend);
+    const uint64_t now = ofGetElapsedTimeMillis();
+    const std::string shown = onePictureShown()
+                                  ? picture(base) + player.frameText(true, now) + " (base and blend)"
+                                  : "Base " + picture(base) + player.frameText(true, now) + "  Blend " + picture(blend) +
+                                        player.frameText(false, now);
     return shown + "  " + blendModeName(params.blendMode) + " " + ofToString(params.blendMix, 2) + "  " +
            ofToString(int(std::lround(view.scale() * 100))) + " %" + (checkerboardShown ? "  checkerboard" : "");
 }
@@ -324,13 +361,21 @@ void testApp::draw() {
     drawOrPutBack();
     // The frames that settle an event, and the one kept at rest, follow by
     // themselves; after that nothing is drawn until something asks.
-    if (framesToRedraw > 0 || (frameCacheEnabled && !frameCached && !cacheUnavailable)) ofRequestRedraw();
+    // While an animation plays its next frame comes soon anyway: no frame
+    // is drawn again only to be kept.
+    const bool playing = frameDueAt != 0;
+    if (framesToRedraw > 0 || (frameCacheEnabled && !frameCached && !cacheUnavailable && !playing)) ofRequestRedraw();
     // A message shown goes away by itself: the frame without it is due then.
     if (status.visible()) ofRedrawAt(status.expiresAtMillis());
 }
 
 void testApp::drawOrPutBack() {
     const frameInputs inputs = currentInputs();
+    // For the tests: the slots' frames, and the blend's among the
+    // renderer's --frame numbers.
+    ofSetFrameLogNote(player.animated() ? "frames " + ofToString(shownBaseFrame) + " " + ofToString(shownBlendFrame) +
+                                              " " + ofToString(player.blendTimelineFrame(ofGetElapsedTimeMillis()))
+                                        : "");
     const bool changing = framesToRedraw > 0 || !(inputs == cachedInputs);
     if (!frameCacheEnabled || changing || !frameCached) {
         drawFrame();
@@ -411,13 +456,17 @@ testApp::frameInputs testApp::currentInputs() {
     inputs.checkerboardShown = checkerboardShown;
     if (status.visible()) inputs.message = status.text();
     inputs.hovered = hovered;
+    inputs.baseFrame = shownBaseFrame;
+    inputs.blendFrame = shownBlendFrame;
+    inputs.paused = player.paused();
     return inputs;
 }
 
 bool testApp::frameInputs::operator==(const frameInputs& o) const {
     return params == o.params && width == o.width && height == o.height && overlayHidden == o.overlayHidden &&
            view == o.view && infoShown == o.infoShown && checkerboardShown == o.checkerboardShown &&
-           sheet == o.sheet && message == o.message && hovered == o.hovered;
+           sheet == o.sheet && message == o.message && hovered == o.hovered && baseFrame == o.baseFrame &&
+           blendFrame == o.blendFrame && paused == o.paused;
 }
 
 // While the start-up message (or the list of keys) shows, a key only hides

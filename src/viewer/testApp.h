@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "animationPlayer.h"
 #include "blendPass.h"
 #include "dataLocation.h"
 #include "fileFollower.h"
@@ -155,6 +156,11 @@ private:
     /// The thumbnails, for where their columns are.
     guiBaseObject* baseThumbnail = nullptr;
     guiBaseObject* blendThumbnail = nullptr;
+    /// The clock of animated pictures (keys p , .), and the frames the
+    /// slots' textures hold.
+    animationPlayer player;
+    int shownBaseFrame = 0, shownBlendFrame = 0;
+    uint64_t frameDueAt = 0;  ///< the turn asked for the next frame; 0 for none
     bool frameCacheEnabled = true;
     /// Follows the shader files and the pictures folder while the program
     /// runs (started in setup).
@@ -203,9 +209,19 @@ private:
     /// The sheet of every mode in place of the single picture, or back.
     void toggleSheet() { sheet.toggle(); }
     /// Exports the blend the panel holds now of the two pictures, at the
-    /// base's size.
-    void exportShown();
-    /// The same picture onto the clipboard.
+    /// base's size: a PNG, or of an animation the blended animation as an
+    /// animated WebP.
+    void exportShown() { exportBlend(false); }
+    /// The frame shown, as a PNG, of an animation too.
+    void exportFrame() { exportBlend(true); }
+    void exportBlend(bool frameOnly);
+    void togglePlaying() { player.togglePause(ofGetElapsedTimeMillis()); }
+    void previousFrame() { player.step(-1, ofGetElapsedTimeMillis()); }
+    void nextFrame() { player.step(1, ofGetElapsedTimeMillis()); }
+    /// Each slot showing its frame of the clock's time now, the next turn
+    /// asked for when the next frame is due.
+    void playFrames();
+    /// The same picture onto the clipboard (of an animation, the frame shown).
     void copyShown();
     /// The clipboard's picture (or the file it names) as the base, or the
     /// blend.
@@ -243,6 +259,8 @@ private:
         bool checkerboardShown = false;
         std::string message;
         dropSpot hovered = dropSpot::none;
+        int baseFrame = 0, blendFrame = 0;
+        bool paused = false;
         bool operator==(const frameInputs& o) const;
     };
 

@@ -22,6 +22,7 @@ long long steadyMillis() {
 struct frameLogLine {
     long long frames = 0, shownAt = 0, lastInput = 0;
     int resting = 0;
+    std::string note;  ///< what the program added after the numbers
 };
 
 std::vector<frameLogLine> frameLogLines(const std::string& path) {
@@ -30,7 +31,9 @@ std::vector<frameLogLine> frameLogLines(const std::string& path) {
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         frameLogLine read;
-        if (fields >> read.frames >> read.shownAt >> read.lastInput >> read.resting) lines.push_back(read);
+        if (!(fields >> read.frames >> read.shownAt >> read.lastInput >> read.resting)) continue;
+        std::getline(fields >> std::ws, read.note);
+        lines.push_back(read);
     }
     return lines;
 }
@@ -127,6 +130,8 @@ bool ViewerSession::answered(int timeoutMs) {
 }
 
 long long ViewerSession::framesShown() const { return lastFrameLogLine(workDir + "/frames.log").frames; }
+
+std::string ViewerSession::frameNote() const { return lastFrameLogLine(workDir + "/frames.log").note; }
 
 std::vector<long long> ViewerSession::frameTimes() const {
     std::vector<long long> times;

@@ -67,6 +67,9 @@ public:
     bool answered(int timeoutMs = 10000);
     /// The frames the viewer has shown so far, from its frame log.
     long long framesShown() const;
+    /// What the viewer noted of its last frame shown (an animation's
+    /// frames), from its frame log; "" when nothing.
+    std::string frameNote() const;
     /// When each was shown, in steady-clock milliseconds.
     std::vector<long long> frameTimes() const;
 

@@ -99,6 +99,23 @@ TEST(ExportCommand, TheNameIsTheBasesStemAndModeThenTheFirstFreeNumber) {
     ASSERT_TRUE(std::filesystem::create_directory(folder + "/photo-Overlay-2.png"));
     ASSERT_EQ(symlink("nowhere", (folder + "/photo-Overlay-3.png").c_str()), 0);
     EXPECT_EQ(freeExportPath(folder, "photo", "Overlay"), folder + "/photo-Overlay-4.png");
+    EXPECT_EQ(freeExportPath(folder, "photo", "Overlay", ".webp"), folder + "/photo-Overlay.webp");
+}
+
+TEST(ExportCommand, AnAnimationIsExportedWholeAsWebpOrItsFrameAsPng) {
+    struct Case {
+        bool animation;
+        int frame;
+        std::vector<std::string> arguments;
+        std::string ending;
+    } cases[] = {{false, -1, {}, ".png"}, {true, -1, {}, ".webp"}, {true, 7, {"--frame", "7"}, ".png"}};
+    for (const Case& c : cases) {
+        exportPicture picture;
+        picture.animation = c.animation;
+        picture.frame = c.frame;
+        EXPECT_EQ(animationArguments(picture), c.arguments) << c.animation << " " << c.frame;
+        EXPECT_EQ(exportEnding(picture), c.ending) << c.animation << " " << c.frame;
+    }
 }
 
 }  // namespace
