@@ -58,23 +58,6 @@ protected:
         ASSERT_TRUE(writeFile(blend, webpAnimation(side, side, grown(opaqueWebpSample.stored, grow), 0)));
         ASSERT_TRUE(writeFile(workDir + "/data/controlPanelSettings.xml", multiplySettings()));
     }
-
-    // The lines printed since the start from the first that begins with
-    // `start` (its `skip`th), once `count` of them are there (at most 30 s).
-    std::vector<std::string> linesFrom(const std::string& start, size_t count, size_t skip = 0) {
-        for (int waited = 0; waited < 30000; waited += 100) {
-            const std::vector<std::string> lines = app->stdoutLines();
-            size_t found = 0;
-            for (size_t i = 0; i < lines.size(); ++i)
-                if (lines[i].rfind(start, 0) == 0 && found++ == skip) {
-                    if (lines.size() - i >= count) return {lines.begin() + long(i), lines.begin() + long(i + count)};
-                    break;
-                }
-            pauseMs(100);
-        }
-        ADD_FAILURE() << "no " << count << " lines from '" << start << "'";
-        return {};
-    }
 };
 
 TEST_F(AnimationViewer, AfterNStepsTheWindowShowsTheRenderersFrameN) {

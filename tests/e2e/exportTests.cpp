@@ -57,23 +57,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(writePicture("a.png", baseW, baseH, baseColour));
         ASSERT_NO_FATAL_FAILURE(writePicture("b.png", otherW, otherH, blendColour));
     }
-
-    // The lines the viewer printed since it started, from the first that
-    // begins with `start`; waits up to 30 s for `count` of them.
-    std::vector<std::string> linesFrom(const std::string& start, size_t count, size_t skip = 0) {
-        for (int waited = 0; waited < 30000; waited += 100) {
-            const std::vector<std::string> lines = app->stdoutLines();
-            size_t found = 0;
-            for (size_t i = 0; i < lines.size(); ++i)
-                if (lines[i].rfind(start, 0) == 0 && found++ == skip) {
-                    if (lines.size() - i >= count) return {lines.begin() + long(i), lines.begin() + long(i + count)};
-                    break;
-                }
-            pauseMs(100);
-        }
-        ADD_FAILURE() << "no " << count << " lines from '" << start << "' in:\n" << testing::PrintToString(app->stdoutLines());
-        return {};
-    }
 };
 
 }  // namespace

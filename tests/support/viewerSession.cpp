@@ -139,6 +139,21 @@ std::vector<long long> ViewerSession::frameTimes() const {
     return times;
 }
 
+std::vector<std::string> ViewerSession::linesFrom(const std::string& start, size_t count, size_t skip) const {
+    for (int waited = 0; waited < 30000; waited += 100) {
+        const std::vector<std::string> lines = app->stdoutLines();
+        size_t found = 0;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0 && found++ == skip) {
+                if (lines.size() - i >= count) return {lines.begin() + long(i), lines.begin() + long(i + count)};
+                break;
+            }
+        pauseMs(100);
+    }
+    ADD_FAILURE() << "no " << count << " lines from '" << start << "' in:\n" << testing::PrintToString(app->stdoutLines());
+    return {};
+}
+
 void ViewerSession::grab(const std::string& name, const std::function<bool()>& reached) {
     shot = display.screenshotWhen([&](const Screenshot& candidate) {
         shot = candidate;

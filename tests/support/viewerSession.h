@@ -65,6 +65,10 @@ public:
     /// Waits (at most `timeoutMs`) until the viewer has shown a frame after
     /// taking the input sent last, resting or not; false on a time-out.
     bool answered(int timeoutMs = 10000);
+    /// The lines the viewer printed since it started, from the `skip`th that
+    /// begins with `start`: `count` of them, waited for up to 30 s (a test
+    /// failure and none when they do not come).
+    std::vector<std::string> linesFrom(const std::string& start, size_t count, size_t skip = 0) const;
     /// The frames the viewer has shown so far, from its frame log.
     long long framesShown() const;
     /// What the viewer noted of its last frame shown (an animation's
