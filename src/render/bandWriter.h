@@ -66,3 +66,15 @@ private:
     std::condition_variable changed;
     std::thread thread;
 };
+
+/// `height` rows of `width` RGBA pixels as the card reads them back into
+/// `buffer` (bottom row first), seen top row first.
+inline ofPixelRows readBackRows(uint8_t* buffer, int width, int height) {
+    ofPixelRows rows;
+    rows.top = buffer + size_t(height - 1) * size_t(width) * 4;
+    rows.stride = -long(width) * 4;
+    rows.width = width;
+    rows.height = height;
+    rows.channels = 4;
+    return rows;
+}

@@ -76,13 +76,7 @@ renderOutcome writeGallery(const renderOptions& o, shaderProgram& shader, ofImag
         drawGallery(shader, base, blend, o.params, cellWidth, cellHeight);
         uint8_t* buffer = writer.nextBuffer();
         ofReadHeadlessBand(buffer, width);
-        ofPixelRows rows;
-        rows.top = buffer + size_t(height - 1) * size_t(width) * 4;
-        rows.stride = -long(width) * 4;
-        rows.width = width;
-        rows.height = height;
-        rows.channels = 4;
-        if (!writer.hand(rows)) {
+        if (!writer.hand(readBackRows(buffer, width, height))) {
             drawn = false;
             drawError = bandWriterFailed;
         }

@@ -81,13 +81,7 @@ bool renderBands(shaderProgram& shader, renderInput& base, int width, int height
                                        std::to_string(rows) + " pixels";
             return false;
         }
-        ofPixelRows band;
-        band.top = buffer + size_t(rows - 1) * size_t(width) * 4;
-        band.stride = -long(width) * 4;
-        band.width = width;
-        band.height = rows;
-        band.channels = 4;
-        if (!out.hand(band)) {
+        if (!out.hand(readBackRows(buffer, width, rows))) {
             error = bandWriterFailed;
             return false;
         }
