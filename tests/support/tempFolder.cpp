@@ -12,13 +12,48 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Every folder a test process made, removed when that process ends: a
+// suite run makes hundreds, and left behind they fill the disk of the
+// machine that runs the suite again and again. A child forked by a test
+// that ends through exit() is not their owner and leaves them alone.
+// QUORVANE_KEEP_TEST_FOLDERS keeps them for a look after a failure.
+class MadeFolders {
+public:
+    void add(const std::string& dir) {
+        std::lock_guard<std::mutex> hold(lock);
+        folders.push_back(dir);
+    }
+    ~MadeFolders() {
+        if (getpid() != owner || std::getenv("QUORVANE_KEEP_TEST_FOLDERS")) return;
+        std::error_code ignored;
+        for (const std::string& dir : folders) fs::remove_all(dir, ignored);
+    }
+
+private:
+    const pid_t owner = getpid();
+    std::mutex lock;
+    std::vector<std::string> folders;
+};
+
+MadeFolders& madeFolders() {
+    static MadeFolders made;
+    return made;
+}
+
+}  // namespace
 
 std::string makeTempDir() {
     char pattern[] = "/tmp/quorvane-test-XXXXXX";
     const char* dir = mkdtemp(pattern);
-    return dir ? std::string(dir) : std::string();
+    if (!dir) return std::string();
+    madeFolders().add(dir);
+    return dir;
 }
 
 TempFolder::TempFolder(const std::vector<std::string>& entries, const std::string& sub) {

@@ -7,8 +7,9 @@
 #include <vector>
 
 /// A fresh empty folder below the system's temporary folder ("" when none
-/// could be made). It stays when the test ends; see TempFolder for one that
-/// goes.
+/// could be made). It stays until the test process ends (for good with
+/// QUORVANE_KEEP_TEST_FOLDERS set); see TempFolder for one that goes with
+/// its scope.
 std::string makeTempDir();
 
 /// A fresh folder, removed with everything in it when this goes away. The
