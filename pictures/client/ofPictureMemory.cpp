@@ -93,6 +93,11 @@ private:
     // then kept or let go: wiping a big picture's memory takes milliseconds,
     // so it is done beside the load.
     void giveBack(ofPictureMemory* block) {
+        // Holes in it would be filled in again by the wipe.
+        if (block->released) {
+            freeBlock(block);
+            return;
+        }
         auto wipe = [this, block] {
             std::memset(block->mapping, 0, size_t(block->bytes));
             keep(block);
@@ -145,6 +150,17 @@ pool& thePool() {
 }  // namespace
 
 std::shared_ptr<ofPictureMemory> ofTakePictureMemory(uint64_t bytes) { return thePool().take(bytes); }
+
+void ofReleasePictureBytes(ofPictureMemory& block, uint64_t from, uint64_t to) {
+    const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
+    from = (from + page - 1) / page * page;
+    to = std::min(to, block.bytes) / page * page;
+    if (to <= from) return;
+    // The memory file lets the pages go, in this process and in the
+    // decoder's alike.
+    if (fallocate(block.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from)) == 0)
+        block.released = true;
+}
 
 uint64_t ofPooledPictureBytes() { return thePool().pooledBytes(); }
 

@@ -20,11 +20,21 @@ struct ofPictureMemory {
     int fd = -1;
     unsigned char* mapping = nullptr;
     uint64_t bytes = 0;
+    /// Some of its pages were let go (ofReleasePictureBytes): it is freed,
+    /// not kept, once nobody holds it.
+    bool released = false;
 };
 
 /// A zeroed block of at least `bytes` (its descriptor to hand to the
 /// decoder); null when no memory can be had. Safe from any thread.
 std::shared_ptr<ofPictureMemory> ofTakePictureMemory(uint64_t bytes);
+
+/// Lets the whole pages within bytes [from, to) of `block` go, for pixels
+/// that are read no more while the rest still is (a picture's rows once on
+/// the card): they read as zeros afterwards, and the block is freed, not
+/// kept for another picture, once its last holder lets go. Call it only
+/// while holding the block.
+void ofReleasePictureBytes(ofPictureMemory& block, uint64_t from, uint64_t to);
 
 /// The bytes the pool keeps wiped and ready (for tests and benchmarks).
 uint64_t ofPooledPictureBytes();

@@ -31,7 +31,8 @@ void streamedDecode::decode(bool partial, bool withFrames) {
     ofAnimationPtr animation;
     ofPictureResult result = decoder.decode(file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, out, {},
                                             rowsDone, withFrames ? &animation : nullptr);
-    // A file that ended early: the rest transparent, in a copy.
+    // A file that ended early: the rest transparent, in a copy (of which
+    // the rows the bands have passed, let go meanwhile, are read no more).
     std::vector<unsigned char> copy;
     ofPixelRows copyRows;
     if (result && out.rowsFromFile() < out.rows().height &&
@@ -44,6 +45,7 @@ void streamedDecode::decode(bool partial, bool withFrames) {
         frames = std::move(animation);
         withAlpha = std::move(copy);
         partRows = copyRows;
+        if (!holder) holder = picture.holder();
         rowsSoFar = rows();
         rowsReady = rowsSoFar.height;
     }
@@ -90,4 +92,20 @@ bool streamedDecode::read(int endRow, ofPixelRows& rows) {
     if (finished && (!decoded || frames)) return false;
     rows = rowsSoFar;
     return rows.top != nullptr;
+}
+
+void streamedDecode::doneReading(int rowsPassed) {
+    std::lock_guard<std::mutex> hold(lock);
+    // Not the copy of a file that ended early: it is no shared memory.
+    if (!holder || !withAlpha.empty() || !rowsSoFar.top) return;
+    // The last row stays: the bands below a shorter picture sample it.
+    const int rows = std::min(rowsPassed, rowsSoFar.height - 1);
+    if (rows <= rowsReleased) return;
+    const long rowBytes = long(rowsSoFar.width) * rowsSoFar.channels;
+    const unsigned char* first = rowsSoFar.top + long(rowsReleased) * rowsSoFar.stride;
+    const unsigned char* last = rowsSoFar.top + long(rows - 1) * rowsSoFar.stride;
+    const unsigned char* low = std::min(first, last);
+    const unsigned char* high = std::max(first, last) + rowBytes;
+    ofReleasePictureBytes(*holder, uint64_t(low - holder->mapping), uint64_t(high - holder->mapping));
+    rowsReleased = rows;
 }

@@ -9,6 +9,8 @@
 // band is written (and a failed render leaves no file). A picture that
 // ends early and is accepted so (--partial) is drawn from its rows as they
 // came, and from the copy with the rest transparent once it has ended.
+// The rows the bands have passed are let go as they pass: the picture's
+// memory is not kept for another picture after it.
 #pragma once
 #include <climits>
 #include <condition_variable>
@@ -42,6 +44,9 @@ public:
     /// or came as an animation.
     bool size(int& width, int& height);
     bool read(int endRow, ofPixelRows& rows) override;
+    /// The memory of the rows passed is let go (they are on the card), so
+    /// that a picture holds only the rows between the decoder and the bands.
+    void doneReading(int rowsPassed) override;
     /// Rows from which on a read waits for the whole picture (a blend read
     /// no further than its base's height must still have loaded).
     void setWholeBy(int rows) { wholeBy = rows; }
@@ -62,6 +67,7 @@ private:
     std::condition_variable changed;
     ofPixelRows rowsSoFar;  ///< the whole picture's rows, once any came
     int rowsReady = 0;
+    int rowsReleased = 0;
     bool finished = false, said = false;
     int wholeBy = INT_MAX;
     std::shared_ptr<ofPictureMemory> holder;  ///< keeps rowsSoFar mapped

@@ -29,10 +29,12 @@ class renderInput {
 public:
     virtual ~renderInput() = default;
     /// Its rows once rows 0 to endRow - 1 (or all, for a shorter picture)
-    /// can be read; false when the picture failed. They stay readable
-    /// until doneReading().
+    /// can be read; false when the picture failed. May be called from a
+    /// thread other than the GL thread.
     virtual bool read(int endRow, ofPixelRows& rows) = 0;
-    virtual void doneReading() {}
+    /// No row above `rowsPassed` will be read again (but its last row, which
+    /// the bands below it sample).
+    virtual void doneReading(int rowsPassed) { (void)rowsPassed; }
 };
 
 /// A picture held whole.
