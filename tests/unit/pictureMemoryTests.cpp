@@ -1,7 +1,10 @@
 // The pool of picture memory: a block given back is wiped and handed to the
 // next picture that fits in it (the same pages, all zeros: no decoder sees
 // an earlier picture), and a block far larger than recent pictures is let go.
+// Pages let go while a picture is still read read as zeros, and their block
+// is not kept.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -50,4 +53,23 @@ TEST(PictureMemory, ABlockFarLargerThanRecentPicturesIsLetGo) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_LT(ofPictureMemoryBlocks(), blocks);
     EXPECT_LT(ofPooledPictureBytes(), uint64_t(8) << 20);
+}
+
+// Whole pages within the range go (zeros after), the part pages at its ends
+// keep their bytes, and the block is freed, not kept for another picture,
+// when its holder lets go: a wipe would fill its holes in again.
+TEST(PictureMemory, PagesLetGoReadAsZerosAndTheirBlockIsNotKept) {
+    const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
+    std::shared_ptr<ofPictureMemory> block = ofTakePictureMemory(8 * page);
+    ASSERT_TRUE(block);
+    for (uint64_t i = 0; i < block->bytes; ++i) block->mapping[i] = 0xCD;
+    ofReleasePictureBytes(*block, page + 10, 5 * page + 20);
+    uint64_t wrong = 0;
+    for (uint64_t i = 0; i < block->bytes; ++i) wrong += block->mapping[i] != (i >= 2 * page && i < 5 * page ? 0 : 0xCD);
+    EXPECT_EQ(wrong, 0u);
+    const int blocks = ofPictureMemoryBlocks();
+    const uint64_t pooled = ofPooledPictureBytes();
+    block.reset();
+    EXPECT_EQ(ofPictureMemoryBlocks(), blocks - 1);
+    EXPECT_EQ(ofPooledPictureBytes(), pooled);
 }
