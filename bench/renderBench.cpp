@@ -20,8 +20,10 @@
 //
 // After the runs a table gives the ratios the renderer is held to: our time
 // over each other tool's (below 1: ours is faster), the PNG's size over
-// ImageMagick's, and the peak memory of the 24-megapixel JPEG job. Every
-// JPEG is written at quality 90.
+// ImageMagick's, and the peak memory of the 24-megapixel JPEG job, with the
+// machine's load average at the start and at the end of the run (a busy
+// machine changes every figure). Every JPEG, the inputs too, is written at
+// quality 90 (4:2:0).
 //
 // The pictures are written once, at start, into a fresh folder below /tmp.
 #include <benchmark/benchmark.h>
@@ -40,8 +42,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "machineLoad.h"
 #include "ofAppHeadless.h"
 #include "ofImage.h"
 #include "ofImageDecoder.h"
@@ -83,7 +87,7 @@ bool writePicture(const std::string& path, int w, int h, unsigned seed, bool cro
         }
     }
     const bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
-    const bool ok = FreeImage_Save(jpeg ? FIF_JPEG : FIF_PNG, dib, path.c_str(), jpeg ? 92 : PNG_DEFAULT);
+    const bool ok = FreeImage_Save(jpeg ? FIF_JPEG : FIF_PNG, dib, path.c_str(), jpeg ? jpegQuality : PNG_DEFAULT);
     FreeImage_Unload(dib);
     return ok;
 }
@@ -270,6 +274,8 @@ void BM_FloorBatch(benchmark::State& state) {
 
 // --- The table -----------------------------------------------------------------
 
+double loadAtStart = -1;
+
 void printRatios() {
     struct Ratio {
         const char* what;
@@ -292,6 +298,8 @@ void printRatios() {
         {"50 x 2 MP JPEG: one run / convert loop (time)", "batch/oneRun", "batch/convertLoop", false, ""},
         {"50 x 2 MP JPEG: one run / floor (time)", "batch/oneRun", "floor/batch", false, ""},
     };
+    std::printf("\nload average (1 minute): %.2f at the start, %.2f at the end, on %u cores\n", loadAtStart,
+                loadAverage(), std::thread::hardware_concurrency());
     std::printf("\n%-50s %8s  %s\n", "ratio", "value", "target");
     for (const Ratio& r : ratios) {
         double over = 0, under = 0;
@@ -384,6 +392,7 @@ int main(int argc, char** argv) {
     add("batch/parallelVips", 3, BM_BatchParallelVips);
     add("batch/convertLoop", 1, BM_BatchConvertLoop);
     add("floor/batch", 3, BM_FloorBatch);
+    loadAtStart = loadAverage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printRatios();
