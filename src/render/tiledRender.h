@@ -19,10 +19,11 @@
 class bandWriter;
 class shaderProgram;
 
-/// Rows of a band: small enough that its tiles and its read-back stay a few
-/// megabytes, large enough that drawing it costs the card little more than
-/// its pixels.
-constexpr int defaultBandHeight = 256;
+/// Rows of a band: small enough that its copies, tiles and read-back stay a
+/// few megabytes and that little is left to draw once the decodes end (the
+/// last band waits for them), large enough that drawing it costs the card
+/// little more than its pixels.
+constexpr int defaultBandHeight = 128;
 
 /// One input picture as the bands ask for it.
 class renderInput {
