@@ -347,7 +347,9 @@ ofImageDecoder::attempt ofImageDecoder::askPixels(const protocol::reply& header,
     ofDecodedPicture picture;
     placePixels(pixels, std::move(shared), picture);
     if (streamed) {
+        rowsMemory = picture.holder();
         const attempt rows = receiveRows(pixels, deadline, picture, rowsDecoded);
+        rowsMemory.reset();
         if (rows.result != outcome::decoded) return rows;
     }
     out = std::move(picture);

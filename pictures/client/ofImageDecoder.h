@@ -92,6 +92,11 @@ public:
                            const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {},
                            ofAnimationPtr* frames = nullptr);
 
+    /// While `rowsDecoded` runs: the memory its rows lie in. A share of it
+    /// keeps them mapped for a reader on another thread, whatever becomes
+    /// of the decode (null at any other time).
+    const std::shared_ptr<ofPictureMemory>& decodingMemory() const { return rowsMemory; }
+
     /// The picture source's load: decode within the budget of one load
     /// (ofMaxDecodedBytes), the rows handed on as they come.
     ofPictureResult load(const std::string& path, int maxSide, const ofPictureDelivery& delivery) override;
@@ -160,6 +165,7 @@ private:
     /// Starts the decoder of the next picture, unless it runs.
     void startNext();
 
+    std::shared_ptr<ofPictureMemory> rowsMemory;  ///< see decodingMemory()
     std::string program;
     std::unique_ptr<ofDecoderProcess> process;  ///< the one that gets the next request
     std::unique_ptr<ofDecoderProcess> next;     ///< started while `process` decodes
