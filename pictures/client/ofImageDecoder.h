@@ -100,6 +100,19 @@ public:
     /// go (the rest zero: see ofDecodedPicture::rowsFromFile) instead of
     /// refused; off at first.
     void setAcceptPartial(bool accept) { acceptsPartial = accept; }
+    /// Whether an opaque colour picture that decodes row by row (a
+    /// baseline JPEG) comes as four bytes a pixel, red first, the fourth
+    /// 255, the layout a texture takes without a conversion; off at first.
+    void setWithFiller(bool with) { withFiller = with; }
+    /// The next decodes of a picture that decodes row by row as a JPEG does
+    /// at 1 / `denominator` of its sides (2, 4 or 8, each side rounded up),
+    /// for a picture shown that small; 1 (at first) for its own size. Any
+    /// other picture comes at its size, as ever.
+    void setScaleDenominator(int denominator) { scaleDenominator = denominator; }
+    /// While `rowsDecoded` runs: the memory the rows lie in, to hold them
+    /// mapped past the call (the rows of a decode that fails are let go
+    /// when decode returns).
+    std::shared_ptr<ofPictureMemory> rowsMemory() const { return rowsPicture ? rowsPicture->holder() : nullptr; }
 
     /// The decoder's process id, 0 when none runs (for tests).
     int processId() const { return process->processId(); }
@@ -165,6 +178,9 @@ private:
     std::unique_ptr<ofDecoderProcess> next;     ///< started while `process` decodes
     bool saidReady = false;                     ///< `process` said it is ready
     bool acceptsPartial = false;
+    bool withFiller = false;
+    int scaleDenominator = 1;
+    const ofDecodedPicture* rowsPicture = nullptr;  ///< while its rows come
     long endedPeakKb = 0;
 };
 
