@@ -21,7 +21,7 @@ void streamedDecode::decode(bool partial, bool withFrames) {
     decoder.setAcceptPartial(partial);
     auto rowsDone = [&](const ofPixelRows& rows, int, int endRow) {
         std::lock_guard<std::mutex> hold(lock);
-        if (!holder) holder = decoder.decodingMemory();
+        if (!holder) holder = decoder.rowsMemory();
         if (!holder) return;  // mapped for nobody but the decode: not read before it ends
         rowsSoFar = rows;
         rowsReady = endRow;
