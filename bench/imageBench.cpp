@@ -15,9 +15,13 @@
 // by as many spinning processes as there are cores (started by the
 // benchmark, stopped after it); loadAverage is the machine's one-minute load
 // at the end.
-// pickVsDjpeg/JPEG/24MP: the pick and its first fitted frame against djpeg
-// decoding the same file alone, side by side in each iteration (targets:
-// the pick at most 1.1 times djpeg).
+// pickVsDjpeg/JPEG/24MP: ofImage::load and its first fitted frame against
+// djpeg decoding the same file alone, side by side in each iteration.
+// viewerPickVsDjpeg/JPEG/24MP: the viewer's own pick (its slot and loader:
+// the decode on the loader's thread, the rows uploaded strip by strip on
+// this one as it waits the way the main loop waits, the fitted frame drawn)
+// against djpeg alone, in the same iteration (target: at most 1.1 times
+// djpeg); with the machine's load average.
 // peak/*: the memory a pick takes, in a fresh process of its own (this
 // program started again), viewer and decoder process together: each one's
 // peak resident size during the load less its resident size before, the
@@ -32,6 +36,7 @@
 #include <GL/glew.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +46,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,6 +56,10 @@
 #include "ofMain.h"
 #include "ofImageDecoder.h"
 #include "ofImageFormats.h"
+#include "ofMainLoop.h"
+#include "ofTextureLevels.h"
+#include "pictureLoader.h"
+#include "pictureSlot.h"
 
 namespace {
 
@@ -255,6 +265,65 @@ void pickAgainstDjpeg(benchmark::State& state, std::string path) {
     state.counters["loadAverage"] = loadAverage();
 }
 
+// The main loop's wait between frames: until a descriptor it watches (the
+// viewer's loaders') has something, which is handed on as the loop does.
+void waitAsTheLoopDoes() {
+    const std::vector<ofWatchedDescriptor> watched = ofWatchedDescriptors();
+    std::vector<pollfd> fds;
+    for (const ofWatchedDescriptor& w : watched) fds.push_back({w.fd, POLLIN, 0});
+    if (poll(fds.data(), nfds_t(fds.size()), 1000) <= 0) return;
+    for (size_t i = 0; i < watched.size(); ++i)
+        if (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) watched[i].onReadable();
+}
+
+// The viewer's own pick, against djpeg decoding the same file in the same
+// iteration: a slot's picture asked of its loader (decoded on the loader's
+// thread), this thread waiting as the window's main loop waits and taking
+// what the loader hands over, then the fitted frame drawn (from the level
+// the view draws it by) and finished, the replaced picture freed after it.
+void viewerPickAgainstDjpeg(benchmark::State& state, std::string path) {
+    pictureLoader loader;
+    pictureSlot slot;
+    if (!loader.start(std::numeric_limits<int>::max(), [&] { slot.takeRows(loader.rowsComing()); })) {
+        state.SkipWithError("no loader thread");
+        return;
+    }
+    slot.loader = &loader;
+    const float areaWidth = 630, areaHeight = 710;  // the viewer's picture area
+    slot.image.showWholeWithin(areaWidth, areaHeight);
+    double djpegTotal = 0, frameTotal = 0;
+    for (auto _ : state) {
+        const double djpeg = djpegSeconds(path);
+        const auto start = std::chrono::steady_clock::now();
+        bool answered = false, shown = false;
+        slot.load(path, [&](bool showed) {
+            answered = true;
+            shown = showed;
+        });
+        while (!answered) {
+            waitAsTheLoopDoes();
+            for (pictureLoader::finished& decoded : loader.take()) slot.finish(decoded);
+        }
+        const float w = slot.image.getWidth(), h = slot.image.getHeight();
+        const float fit = shown ? std::min({1.0f, areaWidth / w, areaHeight / h}) : 0;
+        ofTextureTiles* fitted = shown ? slot.image.getLevel(ofTextureLevels::levelFor(fit)) : nullptr;
+        if (fitted) fitted->draw(650, 10, w * fit, h * fit);
+        glFinish();
+        const double frame = seconds(start);
+        ofFreeReplacedPictures();
+        if (djpeg < 0 || !fitted) {
+            state.SkipWithError("djpeg or the pick failed");
+            break;
+        }
+        djpegTotal += djpeg;
+        frameTotal += frame;
+        state.SetIterationTime(frame);
+    }
+    state.counters["djpegMs"] = benchmark::Counter(djpegTotal * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["frameVsDjpeg"] = djpegTotal > 0 ? frameTotal / djpegTotal : 0;
+    state.counters["loadAverage"] = loadAverage();
+}
+
 // kB of a /proc/<pid>/status line ("self" for this process).
 long statusKb(const char* field, const std::string& process = "self") {
     std::ifstream status("/proc/" + process + "/status");
@@ -356,10 +425,14 @@ int main(int argc, char** argv) {
                                              path, kind, busy)
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime();
-            if (kind.format == FIF_JPEG)
+            if (kind.format == FIF_JPEG) {
                 benchmark::RegisterBenchmark(("pickVsDjpeg" + suffix).c_str(), pickAgainstDjpeg, path)
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime();
+                benchmark::RegisterBenchmark(("viewerPickVsDjpeg" + suffix).c_str(), viewerPickAgainstDjpeg, path)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime();
+            }
             benchmark::RegisterBenchmark(("peak" + suffix).c_str(), pickPeak, path, written.front())
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)

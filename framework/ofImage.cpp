@@ -24,44 +24,28 @@ ofPictureResult ofImage::loadPicture(const std::string& path, ofAnimationPtr* fr
     // The texture's storage is made while the pixels decode: on a software
     // renderer that costs as much as the upload itself.
     // A picture decoded row by row is uploaded in strips as its rows come,
-    // so that once the last is decoded only the last strip is left.
-    // The reduced levels the whole picture is shown from are drawn from
+    // so that once the last is decoded only the last strip is left, and
+    // the reduced levels the whole picture is shown from are drawn from
     // each strip as it goes up, so that they are ready with the last one.
-    ofTextureTiles next;
-    ofTextureLevels nextLevels;
-    bool levelsComing = false;
-    int uploadedRows = 0;  // from the top, each strip uploaded in turn
+    dropRows();
     ofPictureResult adopted(ofRefusalKind::damaged, "no pixels were decoded");
     ofPictureDelivery delivery;
-    delivery.sized = [&](int w, int h, int c) {
-        if (!next.allocate(w, h, c) || !(shownWidth > 0) || !(shownHeight > 0)) return;
-        const float fit = std::min({1.0f, shownWidth / float(w), shownHeight / float(h)});
-        levelsComing = nextLevels.beginRows(next, ofTextureLevels::levelFor(fit));
-    };
-    delivery.rowsDone = [&](const ofPixelRows& rows, int firstRow, int endRow) {
-        if (uploadedRows != firstRow || !next.loadRows(rows, firstRow, endRow)) return;
-        uploadedRows = endRow;
-        if (levelsComing) levelsComing = nextLevels.addRows(next, endRow);
-    };
+    delivery.sized = [&](int w, int h, int c) { beginRows(w, h, c); };
+    delivery.rowsDone = [&](const ofPixelRows& rows, int, int endRow) { addRows(rows, endRow); };
     int rowsFromFile = -1;
     delivery.partial = [&](int rows) { rowsFromFile = rows; };
-    delivery.decoded = [&](const ofPixelRows& rows) {
-        const bool uploaded = uploadedRows > 0 && uploadedRows == rows.height;
-        if (rowsFromFile >= 0 && rowsFromFile < rows.height) {
-            adopted = adoptPartial(rows, rowsFromFile);
-        } else {
-            adopted = adopt(rows, next, uploaded);
-            if (adopted && uploaded && levelsComing) levels = std::move(nextLevels);
-        }
-    };
+    delivery.decoded = [&](const ofPixelRows& rows) { adopted = endRows(rows, rowsFromFile); };
     ofAnimationPtr animation;
     if (frames)
         delivery.animated = [&](const ofAnimationPtr& all) {
+            dropRows();
+            ofTextureTiles next;
             adopted = adopt(all->frame(0), next, false);
             if (adopted) animation = all;
         };
     // No side is too long for the card: a longer one goes up in tiles.
     const ofPictureResult decoded = source->load(ofToDataPath(path), std::numeric_limits<int>::max(), delivery);
+    dropRows();  // what came of a picture that failed
     if (decoded && adopted && frames) *frames = animation;
     return decoded ? adopted : decoded;
 }
@@ -79,6 +63,103 @@ ofPictureResult ofImage::loadRows(const ofPixelRows& rows, int rowsFromFile) {
     if (rowsFromFile >= 0 && rowsFromFile < rows.height) return adoptPartial(rows, rowsFromFile);
     ofTextureTiles next;
     return adopt(rows, next, false);
+}
+
+// A picture replaced, with what was made from it, kept until the frame that
+// shows its successor is on the screen: freeing a big texture takes
+// milliseconds, which that frame need not wait for. Its textures are kept
+// after that as a spare.
+struct ofImage::retiredPicture {
+    ofTextureTiles tiles;
+    ofTextureLevels levels;
+    std::map<std::tuple<int, int, int, int, int>, std::unique_ptr<ofTexture>> parts;
+};
+
+namespace {
+
+using retiredList = std::vector<std::unique_ptr<ofImage::retiredPicture>>;
+
+// Never destroyed: at the program's end there may be no context left to
+// free textures in.
+retiredList& retiredPictures() {
+    static auto* list = new retiredList;
+    return *list;
+}
+retiredList& sparePictures() {
+    static auto* list = new retiredList;
+    return *list;
+}
+
+// Without a main loop to free them (a test, the renderer) no more are kept
+// than the viewer's two pictures; as many spares.
+constexpr size_t retiredKept = 2, sparesKept = 2;
+
+}  // namespace
+
+std::unique_ptr<ofImage::retiredPicture> ofImage::takeSparePicture(int w, int h, int c) {
+    retiredList& spares = sparePictures();
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+        ofTextureTiles& t = (*it)->tiles;
+        if (int(t.getWidth()) == w && int(t.getHeight()) == h && t.channels() == c) {
+            std::unique_ptr<retiredPicture> taken = std::move(*it);
+            spares.erase(it);
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+bool ofImage::beginRows(int w, int h, int c) {
+    dropRows();
+    std::unique_ptr<retiredPicture> spare = takeSparePicture(w, h, c);
+    if (spare) coming.tiles = std::move(spare->tiles);  // drawn over strip by strip, every row
+    else if (!coming.tiles.allocate(w, h, c)) return false;
+    if (shownWidth > 0 && shownHeight > 0) {
+        const float fit = std::min({1.0f, shownWidth / float(w), shownHeight / float(h)});
+        coming.levelsComing = coming.levels.beginRows(coming.tiles, ofTextureLevels::levelFor(fit),
+                                                      spare ? &spare->levels : nullptr);
+    }
+    return true;
+}
+
+bool ofImage::addRows(const ofPixelRows& rows, int endRow) {
+    if (coming.failed) return false;
+    ofTextureTiles& next = coming.tiles;
+    const bool readied = next.bAllocated() && int(next.getWidth()) == rows.width &&
+                         int(next.getHeight()) == rows.height && next.channels() == rows.channels;
+    // Readied for a promise the rows do not keep: made again for the rows,
+    // unless some went up already.
+    if (!readied && (coming.uploadedRows > 0 || !beginRows(rows.width, rows.height, rows.channels))) {
+        coming.failed = true;
+        return false;
+    }
+    if (endRow <= coming.uploadedRows) return true;
+    if (!next.loadRows(rows, coming.uploadedRows, endRow)) {
+        coming.failed = true;
+        return false;
+    }
+    coming.uploadedRows = endRow;
+    if (coming.levelsComing) coming.levelsComing = coming.levels.addRows(next, endRow);
+    return true;
+}
+
+ofPictureResult ofImage::endRows(const ofPixelRows& rows, int rowsFromFile) {
+    const bool part = rowsFromFile >= 0 && rowsFromFile < rows.height;
+    // Rows of four channels the file did not give are zero, transparent
+    // already: as they came, the picture is the one adoptPartial makes.
+    if (part && rows.channels != 4) {
+        dropRows();
+        return adoptPartial(rows, rowsFromFile);
+    }
+    const bool uploaded = rows.top && addRows(rows, rows.height);
+    ofTextureTiles next = std::move(coming.tiles);
+    ofTextureLevels nextLevels = std::move(coming.levels);
+    const bool levelsMade = uploaded && coming.levelsComing;
+    dropRows();
+    const ofPictureResult adopted = adopt(rows, next, uploaded);
+    if (adopted && levelsMade) levels = std::move(nextLevels);
+    if (adopted && part) fileRows = rowsFromFile;
+    return adopted;
 }
 
 // The picture with an alpha channel: opaque above the rows the file gave,
@@ -114,29 +195,6 @@ ofPictureResult ofImage::uploadRefused(const ofPixelRows& rows) {
                                                 " x " + std::to_string(rows.height) + " pixels"};
 }
 
-namespace {
-
-// A picture replaced, with what was made from it, kept until the frame that
-// shows its successor is on the screen: freeing a big texture takes
-// milliseconds, which that frame need not wait for.
-struct retiredPicture {
-    ofTextureTiles tiles;
-    ofTextureLevels levels;
-    std::map<std::tuple<int, int, int, int, int>, std::unique_ptr<ofTexture>> parts;
-};
-
-// Never destroyed: at the program's end there may be no context left to
-// free textures in.
-std::vector<std::unique_ptr<retiredPicture>>& retiredPictures() {
-    static auto* list = new std::vector<std::unique_ptr<retiredPicture>>;
-    return *list;
-}
-
-// Without a main loop to free them (a test, the renderer) no more are kept
-// than the viewer's two pictures.
-constexpr size_t retiredKept = 2;
-
-}  // namespace
 
 void ofImage::retire() {
     std::vector<std::unique_ptr<retiredPicture>>& list = retiredPictures();
@@ -153,7 +211,19 @@ void ofImage::retire() {
     parts.clear();
 }
 
-void ofFreeReplacedPictures() { retiredPictures().clear(); }
+void ofFreeReplacedPictures() {
+    retiredList& retired = retiredPictures();
+    if (retired.empty()) return;
+    retiredList& spares = sparePictures();
+    for (std::unique_ptr<ofImage::retiredPicture>& old : retired) {
+        old->parts.clear();
+        spares.push_back(std::move(old));
+    }
+    retired.clear();
+    while (spares.size() > sparesKept) spares.erase(spares.begin());
+}
+
+void ofFreeSparePictures() { sparePictures().clear(); }
 
 ofTexture& ofImage::getTextureReference() {
     if (!tiles.bAllocated()) ofLog(OF_LOG_WARNING, "ofImage - getTextureReference - texture is not allocated");

@@ -22,6 +22,9 @@
 
 class ofImage : public ofBaseDraws {
 public:
+    /// A replaced picture on its way to being freed, or kept as a spare.
+    struct retiredPicture;
+
     /// Loads `path` (data path rule applied) through the program's picture
     /// source. True on success; on any failure (an empty path, a missing,
     /// unreadable, damaged or truncated file, a folder, no image of an
@@ -43,6 +46,22 @@ public:
     /// `rowsFromFile` below the height, only the rows above it are the
     /// picture's (see shownRows).
     ofPictureResult loadRows(const ofPixelRows& rows, int rowsFromFile = -1);
+    /// A picture whose rows come from the top, strip by strip, as a decode
+    /// elsewhere (another thread's) makes them: uploads rows up to `endRow`
+    /// - 1 of `rows` (the whole picture, readable at least that far) that
+    /// are not up yet, its textures made at the first strip, and draws the
+    /// reduced levels the whole view is shown from (showWholeWithin) from
+    /// each strip as it goes up. The picture shown stays until endRows
+    /// makes this one the image's. False once a strip did not go up (its
+    /// rows then go up whole at endRows).
+    bool addRows(const ofPixelRows& rows, int endRow);
+    /// Makes the picture whose rows came by addRows the image's (rows not
+    /// yet up uploaded now), as loadRows makes `rows` the image's, with the
+    /// same failure rule and `rowsFromFile`.
+    ofPictureResult endRows(const ofPixelRows& rows, int rowsFromFile = -1);
+    /// Lets a picture that came by addRows go unshown.
+    void dropRows() { coming = comingPicture(); }
+
     /// How many rows from the top the last loaded picture's file gave: its
     /// height, or fewer for a file that ended early (from a source that
     /// accepts such files), whose other rows are transparent.
@@ -87,6 +106,19 @@ public:
     ofTexture* getPart(int k, int x, int y, int w, int h);
 
 private:
+    /// A picture on its way up, strip by strip, not shown yet.
+    struct comingPicture {
+        ofTextureTiles tiles;
+        ofTextureLevels levels;  ///< of `tiles`, drawn strip by strip
+        bool levelsComing = false;
+        int uploadedRows = 0;  ///< from the top, each strip uploaded in turn
+        bool failed = false;   ///< a strip did not go up
+    };
+    /// Readies the textures (and the levels shown whole) of a picture that
+    /// comes by addRows, a spare's where one is of its size; false when the
+    /// card refuses them.
+    bool beginRows(int width, int height, int channels);
+
     /// Makes `next` the image's texture, holding `rows`: uploaded now,
     /// unless `uploaded` says every row is in it already.
     ofPictureResult adopt(const ofPixelRows& rows, ofTextureTiles& next, bool uploaded);
@@ -97,12 +129,17 @@ private:
     /// of `rows` came from its file: those opaque, the rest transparent.
     ofPictureResult adoptPartial(const ofPixelRows& rows, int rowsFromFile);
 
+    /// The spare textures of a picture of this size and kind, taken from
+    /// the spares; null when there are none.
+    static std::unique_ptr<retiredPicture> takeSparePicture(int width, int height, int channels);
+
     /// Hands the picture and what was made from it to the list freed after
     /// the next frame is shown (ofFreeReplacedPictures).
     void retire();
 
     ofTextureTiles tiles;
     ofTextureLevels levels;  ///< of `tiles`; cleared whenever it changes
+    comingPicture coming;
     std::map<std::tuple<int, int, int, int, int>, std::unique_ptr<ofTexture>> parts;  ///< by getPart's arguments
     int width = 0, height = 0, channels = 0;
     float shownWidth = 0, shownHeight = 0;
@@ -110,5 +147,10 @@ private:
 };
 
 /// Frees the pictures that loads replaced: the main loop calls it once the
-/// frame that shows their successors is on the screen.
+/// frame that shows their successors is on the screen. The textures of the
+/// last two are kept as spares, for pictures of the same size that come
+/// next (making a big texture's storage costs a software renderer more
+/// than filling it), until ofFreeSparePictures.
 void ofFreeReplacedPictures();
+/// Frees the spare textures (when no picture is coming for a while).
+void ofFreeSparePictures();

@@ -50,7 +50,7 @@ std::unique_ptr<ofTextureTiles> ofTextureLevels::halve(ofTextureTiles& from) {
     return next;
 }
 
-bool ofTextureLevels::beginRows(ofTextureTiles& source, int k) {
+bool ofTextureLevels::beginRows(ofTextureTiles& source, int k, ofTextureLevels* spare) {
     clear();
     // Rows of a level read exactly the two rows above them only where
     // texels are addressed as they are stored (rectangle textures).
@@ -59,8 +59,14 @@ bool ofTextureLevels::beginRows(ofTextureTiles& source, int k) {
     for (int made = 0; made < std::min(k, deepestLevel); ++made) {
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
-        auto next = std::make_unique<ofTextureTiles>();
-        if (!next->allocate(w, h, 4)) {
+        std::unique_ptr<ofTextureTiles> next;
+        const size_t at = size_t(made);
+        if (spare && at < spare->levels.size() && spare->levels[at] && int(spare->levels[at]->getWidth()) == w &&
+            int(spare->levels[at]->getHeight()) == h)
+            next = std::move(spare->levels[at]);  // drawn over row by row, every row
+        else
+            next = std::make_unique<ofTextureTiles>();
+        if (!next->bAllocated() && !next->allocate(w, h, 4)) {
             clear();
             return false;
         }

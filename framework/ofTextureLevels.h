@@ -31,7 +31,9 @@ public:
     /// `source` (allocated, its rows not yet set) as its rows come, the same
     /// texels as level() makes at once. False (and no levels) when the
     /// driver cannot make them.
-    bool beginRows(ofTextureTiles& source, int k);
+    /// Levels of `spare` (a replaced picture's, of the same sizes) are
+    /// taken to be drawn over instead of made anew.
+    bool beginRows(ofTextureTiles& source, int k, ofTextureLevels* spare = nullptr);
     /// Draws into the levels what rows 0 to `rowsReady` - 1 of the source,
     /// now uploaded, give them; false (and no levels) on a driver failure.
     bool addRows(ofTextureTiles& source, int rowsReady);

@@ -317,14 +317,25 @@ ofImageDecoder::attempt ofImageDecoder::askPixels(const protocol::reply& header,
     // The memory the pixels go into is made here, from the promise (or kept
     // from an earlier picture, wiped, when one as large is free): the
     // decoder can neither make nor grow any.
+    // Rows asked for with a filler byte take a byte more a pixel: only
+    // where the budget has room for them.
+    protocol::reply filled = header;
+    filled.channels = 4;
+    const bool fill = withFiller && header.channels == 3 &&
+                      ofReplyChecks::pictureMemoryBytes(filled, maxBytes) +
+                              ofTextureBytes(uint64_t(header.width), uint64_t(header.height), 4) <=
+                          maxBytes;
     std::shared_ptr<ofPictureMemory> shared =
-        ofTakePictureMemory(ofReplyChecks::pictureMemoryBytes(header, maxBytes));
+        ofTakePictureMemory(ofReplyChecks::pictureMemoryBytes(fill ? filled : header, maxBytes));
     if (!shared) return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"}};
     const uint64_t memoryBytes = shared->bytes;
     const int socket = process->socket();
     protocol::request ask = requestOf(protocol::askPixels);
     ask.memoryBytes = memoryBytes;
     ask.acceptPartial = acceptsPartial ? 1 : 0;
+    ask.withFiller = fill ? 1 : 0;
+    const int n = scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8 ? scaleDenominator : 1;
+    ask.scaleDenominator = uint32_t(n);
     if (!protocol::sendMessage(socket, &ask, sizeof ask, shared->fd)) return {outcome::decoderBroke, {}};
     const auto deadline =
         clock::now() + std::chrono::milliseconds(ofDecodeDeadlineMs(ofReplyChecks::loadEstimate(header, maxBytes)));
@@ -338,18 +349,25 @@ ofImageDecoder::attempt ofImageDecoder::askPixels(const protocol::reply& header,
     }
     if (pixels.kind == protocol::refused) return refusedFor(pixels);
     // Rows decoded one by one come as they are done: never turned, and laid
-    // out as the header promised.
+    // out as the header promised, or as asked for (a filler byte, a
+    // fraction of the sides), where the decoder does that for the picture.
     const bool streamed = pixels.kind == protocol::rowsStarted;
-    if (!ofReplyChecks::pixelsAcceptable(pixels, header, memoryBytes, maxBytes) ||
-        (streamed && (pixels.width != header.width || pixels.height != header.height ||
-                      pixels.channels != header.channels)))
+    protocol::reply expected = header;
+    if (streamed && n > 1 && pixels.width == (header.width + n - 1) / n && pixels.height == (header.height + n - 1) / n) {
+        expected.width = pixels.width;
+        expected.height = pixels.height;
+    }
+    if (streamed && fill && pixels.channels == 4) expected.channels = 4;
+    if (!ofReplyChecks::pixelsAcceptable(pixels, expected, memoryBytes, maxBytes) ||
+        (streamed && (pixels.width != expected.width || pixels.height != expected.height ||
+                      pixels.channels != expected.channels)))
         return {outcome::decoderBroke, {}};
     ofDecodedPicture picture;
     placePixels(pixels, std::move(shared), picture);
     if (streamed) {
-        rowsMemory = picture.holder();
+        rowsPicture = &picture;
         const attempt rows = receiveRows(pixels, deadline, picture, rowsDecoded);
-        rowsMemory.reset();
+        rowsPicture = nullptr;
         if (rows.result != outcome::decoded) return rows;
     }
     out = std::move(picture);

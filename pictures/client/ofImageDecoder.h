@@ -92,11 +92,6 @@ public:
                            const ofWhileDecoding& whileDecoding = {}, const ofRowsDecoded& rowsDecoded = {},
                            ofAnimationPtr* frames = nullptr);
 
-    /// While `rowsDecoded` runs: the memory its rows lie in. A share of it
-    /// keeps them mapped for a reader on another thread, whatever becomes
-    /// of the decode (null at any other time).
-    const std::shared_ptr<ofPictureMemory>& decodingMemory() const { return rowsMemory; }
-
     /// The picture source's load: decode within the budget of one load
     /// (ofMaxDecodedBytes), the rows handed on as they come.
     ofPictureResult load(const std::string& path, int maxSide, const ofPictureDelivery& delivery) override;
@@ -105,6 +100,19 @@ public:
     /// go (the rest zero: see ofDecodedPicture::rowsFromFile) instead of
     /// refused; off at first.
     void setAcceptPartial(bool accept) { acceptsPartial = accept; }
+    /// Whether an opaque colour picture that decodes row by row (a
+    /// baseline JPEG) comes as four bytes a pixel, red first, the fourth
+    /// 255, the layout a texture takes without a conversion; off at first.
+    void setWithFiller(bool with) { withFiller = with; }
+    /// The next decodes of a picture that decodes row by row as a JPEG does
+    /// at 1 / `denominator` of its sides (2, 4 or 8, each side rounded up),
+    /// for a picture shown that small; 1 (at first) for its own size. Any
+    /// other picture comes at its size, as ever.
+    void setScaleDenominator(int denominator) { scaleDenominator = denominator; }
+    /// While `rowsDecoded` runs: the memory the rows lie in, to hold them
+    /// mapped past the call (the rows of a decode that fails are let go
+    /// when decode returns).
+    std::shared_ptr<ofPictureMemory> rowsMemory() const { return rowsPicture ? rowsPicture->holder() : nullptr; }
 
     /// The decoder's process id, 0 when none runs (for tests).
     int processId() const { return process->processId(); }
@@ -165,12 +173,14 @@ private:
     /// Starts the decoder of the next picture, unless it runs.
     void startNext();
 
-    std::shared_ptr<ofPictureMemory> rowsMemory;  ///< see decodingMemory()
     std::string program;
     std::unique_ptr<ofDecoderProcess> process;  ///< the one that gets the next request
     std::unique_ptr<ofDecoderProcess> next;     ///< started while `process` decodes
     bool saidReady = false;                     ///< `process` said it is ready
     bool acceptsPartial = false;
+    bool withFiller = false;
+    int scaleDenominator = 1;
+    const ofDecodedPicture* rowsPicture = nullptr;  ///< while its rows come
     long endedPeakKb = 0;
 };
 

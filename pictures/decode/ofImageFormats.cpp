@@ -254,18 +254,39 @@ ofPictureResult ofPictureDecode::readHeader(int fd, const std::string& name, int
 
 bool ofPictureDecode::decodesRowByRow() const { return s->file && s->promise.width > 0 && s->promise.rowsInOrder; }
 
+ofRowLayout ofPictureDecode::rowLayout(const ofRowOptions& options) const {
+    ofRowLayout layout;
+    layout.width = s->promise.width;
+    layout.height = s->promise.height;
+    layout.channels = s->promise.channels;
+    layout.blueFirst = ofDecodedBitmap::blueFirst();
+    if (s->format != FIF_JPEG) return layout;
+    const int n = options.scaleDenominator;
+    if (n == 2 || n == 4 || n == 8) {
+        layout.width = (layout.width + n - 1) / n;
+        layout.height = (layout.height + n - 1) / n;
+    }
+    if (options.filler && layout.channels == 3) {
+        layout.channels = 4;
+        layout.blueFirst = false;
+    }
+    return layout;
+}
+
 ofPictureResult ofPictureDecode::decodeRows(unsigned char* top, size_t stride, const std::function<bool(int)>& rowsDone,
-                                            int* rowsFromFile) {
-    if (rowsFromFile) *rowsFromFile = s->promise.height;
+                                            int* rowsFromFile, const ofRowOptions& options) {
+    const ofRowLayout layout = decodesRowByRow() ? rowLayout(options) : ofRowLayout();
+    if (rowsFromFile) *rowsFromFile = layout.height;
     if (!decodesRowByRow()) return ofPictureResult::damaged("its rows cannot be decoded one by one");
     std::unique_ptr<ofTrackedFile> file = std::move(s->file);  // once
     ofRowTarget target;
     target.top = top;
     target.stride = stride;
-    target.width = s->promise.width;
-    target.height = s->promise.height;
-    target.channels = s->promise.channels;
-    target.blueFirst = ofDecodedBitmap::blueFirst();
+    target.width = layout.width;
+    target.height = layout.height;
+    target.channels = layout.channels;
+    target.blueFirst = layout.blueFirst;
+    target.scaleDenominator = layout.width == s->promise.width ? 1 : options.scaleDenominator;
     const ofReaderInput source = file->source();
     if (!file->rewind()) return ofPictureResult::damaged("the file cannot be read again");
     const bool jpeg = s->format == FIF_JPEG;

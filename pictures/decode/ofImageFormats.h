@@ -30,6 +30,22 @@ struct ofDecodedImage {
 
 class ofDecodedBitmap;
 
+/// How decodeRows is asked to lay a picture's rows out beyond its promise.
+struct ofRowOptions {
+    /// An opaque colour JPEG as four bytes a pixel, red first, the fourth
+    /// 255: what a texture takes as it is.
+    bool filler = false;
+    /// A JPEG at 1 / `scaleDenominator` of its sides (2, 4 or 8; libjpeg's
+    /// scaled transform, each side rounded up); 1 for its own size.
+    int scaleDenominator = 1;
+};
+
+/// The rows decodeRows writes: their size, bytes a pixel and colour order.
+struct ofRowLayout {
+    int width = 0, height = 0, channels = 0;
+    bool blueFirst = false;
+};
+
 /// One picture's decode in its two steps, as the decoder process answers
 /// them: the header, then (once the caller accepts the promise) the pixels.
 class ofPictureDecode {
@@ -68,7 +84,12 @@ public:
     /// rows decoded: `rowsFromFile` tells how many from the top (the rest
     /// zero); it is the height for a whole picture.
     ofPictureResult decodeRows(unsigned char* top, size_t stride, const std::function<bool(int rows)>& rowsDone,
-                               int* rowsFromFile = nullptr);
+                               int* rowsFromFile = nullptr, const ofRowOptions& options = {});
+    /// The rows decodeRows writes with `options` (after a successful
+    /// readHeader of a picture it takes): the promise's, unless the options
+    /// apply (a filler byte and a scale only to a JPEG, the filler only to
+    /// colour; a scale other than 2, 4 or 8 is none).
+    ofRowLayout rowLayout(const ofRowOptions& options) const;
 
 private:
     struct state;

@@ -90,17 +90,24 @@ bool decodeRows(jpeg_decompress_struct& info, handleSource& source, const ofRowT
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);  // where a colour profile lies
     jpeg_read_header(&info, TRUE);
     const bool grey = target.channels == 1;
-    if (int(info.image_width) != target.width || int(info.image_height) != target.height ||
+    const int n = target.scaleDenominator;
+    if (int((info.image_width + n - 1) / n) != target.width || int((info.image_height + n - 1) / n) != target.height ||
         info.progressive_mode || info.num_components != (grey ? 1 : 3))
         return false;
-    info.out_color_space = grey ? JCS_GRAYSCALE : target.blueFirst ? JCS_EXT_BGR : JCS_RGB;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(n);
+    // The filler byte (libjpeg-turbo's RGBX) is written 255.
+    info.out_color_space = grey                    ? JCS_GRAYSCALE
+                           : target.channels == 4 ? (target.blueFirst ? JCS_EXT_BGRX : JCS_EXT_RGBX)
+                           : target.blueFirst     ? JCS_EXT_BGR
+                                                  : JCS_RGB;
     // libjpeg's own defaults, as browsers and other viewers decode, and as
     // the whole-picture path has FreeImage decode (JPEG_ACCURATE): the
     // accurate integer transform, smooth chroma upsampling.
     info.dct_method = JDCT_ISLOW;
     info.do_fancy_upsampling = TRUE;
     if (!grey && jpeg_read_icc_profile(&info, &source.profile, &source.profileBytes)) {
-        source.toSrgb.reset(new ofSrgbConversion(source.profile, source.profileBytes, 3, target.blueFirst));
+        source.toSrgb.reset(new ofSrgbConversion(source.profile, source.profileBytes, target.channels, target.blueFirst));
         if (!source.toSrgb->active()) source.toSrgb.reset();
     }
     jpeg_start_decompress(&info);
@@ -127,7 +134,10 @@ bool ofDecodeJpegRows(const ofReaderInput& source, const ofRowTarget& target, co
                       bool* endedEarly) {
     if (endedEarly) *endedEarly = false;
     if (!source.io || !target.top || target.width < 1 || target.height < 1 ||
-        (target.channels != 1 && target.channels != 3) || target.stride < size_t(target.width) * size_t(target.channels))
+        (target.channels != 1 && target.channels != 3 && target.channels != 4) ||
+        (target.scaleDenominator != 1 && target.scaleDenominator != 2 && target.scaleDenominator != 4 &&
+         target.scaleDenominator != 8) ||
+        target.stride < size_t(target.width) * size_t(target.channels))
         return false;
     if (source.io->seek_proc(source.handle, 0, SEEK_SET) != 0) return false;
     // Made before the jump point, so that a jump back leaves nothing of it

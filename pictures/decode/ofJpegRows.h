@@ -14,13 +14,17 @@
 #include "ofPictureReaders.h"  // ofReaderInput
 
 /// Where the rows go, and what the picture must be (as its header
-/// promised): for a JPEG 1 channel for a grey picture, 3 for colour. Shared
+/// promised): for a JPEG 1 channel for a grey picture, 3 for colour (or 4,
+/// the fourth byte 255, red first). Shared
 /// with the PNG rows (ofPngRows.h).
 struct ofRowTarget {
     unsigned char* top = nullptr;  ///< row y at top + y * stride
     size_t stride = 0;
     int width = 0, height = 0, channels = 0;
     bool blueFirst = false;  ///< colour bytes blue, green, red
+    /// For a JPEG: decoded at 1 / this of its sides (1, 2, 4 or 8), each
+    /// side rounded up to `width` and `height`.
+    int scaleDenominator = 1;
 };
 
 /// Called as rows are done, with how many from the top; false stops the

@@ -12,7 +12,9 @@
 // see ofPictureDecode::decodesRowByRow), the layout first and the rows as
 // they are done, so that the program uploads them meanwhile:
 //
-//            ◄───────────────────────────    rowsStarted (the rows' layout)
+//            ◄───────────────────────────    rowsStarted (the rows' layout: as the header
+//                                            promised, or as askPixels asked for: with a
+//                                            filler byte, at a fraction of the size)
 //            ◄───────────────────────────    rowsDone (rows from the top done), again and again
 //            ◄───────────────────────────    pixelsReady (every row came from the file,
 //                                            or, when askPixels accepts part of a
@@ -49,7 +51,7 @@
 namespace ofDecoderProtocol {
 
 constexpr uint32_t magic = 0x43454451;  // "QDEC" in the bytes of a little-endian word
-constexpr uint32_t version = 5;
+constexpr uint32_t version = 6;
 /// The decoder's end of the socket pair, in the decoder process.
 constexpr int socketDescriptor = 3;
 /// How long a decoder may take to start and confine itself, in ms: its
@@ -81,6 +83,14 @@ struct request {
     uint64_t memoryBytes = 0;  ///< askPixels: the size of the shared memory it carries
     uint32_t wantFrames = 0;   ///< askHeader: 1 to have an animation's every frame
     uint32_t acceptPartial = 0;  ///< askPixels: a file that ends early is answered as far as its rows decoded
+    /// askPixels, for rows decoded one by one: 1 to have those of an opaque
+    /// colour picture as four bytes a pixel, red first, the fourth 255 (the
+    /// layout a texture takes as it is, with no conversion on the way up).
+    uint32_t withFiller = 0;
+    /// askPixels, for a JPEG decoded row by row: 2, 4 or 8 to have it at
+    /// that fraction of its sides (libjpeg's scaled transform, each side
+    /// rounded up), for a picture shown that small; else 1 or 0.
+    uint32_t scaleDenominator = 0;
     char name[nameBytes] = {};
 };
 

@@ -185,11 +185,15 @@ bool answerHeader(std::unique_ptr<ofPictureDecode>& decode, const protocol::requ
 // rows are written top down into the program's memory, with a word after
 // each band of rows (about a megabyte, so that the program's uploads between
 // its waits are few), and a last one when every row came from the file.
-bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t memoryBytes, bool acceptPartial) {
-    const ofPicturePromise promise = decode->promise();
-    protocol::reply layout = layoutOf(protocol::rowsStarted, promise.width, promise.height, promise.channels);
+bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t memoryBytes, bool acceptPartial,
+                const ofRowOptions& options) {
+    const ofRowLayout rows = decode->rowLayout(options);
+    protocol::reply layout = layoutOf(protocol::rowsStarted, rows.width, rows.height, rows.channels);
+    layout.blueFirst = rows.blueFirst ? 1 : 0;
     const size_t rowBytes = size_t(layout.rowStride);
-    void* mapping = mapPictureMemory(memory, memoryBytes, size_t(layout.byteCount), false);
+    // Mapped with its pages at once: memory kept from an earlier picture is
+    // there already, and one call costs less than a fault a page.
+    void* mapping = mapPictureMemory(memory, memoryBytes, size_t(layout.byteCount), true);
     if (mapping == MAP_FAILED) {
         decode.reset();
         return refuse(outOfMemory);
@@ -198,17 +202,17 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t m
     const int band = int(std::max<size_t>(16, (size_t(1) << 20) / rowBytes));
     int told = 0;
     auto tell = [&](int rows) {
-        if (rows < promise.height && rows - told < band) return true;
+        if (rows < layout.height && rows - told < band) return true;
         protocol::reply done;
         done.kind = protocol::rowsDone;
         done.rows = rows;
         told = rows;
         return sent = sendReply(done);
     };
-    int rowsFromFile = promise.height;
+    int rowsFromFile = layout.height;
     const ofPictureResult decoded =
         sent ? decode->decodeRows(static_cast<unsigned char*>(mapping), rowBytes, tell,
-                                  acceptPartial ? &rowsFromFile : nullptr)
+                                  acceptPartial ? &rowsFromFile : nullptr, options)
              : ofPictureResult();
     decode.reset();
     bool answered = false;
@@ -232,8 +236,14 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t m
 
 // The decoded picture, its rows copied top down, tightly packed, into the
 // program's memory.
-bool answerPixels(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t memoryBytes, bool acceptPartial) {
-    if (decode && decode->decodesRowByRow()) return streamRows(decode, memory, memoryBytes, acceptPartial);
+bool answerPixels(std::unique_ptr<ofPictureDecode>& decode, int memory, const protocol::request& ask) {
+    const uint64_t memoryBytes = ask.memoryBytes;
+    if (decode && decode->decodesRowByRow()) {
+        ofRowOptions options;
+        options.filler = ask.withFiller != 0;
+        options.scaleDenominator = int(ask.scaleDenominator);
+        return streamRows(decode, memory, memoryBytes, ask.acceptPartial != 0, options);
+    }
     ofDecodedBitmap bitmap;
     const int promised = decode ? decode->promise().channels : 0;
     const ofPictureResult decoded = decode ? decode->decodePixels(bitmap) : ofHeaderNotReadFirst();
@@ -320,7 +330,7 @@ int main(int argc, char**) {
             if (fd >= 0) close(fd);
         } else {
             answered =
-                ask.kind == protocol::askPixels && answerPixels(decode, fd, ask.memoryBytes, ask.acceptPartial != 0);
+                ask.kind == protocol::askPixels && answerPixels(decode, fd, ask);
             if (fd >= 0) close(fd);
         }
         // What a picture took is given back before the next, so that an

@@ -31,7 +31,7 @@ void streamedDecode::decode(bool partial, bool withFrames) {
         uint64_t from = 0, to = 0;
         {
             std::lock_guard<std::mutex> hold(lock);
-            if (!holder) holder = decoder.decodingMemory();
+            if (!holder) holder = decoder.rowsMemory();
             if (!holder) return;  // mapped for nobody but the decode: not read before it ends
             rowsSoFar = rows;
             rowsReady = endRow;

@@ -11,10 +11,20 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
+#include "ofImage.h"
 #include "ofMainLoop.h"
 #include "ofPictureBudget.h"
 #include "ofUtils.h"
+
+namespace {
+
+// How long after the last picture the textures kept for a next one of the
+// same size are let go.
+constexpr std::chrono::seconds idleBeforeFreeing(4);
+
+}  // namespace
 
 struct pictureLoader::state {
     struct wanted {
@@ -26,21 +36,43 @@ struct pictureLoader::state {
     mutable std::condition_variable changed;
     std::deque<wanted> queue;
     std::vector<finished> done;
+    comingRows coming;
+    bool idle = false;  ///< no picture was asked for a while: the spare textures may go
     bool decoding = false;
     bool stopping = false;
     uint64_t tickets = 0;
     int maxSide = 0;
-    int signal = -1;  ///< written when a decode is done; the main loop watches it
+    int signal = -1;  ///< written when rows or a decode are done; the main loop watches it
+
+    void wake() const {
+        const uint64_t one = 1;
+        if (signal >= 0 && write(signal, &one, sizeof one) != sizeof one) {
+            // The counter is full: the main loop is woken already.
+        }
+    }
 
     void run() {
         ofImageDecoder decoder;  // of this thread's own
         // A JPEG or PNG that ends early is shown as far as it decodes.
         decoder.setAcceptPartial(true);
+        decoder.setWithFiller(true);
         decoder.start();
         std::unique_lock<std::mutex> hold(lock);
+        bool decodedSinceIdle = false;
         for (;;) {
-            changed.wait(hold, [&] { return stopping || !queue.empty(); });
+            const auto asked = [&] { return stopping || !queue.empty(); };
+            // The textures kept for the next picture go once none has come
+            // for a while.
+            if (!changed.wait_for(hold, idleBeforeFreeing, asked)) {
+                if (decodedSinceIdle) {
+                    idle = true;
+                    wake();
+                }
+                decodedSinceIdle = false;
+                changed.wait(hold, asked);
+            }
             if (stopping) return;
+            decodedSinceIdle = true;
             const wanted next = queue.front();
             queue.pop_front();
             decoding = true;
@@ -49,17 +81,20 @@ struct pictureLoader::state {
             out.slot = next.slot;
             out.ticket = next.ticket;
             out.path = next.path;
+            const ofRowsDecoded strips = [&](const ofPixelRows& rows, int, int endRow) {
+                std::lock_guard<std::mutex> holdRows(lock);
+                coming = {next.slot, next.ticket, decoder.rowsMemory(), rows, endRow};
+                wake();
+            };
             out.result = next.path.empty() ? ofPictureResult(ofRefusalKind::cannotBeRead, "no file was named")
                                            : decoder.decode(ofToDataPath(next.path), maxSide, ofMaxDecodedBytes,
-                                                            out.picture, {}, {}, &out.frames);
+                                                            out.picture, {}, strips, &out.frames);
             hold.lock();
             decoding = false;
+            coming = comingRows();
             done.push_back(std::move(out));
             changed.notify_all();
-            const uint64_t one = 1;
-            if (signal >= 0 && write(signal, &one, sizeof one) != sizeof one) {
-                // The counter is full: the main loop is woken already.
-            }
+            wake();
         }
     }
 };
@@ -75,7 +110,7 @@ pictureLoader::~pictureLoader() {
     // state too, goes then, or with the program.
 }
 
-bool pictureLoader::start(int maxSide) {
+bool pictureLoader::start(int maxSide, std::function<void()> onRows) {
     if (shared) return true;
     auto made = std::make_shared<state>();
     made->maxSide = maxSide;
@@ -91,9 +126,17 @@ bool pictureLoader::start(int maxSide) {
         return false;
     }
     const int signal = made->signal;
-    ofWatchDescriptor(signal, [signal] {
+    state* const loader = made.get();
+    // Rows go up between frames; a frame is drawn once a picture is done.
+    ofWatchDescriptor(signal, [signal, loader, onRows] {
         uint64_t count = 0;
-        if (read(signal, &count, sizeof count) == sizeof count) ofRequestRedraw();
+        if (read(signal, &count, sizeof count) != sizeof count) return;
+        if (onRows) onRows();
+        std::unique_lock<std::mutex> hold(loader->lock);
+        if (!loader->done.empty()) ofRequestRedraw();
+        const bool idle = std::exchange(loader->idle, false);
+        hold.unlock();
+        if (idle) ofFreeSparePictures();
     });
     shared = std::move(made);
     return true;
@@ -115,6 +158,12 @@ std::vector<pictureLoader::finished> pictureLoader::take() {
     std::lock_guard<std::mutex> hold(shared->lock);
     out.swap(shared->done);
     return out;
+}
+
+pictureLoader::comingRows pictureLoader::rowsComing() const {
+    if (!shared) return {};
+    std::lock_guard<std::mutex> hold(shared->lock);
+    return shared->coming;
 }
 
 bool pictureLoader::busy() const {

@@ -99,17 +99,30 @@ void pictureSlot::load(const std::string& path, std::function<void(bool)> done) 
 bool pictureSlot::finish(pictureLoader::finished& decoded) {
     if (decoded.slot != this || decoded.ticket != awaited) return false;  // a later load was asked for
     awaited = 0;
+    const bool streamed = uploading == decoded.ticket;
+    uploading = 0;
     // An animation shows its first frame; the player shows the others.
     const ofPictureResult result =
-        !decoded.result ? decoded.result
+        !decoded.result  ? decoded.result
         : decoded.frames ? image.loadRows(decoded.frames->frame(0))
+        : streamed       ? image.endRows(decoded.picture.rows(), decoded.picture.rowsFromFile())
                          : image.loadRows(decoded.picture.rows(), decoded.picture.rowsFromFile());
+    image.dropRows();
     decoded.picture.reset();
     const bool shown = loaded(decoded.path, result, decoded.frames);
     decoded.frames.reset();
     if (std::function<void(bool)> done = std::move(awaitedDone)) done(shown);
     awaitedDone = nullptr;
     return true;
+}
+
+void pictureSlot::takeRows(const pictureLoader::comingRows& coming) {
+    if (coming.slot != this || coming.ticket != awaited || !coming.memory || coming.rowsDone <= 0) return;
+    if (uploading != coming.ticket) {
+        image.dropRows();  // of a load this one took the place of
+        uploading = coming.ticket;
+    }
+    image.addRows(coming.rows, coming.rowsDone);
 }
 
 bool pictureSlot::loaded(const std::string& path, const ofPictureResult& result, const ofAnimationPtr& loadedFrames) {

@@ -66,6 +66,10 @@ public:
     /// tells why it did not load. True when the slot's picture or message
     /// changed.
     bool finish(pictureLoader::finished& decoded);
+    /// Uploads the rows done so far of the picture the loader decodes, when
+    /// it is this slot's latest: the picture shows once finish takes it
+    /// whole, with only its last strip left to go up then.
+    void takeRows(const pictureLoader::comingRows& coming);
     /// Takes `listing`, the folder as it is now, keeping the selection on
     /// the same name; the shown picture is loaded again when `due` says its
     /// file changed. The picture stays shown when its file goes; the list
@@ -101,6 +105,7 @@ private:
     void markRowOf(const std::string& path, const std::string& folder);
 
     uint64_t awaited = 0;  ///< the loader's ticket of the latest load asked for
+    uint64_t uploading = 0;  ///< the ticket whose rows go up to `image` as they come
     std::string awaitedPath;  ///< the path it is for
     std::function<void(bool)> awaitedDone;  ///< what hears of it
     pictureView* refitted;

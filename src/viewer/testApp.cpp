@@ -89,8 +89,11 @@ void testApp::setup() {
     // From here on pictures decode beside the window, which never waits for
     // one (the start's two included): each shows once it is done.
     // No side is too long for the card: a longer one goes up in tiles.
-    if (baseLoader.start(std::numeric_limits<int>::max())) base.loader = &baseLoader;
-    if (blendLoader.start(std::numeric_limits<int>::max())) blend.loader = &blendLoader;
+    // Their rows go up between frames as they come.
+    if (baseLoader.start(std::numeric_limits<int>::max(), [this] { base.takeRows(baseLoader.rowsComing()); }))
+        base.loader = &baseLoader;
+    if (blendLoader.start(std::numeric_limits<int>::max(), [this] { blend.takeRows(blendLoader.rowsComing()); }))
+        blend.loader = &blendLoader;
     ofSetBusyCheck([this] { return baseLoader.busy() || blendLoader.busy(); });
     buildPanel();
     overlay.lines = overlay.readmeLines = withShownLine(overlay.lines);

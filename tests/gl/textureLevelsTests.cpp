@@ -135,3 +135,63 @@ TEST_F(TextureLevelsGl, LevelsMadeStripByStripAreThoseMadeAtOnce) {
         EXPECT_EQ(differing, 0) << "level " << k;
     }
 }
+
+namespace {
+
+// Every texel of a single-texture picture or level, as RGBA.
+std::vector<unsigned char> texelsOf(ofTextureTiles& tiles) {
+    const ofTextureData& data = tiles.first().getTextureData();
+    std::vector<unsigned char> texels(size_t(data.width) * size_t(data.height) * 4);
+    glBindTexture(data.textureTarget, data.textureID);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(data.textureTarget, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindTexture(data.textureTarget, 0);
+    return texels;
+}
+
+// w x h noise of four bytes a pixel, the fourth 255 (an opaque picture's
+// rows with a filler byte), different for each seed.
+std::vector<unsigned char> opaqueNoise(int w, int h, uint32_t seed) {
+    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 4 == 3 ? 255 : uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    return pixels;
+}
+
+}  // namespace
+
+// A picture that comes strip by strip, as the viewer's loader hands rows
+// over, at odd rows (a level's row then straddles two strips), into the
+// textures a replaced picture of the same size left: its texture and every
+// level hold exactly what the same rows uploaded whole give, nothing of the
+// replaced picture, no seam where strips met.
+TEST_F(TextureLevelsGl, StripsIntoASparePictureGiveThePixelsOfAWholeUpload) {
+    const int w = 1201, h = 1499;
+    const std::vector<unsigned char> first = opaqueNoise(w, h, 1), second = opaqueNoise(w, h, 2),
+                                     third = opaqueNoise(w, h, 3);
+    ofImage image;
+    image.showWholeWithin(140, 180);  // under 1/8 of it: levels 1 to 3
+    auto inStrips = [&](const std::vector<unsigned char>& pixels) {
+        const ofPixelRows rows = ofPixelRows::packed(pixels.data(), w, h, 4);
+        for (int end : {1, 8, 333, 334, 1001}) EXPECT_TRUE(image.addRows(rows, end)) << end;
+        return image.endRows(rows);
+    };
+    ASSERT_TRUE(inStrips(first));
+    const unsigned int firstTexture = image.getTextureReference().getTextureData().textureID;
+    ASSERT_TRUE(inStrips(second));
+    ofFreeReplacedPictures();  // as after the frame that shows the second: the first's are spares
+    ASSERT_TRUE(inStrips(third));
+    EXPECT_EQ(image.getTextureReference().getTextureData().textureID, firstTexture) << "the spare was not taken";
+    EXPECT_EQ(image.levelsMade(), 3) << "made while the strips came";
+
+    ofImage whole;
+    ASSERT_TRUE(whole.loadRows(ofPixelRows::packed(third.data(), w, h, 4)));
+    for (int k = 0; k <= 3; ++k) {
+        ofTextureTiles* strips = image.getLevel(k);
+        ofTextureTiles* once = whole.getLevel(k);
+        ASSERT_TRUE(strips && once) << "level " << k;
+        EXPECT_TRUE(texelsOf(*strips) == texelsOf(*once)) << "level " << k;
+    }
+    ofFreeSparePictures();
+}

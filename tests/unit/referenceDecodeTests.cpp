@@ -120,6 +120,54 @@ TEST(ReferenceDecode, JpegOfEveryKindDecodesAsDjpegDecodesItOnBothPaths) {
     }
 }
 
+// Asked for them, a baseline JPEG comes at a fraction of its sides (each
+// rounded up), the pixels djpeg -scale gives, and a colour one with a filler
+// byte after each pixel (red first, the fourth 255: what a texture takes as
+// it is); a grey JPEG takes no filler, and a PNG comes as it is promised.
+TEST(ReferenceDecode, AJpegAskedForAFractionOrAFillerByteComesAsDjpegScalesIt) {
+    struct scaleCase {
+        const char* what;
+        const char* file;
+        int denominator;
+        bool filler;
+        int width, height, channels;
+    };
+    const scaleCase cases[] = {
+        {"colour, whole, filler", "colour.jpg", 1, true, 1001, 603, 4},
+        {"colour, half", "colour.jpg", 2, false, 501, 302, 3},
+        {"colour, an eighth, filler", "colour.jpg", 8, true, 126, 76, 4},
+        {"colour, a quarter, filler", "colour.jpg", 4, true, 251, 151, 4},
+        {"grey, an eighth, filler", "grey.jpg", 8, true, 126, 76, 1},
+        {"PNG, an eighth, filler", "source.png", 8, true, 1001, 603, 3},
+    };
+    TempFolder folder;
+    const std::string source = photoLike(folder, "source.png", 1001, 603, false);
+    ASSERT_TRUE(magickConvert({source, "-quality", "90", "-sampling-factor", "4:2:0", folder.path("colour.jpg")}));
+    ASSERT_TRUE(magickConvert({source, "-quality", "90", "-colorspace", "gray", folder.path("grey.jpg")}));
+    for (const scaleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.path(c.file);
+        ofImageDecoder decoder;
+        decoder.setWithFiller(c.filler);
+        decoder.setScaleDenominator(c.denominator);
+        ofDecodedPicture picture;
+        ASSERT_TRUE(decoder.decode(path, 16384, ofMaxDecodedBytes, picture));
+        const ofPixelRows& rows = picture.rows();
+        ASSERT_EQ(rows.width, c.width);
+        ASSERT_EQ(rows.height, c.height);
+        ASSERT_EQ(rows.channels, c.channels);
+        const bool jpeg = std::string(c.file) != "source.png";
+        const RgbaPixels reference =
+            jpeg ? toolDecode({"djpeg", "-scale", "1/" + std::to_string(c.denominator), path}) : decodedHere(path);
+        std::string where;
+        EXPECT_EQ(alphaWeightedDifference(rgbaOf(rows), reference, &where), 0) << where;
+        int unfilled = 0;
+        for (int y = 0; c.channels == 4 && y < rows.height; ++y)
+            for (int x = 0; x < rows.width; ++x) unfilled += rows.top[rows.stride * y + x * 4 + 3] != 255;
+        EXPECT_EQ(unfilled, 0);
+    }
+}
+
 // PIL's decode of the file, its colour profile (if any) converted to sRGB
 // by Little CMS with the perceptual intent, as a PAM.
 const char* const pilToSrgb = R"(
