@@ -4,6 +4,7 @@
 
 #include <FreeImage.h>
 #include <jpeglib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,12 +42,32 @@ void jpegQuiet(j_common_ptr, int) {}
 // The file's bytes leave through a buffer of this size.
 constexpr size_t jpegBufferBytes = size_t(64) << 10;
 
+// Written bytes are sent on to the disk in steps of this size as they are
+// written, so that the flush of the whole file at its end has little left.
+constexpr off_t writeBackStep = off_t(1) << 20;
+
 struct jpegFile {
     jpeg_destination_mgr manager;
     int fd;
     std::vector<JOCTET> buffer;
     bool failed = false;
     std::string error;
+    off_t written = 0, sentOn = 0;
+
+    void write(size_t size) {
+        if (failed) return;
+        if (!ofWriteAll(fd, buffer.data(), size, error)) {
+            failed = true;
+            return;
+        }
+        written += off_t(size);
+        // Only a start of the writing back: where the file system does no
+        // such thing, the flush at the end does it all, as before.
+        if (written - sentOn >= writeBackStep) {
+            (void)sync_file_range(fd, sentOn, written - sentOn, SYNC_FILE_RANGE_WRITE);
+            sentOn = written;
+        }
+    }
 };
 
 void jpegStart(j_compress_ptr info) {
@@ -57,16 +78,14 @@ void jpegStart(j_compress_ptr info) {
 
 boolean jpegEmpty(j_compress_ptr info) {
     auto* file = reinterpret_cast<jpegFile*>(info->dest);
-    if (!file->failed && !ofWriteAll(file->fd, file->buffer.data(), file->buffer.size(), file->error))
-        file->failed = true;
+    file->write(file->buffer.size());
     jpegStart(info);
     return TRUE;
 }
 
 void jpegTerm(j_compress_ptr info) {
     auto* file = reinterpret_cast<jpegFile*>(info->dest);
-    const size_t used = file->buffer.size() - file->manager.free_in_buffer;
-    if (!file->failed && !ofWriteAll(file->fd, file->buffer.data(), used, file->error)) file->failed = true;
+    file->write(file->buffer.size() - file->manager.free_in_buffer);
 }
 
 // As FreeImage's JPEG writer writes (the same bytes): libjpeg's defaults at
