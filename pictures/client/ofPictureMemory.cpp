@@ -165,10 +165,3 @@ void ofReleasePictureBytes(ofPictureMemory& block, uint64_t from, uint64_t to) {
 uint64_t ofPooledPictureBytes() { return thePool().pooledBytes(); }
 
 int ofPictureMemoryBlocks() { return blocksAlive.load(); }
-
-void ofReadyPictureBytes(ofPictureMemory& block, uint64_t from, uint64_t to) {
-    to = std::min(to, block.bytes);
-    // Pages there already keep their bytes; a failure only leaves the
-    // decoder to make them itself.
-    if (to > from) (void)fallocate(block.fd, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from));
-}

@@ -36,11 +36,6 @@ std::shared_ptr<ofPictureMemory> ofTakePictureMemory(uint64_t bytes);
 /// while holding the block.
 void ofReleasePictureBytes(ofPictureMemory& block, uint64_t from, uint64_t to);
 
-/// Makes the pages of bytes [from, to) of `block` there already (zeros
-/// where nothing was written), so that the decoder writing into them next
-/// does not wait for each to be made.
-void ofReadyPictureBytes(ofPictureMemory& block, uint64_t from, uint64_t to);
-
 /// The bytes the pool keeps wiped and ready (for tests and benchmarks).
 uint64_t ofPooledPictureBytes();
 /// The blocks alive, in use, being wiped or ready: each holds one

@@ -11,14 +11,6 @@
 #include "ofPictureBudget.h"
 #include "ofReport.h"
 
-namespace {
-
-// How far ahead of the decoder its memory is made ready, in rows: a few
-// megabytes, made long before the decoder reaches them.
-constexpr int rowsReadyAhead = 256;
-
-}  // namespace
-
 streamedDecode::streamedDecode(const namedFile& file, bool partial, bool withFrames)
     : file(file), thread([this, partial, withFrames] { decode(partial, withFrames); }) {}
 
@@ -28,25 +20,12 @@ void streamedDecode::decode(bool partial, bool withFrames) {
     ofImageDecoder decoder;  // a decoder process of this thread's own
     decoder.setAcceptPartial(partial);
     auto rowsDone = [&](const ofPixelRows& rows, int, int endRow) {
-        uint64_t from = 0, to = 0;
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            if (!holder) holder = decoder.rowsMemory();
-            if (!holder) return;  // mapped for nobody but the decode: not read before it ends
-            rowsSoFar = rows;
-            rowsReady = endRow;
-            // The pages of the rows the decoder writes next are made here,
-            // while this thread would only wait, instead of one by one as
-            // the decoder first writes into each.
-            if (rows.stride > 0) {
-                const uint64_t top = uint64_t(rows.top - holder->mapping), stride = uint64_t(rows.stride);
-                from = std::max(rowsMadeReady, top + uint64_t(endRow) * stride);
-                to = top + uint64_t(std::min(rows.height, endRow + rowsReadyAhead)) * stride;
-                rowsMadeReady = std::max(rowsMadeReady, to);
-            }
-        }
+        std::lock_guard<std::mutex> hold(lock);
+        if (!holder) holder = decoder.rowsMemory();
+        if (!holder) return;  // mapped for nobody but the decode: not read before it ends
+        rowsSoFar = rows;
+        rowsReady = endRow;
         changed.notify_all();
-        if (to > from) ofReadyPictureBytes(*holder, from, to);
     };
     ofDecodedPicture out;
     ofAnimationPtr animation;

@@ -9,12 +9,10 @@
 // band is written (and a failed render leaves no file). A picture that
 // ends early and is accepted so (--partial) is drawn from its rows as they
 // came, and from the copy with the rest transparent once it has ended.
-// The rows the bands have passed are let go as they pass (the picture's
-// memory is not kept for another picture after it), and the memory of the
-// rows the decoder writes next is made ready a little ahead of it.
+// The rows the bands have passed are let go as they pass: the picture's
+// memory is not kept for another picture after it.
 #pragma once
 #include <climits>
-#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -70,7 +68,6 @@ private:
     ofPixelRows rowsSoFar;  ///< the whole picture's rows, once any came
     int rowsReady = 0;
     int rowsReleased = 0;
-    uint64_t rowsMadeReady = 0;  ///< the memory made ready up to here (bytes)
     bool finished = false, said = false;
     int wholeBy = INT_MAX;
     std::shared_ptr<ofPictureMemory> holder;  ///< keeps rowsSoFar mapped

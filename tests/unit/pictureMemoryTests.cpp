@@ -2,7 +2,7 @@
 // next picture that fits in it (the same pages, all zeros: no decoder sees
 // an earlier picture), and a block far larger than recent pictures is let go.
 // Pages let go while a picture is still read read as zeros, and their block
-// is not kept; pages made ready ahead of the decoder change no byte.
+// is not kept.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -72,15 +72,4 @@ TEST(PictureMemory, PagesLetGoReadAsZerosAndTheirBlockIsNotKept) {
     block.reset();
     EXPECT_EQ(ofPictureMemoryBlocks(), blocks - 1);
     EXPECT_EQ(ofPooledPictureBytes(), pooled);
-}
-
-TEST(PictureMemory, PagesMadeReadyKeepWhatWasWrittenAndReadZerosElsewhere) {
-    const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
-    std::shared_ptr<ofPictureMemory> block = ofTakePictureMemory(6 * page);
-    ASSERT_TRUE(block);
-    for (uint64_t i = page; i < 2 * page + 7; ++i) block->mapping[i] = 0x5A;
-    ofReadyPictureBytes(*block, 0, 100 * page);  // past its end too
-    uint64_t wrong = 0;
-    for (uint64_t i = 0; i < block->bytes; ++i) wrong += block->mapping[i] != (i >= page && i < 2 * page + 7 ? 0x5A : 0);
-    EXPECT_EQ(wrong, 0u);
 }
