@@ -68,6 +68,17 @@ void* mapPictureMemory(int fd, uint64_t memoryBytes, size_t byteCount, bool popu
     return mmap(nullptr, byteCount, PROT_READ | PROT_WRITE, MAP_SHARED | (populate ? MAP_POPULATE : 0), fd, 0);
 }
 
+// Rows [from, to) of a picture's memory at `top` made ready to be written:
+// their pages had and mapped in one call. Where the system has no such
+// call the pages come, as ever, at the first write into each.
+void readyRows(unsigned char* top, size_t rowBytes, int from, int to) {
+    if (to <= from) return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (uintptr_t(top) + size_t(from) * rowBytes) & ~(page - 1);
+    const uintptr_t end = uintptr_t(top) + size_t(to) * rowBytes;
+    (void)madvise(reinterpret_cast<void*>(start), size_t(end - start), MADV_POPULATE_WRITE);
+}
+
 protocol::reply layoutOf(uint32_t kind, int width, int height, int channels) {
     protocol::reply message;
     message.kind = kind;
@@ -191,18 +202,23 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t m
     protocol::reply layout = layoutOf(protocol::rowsStarted, rows.width, rows.height, rows.channels);
     layout.blueFirst = rows.blueFirst ? 1 : 0;
     const size_t rowBytes = size_t(layout.rowStride);
-    // Mapped with its pages at once: memory kept from an earlier picture is
-    // there already, and one call costs less than a fault a page.
-    void* mapping = mapPictureMemory(memory, memoryBytes, size_t(layout.byteCount), true);
+    void* mapping = mapPictureMemory(memory, memoryBytes, size_t(layout.byteCount), false);
     if (mapping == MAP_FAILED) {
         decode.reset();
         return refuse(outOfMemory);
     }
     bool sent = sendReply(layout);
     const int band = int(std::max<size_t>(16, (size_t(1) << 20) / rowBytes));
+    // The pages of each band are had a band ahead of the rows, in one call
+    // (memory kept from an earlier picture is there already and only
+    // mapped; fresh memory is made then): fewer than a fault a page, and
+    // the first rows do not wait for the whole picture's pages.
+    auto* top = static_cast<unsigned char*>(mapping);
+    readyRows(top, rowBytes, 0, std::min(layout.height, 2 * band));
     int told = 0;
     auto tell = [&](int rows) {
         if (rows < layout.height && rows - told < band) return true;
+        readyRows(top, rowBytes, std::min(layout.height, rows + band), std::min(layout.height, rows + 2 * band));
         protocol::reply done;
         done.kind = protocol::rowsDone;
         done.rows = rows;
