@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -15,6 +16,7 @@
 
 #include "ofImage.h"
 #include "ofMainLoop.h"
+#include "ofTextureLevels.h"
 #include "ofPictureBudget.h"
 #include "ofUtils.h"
 
@@ -24,6 +26,19 @@ namespace {
 // same size are let go.
 constexpr std::chrono::seconds idleBeforeFreeing(4);
 
+// A first look is decoded for a picture of at least this many pixels that
+// is shown whole at half its size or less.
+constexpr int64_t firstLookPixels = int64_t(1) << 22;
+
+// The fraction a picture of w x h shown whole within `fit` is decoded at
+// for its first look: the level it is drawn from (at most an eighth, what
+// libjpeg's scaled transform makes); 1 for none.
+int firstLookDenominator(int w, int h, float fitWidth, float fitHeight) {
+    if (int64_t(w) * h < firstLookPixels || !(fitWidth > 0) || !(fitHeight > 0)) return 1;
+    const float fit = std::min({1.0f, fitWidth / float(w), fitHeight / float(h)});
+    return 1 << std::min(3, ofTextureLevels::levelFor(fit));
+}
+
 }  // namespace
 
 struct pictureLoader::state {
@@ -31,10 +46,12 @@ struct pictureLoader::state {
         const void* slot;
         uint64_t ticket;
         std::string path;
+        float fitWidth = 0, fitHeight = 0;  ///< the area it is shown whole in; 0: no first look
     };
     mutable std::mutex lock;
     mutable std::condition_variable changed;
     std::deque<wanted> queue;
+    std::deque<wanted> looks;  ///< first looks asked for, the latest only
     std::vector<finished> done;
     comingRows coming;
     bool idle = false;  ///< no picture was asked for a while: the spare textures may go
@@ -50,6 +67,8 @@ struct pictureLoader::state {
             // The counter is full: the main loop is woken already.
         }
     }
+
+    void runFirstLooks();
 
     void run() {
         ofImageDecoder decoder;  // of this thread's own
@@ -76,6 +95,10 @@ struct pictureLoader::state {
             const wanted next = queue.front();
             queue.pop_front();
             decoding = true;
+            if (next.fitWidth > 0 && next.fitHeight > 0) {
+                looks.assign(1, next);  // beside this decode, on the other thread
+                changed.notify_all();
+            }
             hold.unlock();
             finished out;
             out.slot = next.slot;
@@ -98,6 +121,40 @@ struct pictureLoader::state {
         }
     }
 };
+
+// The first looks: a picture decoded at the fraction of its size it is
+// shown at, on a thread (and a decoder) of its own, beside the decode of
+// the whole picture. One that cannot be had (a PNG, a progressive JPEG, a
+// file that ends early) is no loss: the whole picture comes anyway.
+void pictureLoader::state::runFirstLooks() {
+    ofImageDecoder decoder;
+    decoder.setWithFiller(true);
+    decoder.start();
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+        changed.wait(hold, [&] { return stopping || !looks.empty(); });
+        if (stopping) return;
+        const wanted next = looks.front();
+        looks.clear();
+        hold.unlock();
+        finished out;
+        out.slot = next.slot;
+        out.ticket = next.ticket;
+        out.path = next.path;
+        int denominator = 1;
+        decoder.setScaleFor([&](int w, int h) {
+            out.wholeWidth = w;
+            out.wholeHeight = h;
+            return denominator = firstLookDenominator(w, h, next.fitWidth, next.fitHeight);
+        });
+        out.result = decoder.decode(ofToDataPath(next.path), maxSide, ofMaxDecodedBytes, out.picture);
+        for (int n = denominator; n > 1; n /= 2) ++out.firstLookLevel;
+        hold.lock();
+        if (!out.result) continue;
+        done.push_back(std::move(out));
+        wake();
+    }
+}
 
 pictureLoader::~pictureLoader() {
     if (!shared) return;
@@ -125,6 +182,11 @@ bool pictureLoader::start(int maxSide, std::function<void()> onRows) {
         close(made->signal);
         return false;
     }
+    try {
+        std::thread([made] { made->runFirstLooks(); }).detach();
+    } catch (const std::system_error&) {
+        // Pictures come without a first look.
+    }
     const int signal = made->signal;
     state* const loader = made.get();
     // Rows go up between frames; a frame is drawn once a picture is done.
@@ -142,12 +204,12 @@ bool pictureLoader::start(int maxSide, std::function<void()> onRows) {
     return true;
 }
 
-uint64_t pictureLoader::request(const void* slot, const std::string& path) {
+uint64_t pictureLoader::request(const void* slot, const std::string& path, float fitWidth, float fitHeight) {
     std::lock_guard<std::mutex> hold(shared->lock);
     for (auto it = shared->queue.begin(); it != shared->queue.end();)
         it = it->slot == slot ? shared->queue.erase(it) : it + 1;
     const uint64_t ticket = ++shared->tickets;
-    shared->queue.push_back({slot, ticket, path});
+    shared->queue.push_back({slot, ticket, path, fitWidth, fitHeight});
     shared->changed.notify_all();
     return ticket;
 }
