@@ -150,6 +150,7 @@ void pictureLoader::state::runFirstLooks() {
         out.result = decoder.decode(ofToDataPath(next.path), maxSide, ofMaxDecodedBytes, out.picture);
         for (int n = denominator; n > 1; n /= 2) ++out.firstLookLevel;
         hold.lock();
+        if (stopping) return;  // the signal may be closed by now
         if (!out.result) continue;
         done.push_back(std::move(out));
         wake();
