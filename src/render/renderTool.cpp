@@ -6,26 +6,23 @@
 //   quorvane-render [options] BASE BLEND OUT
 //   quorvane-render [options] --blend BLEND --out-dir DIR BASE...
 
-#include <limits>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "blendRender.h"
 #include "dataLocation.h"
 #include "ofAppHeadless.h"
 #include "ofFolders.h"
-#include "ofImage.h"
 #include "ofImageDecoder.h"
+#include "ofImage.h"
 #include "ofImageSave.h"
 #include "ofLog.h"
-#include "ofPartialPicture.h"
 #include "ofPictureSource.h"
 #include "renderAnimation.h"
 #include "renderBatch.h"
 #include "renderInputs.h"
 #include "renderOptions.h"
 #include "shaderProgram.h"
+#include "streamedDecode.h"
 
 namespace {
 
@@ -43,56 +40,6 @@ std::string loadShaders(shaderProgram& shader, const std::string& folder) {
     return "the shaders in " + folder + " did not build" + (why.empty() ? "" : ": " + why);
 }
 
-// A picture decoding on a thread of its own, started at once.
-class backgroundDecode {
-public:
-    /// With `withFrames`, an animation comes with every frame.
-    backgroundDecode(const namedFile& file, bool partial, bool withFrames)
-        : file(file), thread([this, partial, withFrames] {
-              // Tiles of any picture reach the card; the decoder's own limit
-              // on the sides and the memory budget stand.
-              ofImageDecoder decoder;  // a decoder process of this thread's own
-              decoder.setAcceptPartial(partial);
-              decoded = decoder.decode(this->file.path, std::numeric_limits<int>::max(), ofMaxDecodedBytes, picture,
-                                       {}, {}, withFrames ? &frames : nullptr);
-              if (decoded && picture.rowsFromFile() < picture.rows().height &&
-                  !ofOpaqueAbove(picture.rows(), picture.rowsFromFile(), withAlpha, partRows))
-                  decoded = {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"};
-          }) {}
-    ~backgroundDecode() { join(); }
-    void join() {
-        if (thread.joinable()) thread.join();
-    }
-    /// Waits for the decode: loaded, or why not. A file that ended early
-    /// (with --partial) is said on standard error.
-    const ofPictureResult& result() {
-        join();
-        if (decoded && !withAlpha.empty())
-            ofReport(ofReportKind::problem, OF_LOG_ERROR,
-                     "quorvane-render: " +
-                         ofShownName(file.shown + ": " +
-                                     ofPartialReason("drawn", picture.rowsFromFile(), picture.rows().height) +
-                                     ", the rest transparent"));
-        return decoded;
-    }
-    /// The decoded rows: as the decoder gave them, or for a file that
-    /// ended early the copy with the rest transparent.
-    const ofPixelRows& rows() const { return withAlpha.empty() ? picture.rows() : partRows; }
-    const namedFile file;
-    ofDecodedPicture picture;
-    /// An animation's frames (`picture` then empty); null for a still.
-    ofAnimationPtr frames;
-
-    /// What the renderer blends of it.
-    animatedInput input() const { return {frames.get(), rows()}; }
-
-private:
-    ofPictureResult decoded;
-    std::vector<unsigned char> withAlpha;
-    ofPixelRows partRows;
-    std::thread thread;
-};
-
 // The output folder with its parents, as mkdir -p makes them.
 void makeFolder(const namedFile& folder) {
     const std::string problem = ofMakeFoldersProblem(folder.path, folder.shown);
@@ -101,7 +48,7 @@ void makeFolder(const namedFile& folder) {
 
 // A decoded picture uploaded whole into `image` (a gallery scales from
 // whole textures); the run ends when the card refuses it.
-void loadWhole(ofImage& image, const backgroundDecode& decoded) {
+void loadWhole(ofImage& image, const streamedDecode& decoded) {
     const ofPictureResult loaded = image.loadRows(decoded.input().rows(0));
     if (!loaded) renderFail(decoded.file.shown + ": " + loaded.text());
 }
@@ -132,7 +79,7 @@ int main(int argc, char** argv) {
     ofImage blend;
     shaderProgram shader;
     if (o.batch()) {
-        backgroundDecode blendDecode(o.blend, o.partial, animationWanted(o));
+        streamedDecode blendDecode(o.blend, o.partial, animationWanted(o));
         if (!ofSetupHeadless(1, 1, error)) {
             blendDecode.join();
             renderFail("no OpenGL: " + error);
@@ -149,7 +96,7 @@ int main(int argc, char** argv) {
 
     // One picture: both inputs decode on threads of their own while the
     // context is made and the shaders build.
-    backgroundDecode baseDecode(o.bases[0], o.partial, animationWanted(o)),
+    streamedDecode baseDecode(o.bases[0], o.partial, animationWanted(o)),
         blendDecode(o.blend, o.partial, animationWanted(o));
     if (!ofSetupHeadless(1, 1, error)) {
         baseDecode.join();
@@ -157,25 +104,31 @@ int main(int argc, char** argv) {
         renderFail("no OpenGL: " + error);
     }
     const std::string shaderProblem = loadShaders(shader, o.shaders);
+    // Two still pictures are drawn band by band as the rows of both come; a
+    // picture that fails meanwhile ends the render (its file is never kept),
+    // and is named below as if it had failed before it.
+    renderOutcome outcome = renderOutcome::inputFailed;
+    int width = 0, height = 0, blendWidth = 0, blendHeight = 0;
+    const bool streamed = !o.gallery && o.frame <= 0 && shaderProblem.empty() && baseDecode.size(width, height) &&
+                          blendDecode.size(blendWidth, blendHeight);
+    if (streamed) {
+        blendDecode.setWholeBy(height);
+        outcome = writeBlend(o, shader, baseDecode, width, height, blendDecode, bandLayout(), o.out.path, error);
+    }
     const ofPictureResult baseDecoded = baseDecode.result(), blendDecoded = blendDecode.result();
     if (!baseDecoded) renderFail(o.bases[0].shown + ": " + baseDecoded.text());
     if (!blendDecoded) renderFail(o.blend.shown + ": " + blendDecoded.text());
     if (!shaderProblem.empty()) renderFail(shaderProblem);
-    if (baseDecode.frames || blendDecode.frames || o.frame > 0) {
+    if (!streamed && (baseDecode.input().frames || blendDecode.input().frames || o.frame > 0)) {
         const std::string why = renderAnimation(o, shader, baseDecode.input(), blendDecode.input(), o.out);
         if (!why.empty()) renderFail(why);
         return 0;
     }
-    renderOutcome outcome;
     if (o.gallery) {
         ofImage base;
         loadWhole(base, baseDecode);
         loadWhole(blend, blendDecode);
         outcome = writeGallery(o, shader, base, blend, o.out.path, error);
-    } else {
-        const ofPixelRows& rows = baseDecode.rows();
-        wholeInput base(rows), blendInput(blendDecode.rows());
-        outcome = writeBlend(o, shader, base, rows.width, rows.height, blendInput, bandLayout(), o.out.path, error);
     }
     if (outcome == renderOutcome::drawFailed) renderFail("cannot draw the picture: " + error);
     if (outcome != renderOutcome::written) renderFail("cannot write " + o.out.shown + ": " + error);

@@ -388,6 +388,55 @@ TEST_F(RenderTool, APictureThatFailsWhileItsRowsAreDrawnLeavesNoOutput) {
     }
 }
 
+// With --partial a picture that ends early is drawn from its rows as they
+// came and clear below them, as the base and as a blend shorter than its
+// base: the same bytes as the render of a whole picture that holds those
+// rows and is clear below them, whichever band the end falls in.
+TEST_F(RenderTool, APictureThatEndsEarlyIsDrawnAsARenderOfItsRowsAndClearBelow) {
+    const int w = 700, h = 1300;
+    std::vector<uint8_t> noisy;
+    uint32_t noise = 9;
+    for (int i = 0; i < w * h * 3; ++i) noisy.push_back(uint8_t((noise = noise * 1103515245u + 12345u) >> 24));
+    const std::string whole = workDir + "/whole.png", cut = workDir + "/cut.png", other = workDir + "/other.png";
+    ASSERT_TRUE(writeImageFile(whole, noisy, w, h, 3));
+    const std::string bytes = readFile(whole);
+    ASSERT_TRUE(writeFile(cut, bytes.substr(0, bytes.size() * 6 / 10)));
+    writeGradient(other, w + 60, h + 100, 1);
+    for (const bool asBlend : {false, true}) {
+        SCOPED_TRACE(asBlend ? "blend" : "base");
+        const std::vector<std::string> options = {"--partial", "--keep-alpha", "--mode", "Overlay", "--mix", "0.7"};
+        auto render = [&](const std::string& picture, const std::string& out) {
+            std::vector<std::string> args = options;
+            args.insert(args.end(), {asBlend ? other : picture, asBlend ? picture : other, out});
+            return runTool(args, workDir);
+        };
+        const ToolRun drawn = render(cut, workDir + "/drawn.png");
+        ASSERT_EQ(drawn.status, 0) << describe(drawn);
+        const std::string said = "cut.png: damaged: drawn up to row ";
+        const size_t at = drawn.err.find(said);
+        ASSERT_NE(at, std::string::npos) << describe(drawn);
+        const int rows = std::atoi(drawn.err.c_str() + at + said.size());
+        ASSERT_GT(rows, 0);
+        ASSERT_LT(rows, h);
+        std::vector<uint8_t> clearBelow(size_t(w) * h * 4, 0);
+        for (size_t p = 0; p < size_t(w) * size_t(rows); ++p) {
+            std::copy_n(&noisy[p * 3], 3, &clearBelow[p * 4]);
+            clearBelow[p * 4 + 3] = 255;
+        }
+        const std::string equal = workDir + "/equal.png";
+        ASSERT_TRUE(writeImageFile(equal, clearBelow, w, h, 4));
+        const ToolRun expected = render(equal, workDir + "/expected.png");
+        ASSERT_EQ(expected.status, 0) << describe(expected);
+        const RgbaPicture got = readPictureFileWithAlpha(workDir + "/drawn.png"),
+                          want = readPictureFileWithAlpha(workDir + "/expected.png");
+        ASSERT_EQ(got.width, want.width);
+        ASSERT_EQ(got.height, want.height);
+        int differing = 0;
+        for (size_t p = 0; p < got.pixels.size(); ++p) differing += got.pixels[p] == want.pixels[p] ? 0 : 1;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(RenderTool, FailsWithOneLineAndLeavesNoOutputBehind) {
     std::vector<std::string> allNames(std::begin(modeNames), std::end(modeNames));
     const FailureCase cases[] = {
