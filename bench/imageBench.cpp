@@ -21,7 +21,8 @@
 // the decode on the loader's thread, the rows uploaded strip by strip on
 // this one as it waits the way the main loop waits, the fitted frame drawn)
 // against djpeg alone, in the same iteration (target: at most 1.1 times
-// djpeg), and its first frame, from the first look decoded at an eighth
+// djpeg), after a picture of the same size (sameSize: into the textures it
+// left) and of another (newSize: textures made anew), and its first frame, from the first look decoded at an eighth
 // beside it (target: 0.5 times djpeg; djpeg -scale 1/8, its floor, in the
 // same iteration too); how near the fitted view of each is to ImageMagick's
 // shrink of the file (mean and largest difference in a channel); with the
@@ -334,7 +335,7 @@ void differenceFrom(const std::vector<unsigned char>& want, int w, int h, double
 // drawn and finished as the first look shows and again once the whole
 // picture does, the replaced picture freed after it. The fitted view of
 // each against ImageMagick's shrink of the file, in the first iteration.
-void viewerPickAgainstDjpeg(benchmark::State& state, std::string path, picture size) {
+void viewerPickAgainstDjpeg(benchmark::State& state, std::string path, picture size, bool newSize) {
     pictureLoader loader;
     pictureSlot slot;
     if (!loader.start(std::numeric_limits<int>::max(), [&] { slot.takeRows(loader.rowsComing()); })) {
@@ -352,6 +353,8 @@ void viewerPickAgainstDjpeg(benchmark::State& state, std::string path, picture s
     double firstMean = -1, wholeMean = -1;
     int firstWorst = -1, wholeWorst = -1;
     for (auto _ : state) {
+        // A picture of a size not shown before finds no spare textures.
+        if (newSize) ofFreeSparePictures();
         const double djpeg = djpegSeconds(path), eighth = djpegSeconds(path, "1/8");
         const auto start = std::chrono::steady_clock::now();
         bool answered = false, shown = false;
@@ -501,9 +504,12 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark(("pickVsDjpeg" + suffix).c_str(), pickAgainstDjpeg, path)
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime();
-                benchmark::RegisterBenchmark(("viewerPickVsDjpeg" + suffix).c_str(), viewerPickAgainstDjpeg, path, p)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseManualTime();
+                for (const bool newSize : {false, true})
+                    benchmark::RegisterBenchmark(
+                        ("viewerPickVsDjpeg" + suffix + (newSize ? "/newSize" : "/sameSize")).c_str(),
+                        viewerPickAgainstDjpeg, path, p, newSize)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseManualTime();
             }
             benchmark::RegisterBenchmark(("peak" + suffix).c_str(), pickPeak, path, written.front())
                 ->Unit(benchmark::kMillisecond)

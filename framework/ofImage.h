@@ -95,7 +95,8 @@ public:
     /// Size in pixels; 0 while nothing was ever loaded.
     float getWidth() override { return float(showsPreview() ? preview.width : width); }
     float getHeight() override { return float(showsPreview() ? preview.height : height); }
-    /// 1 (grey), 3 (RGB) or 4 (RGBA); 0 while unloaded.
+    /// 1 (grey), 3 (RGB) or 4 (RGBA, or RGB with a filler byte, as the
+    /// viewer has its JPEGs decoded: alpha 255); 0 while unloaded.
     int getChannels() const { return channels; }
 
     /// The texture (of a picture in tiles, its top-left tile); logs a
