@@ -109,6 +109,16 @@ std::unique_ptr<ofImage::retiredPicture> ofImage::takeSparePicture(int w, int h,
     return nullptr;
 }
 
+bool ofImage::rowsGoUpAtOnce(int w, int h, int c) const {
+    const ofTextureTiles& next = coming.tiles;
+    if (next.bAllocated()) return true;
+    for (const std::unique_ptr<retiredPicture>& spare : sparePictures()) {
+        ofTextureTiles& t = spare->tiles;
+        if (int(t.getWidth()) == w && int(t.getHeight()) == h && t.channels() == c) return true;
+    }
+    return false;
+}
+
 bool ofImage::beginRows(int w, int h, int c) {
     dropRows();
     std::unique_ptr<retiredPicture> spare = takeSparePicture(w, h, c);

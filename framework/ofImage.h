@@ -61,6 +61,10 @@ public:
     ofPictureResult endRows(const ofPixelRows& rows, int rowsFromFile = -1);
     /// Lets a picture that came by addRows go unshown.
     void dropRows() { coming = comingPicture(); }
+    /// Whether the first strip of a picture of this size and kind finds its
+    /// textures made already (by this picture's first strips, or a spare),
+    /// so that it goes up without their making's wait.
+    bool rowsGoUpAtOnce(int width, int height, int channels) const;
 
     /// A first look at a picture that is still decoding: `rows` are the
     /// picture of `width` x `height` at 1 / 2^`level` of its sides (decoded

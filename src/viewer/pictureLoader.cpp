@@ -52,9 +52,11 @@ struct pictureLoader::state {
     mutable std::condition_variable changed;
     std::deque<wanted> queue;
     std::deque<wanted> looks;  ///< first looks asked for, the latest only
+    uint64_t lookComing = 0;   ///< the ticket whose first look is asked for or decoding
     std::vector<finished> done;
     comingRows coming;
     bool idle = false;  ///< no picture was asked for a while: the spare textures may go
+    bool lookThread = false;  ///< first looks are decoded
     bool decoding = false;
     bool stopping = false;
     uint64_t tickets = 0;
@@ -95,8 +97,9 @@ struct pictureLoader::state {
             const wanted next = queue.front();
             queue.pop_front();
             decoding = true;
-            if (next.fitWidth > 0 && next.fitHeight > 0) {
+            if (next.fitWidth > 0 && next.fitHeight > 0 && lookThread) {
                 looks.assign(1, next);  // beside this decode, on the other thread
+                lookComing = next.ticket;
                 changed.notify_all();
             }
             hold.unlock();
@@ -106,7 +109,7 @@ struct pictureLoader::state {
             out.path = next.path;
             const ofRowsDecoded strips = [&](const ofPixelRows& rows, int, int endRow) {
                 std::lock_guard<std::mutex> holdRows(lock);
-                coming = {next.slot, next.ticket, decoder.rowsMemory(), rows, endRow};
+                coming = {next.slot, next.ticket, decoder.rowsMemory(), rows, endRow, lookComing == next.ticket};
                 wake();
             };
             out.result = next.path.empty() ? ofPictureResult(ofRefusalKind::cannotBeRead, "no file was named")
@@ -151,8 +154,8 @@ void pictureLoader::state::runFirstLooks() {
         for (int n = denominator; n > 1; n /= 2) ++out.firstLookLevel;
         hold.lock();
         if (stopping) return;  // the signal may be closed by now
-        if (!out.result) continue;
-        done.push_back(std::move(out));
+        if (lookComing == next.ticket) lookComing = 0;
+        if (out.result) done.push_back(std::move(out));
         wake();
     }
 }
@@ -185,20 +188,24 @@ bool pictureLoader::start(int maxSide, std::function<void()> onRows) {
     }
     try {
         std::thread([made] { made->runFirstLooks(); }).detach();
+        std::lock_guard<std::mutex> hold(made->lock);
+        made->lookThread = true;
     } catch (const std::system_error&) {
         // Pictures come without a first look.
     }
     const int signal = made->signal;
     state* const loader = made.get();
-    // Rows go up between frames; a frame is drawn once a picture is done.
+    // Rows go up between frames; a frame is drawn once a picture (or a
+    // first look) is done, first: its rows wait for the next wake.
     ofWatchDescriptor(signal, [signal, loader, onRows] {
         uint64_t count = 0;
         if (read(signal, &count, sizeof count) != sizeof count) return;
-        if (onRows) onRows();
         std::unique_lock<std::mutex> hold(loader->lock);
-        if (!loader->done.empty()) ofRequestRedraw();
+        const bool finished = !loader->done.empty();
         const bool idle = std::exchange(loader->idle, false);
         hold.unlock();
+        if (finished) ofRequestRedraw();
+        else if (onRows) onRows();
         if (idle) ofFreeSparePictures();
     });
     shared = std::move(made);

@@ -46,6 +46,7 @@ public:
         std::shared_ptr<ofPictureMemory> memory;
         ofPixelRows rows;  ///< the whole picture, of which the top `rowsDone` are done
         int rowsDone = 0;
+        bool firstLookComing = false;  ///< its first look is decoding still
     };
 
     pictureLoader() = default;

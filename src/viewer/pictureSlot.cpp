@@ -133,6 +133,11 @@ bool pictureSlot::finish(pictureLoader::finished& decoded) {
 
 void pictureSlot::takeRows(const pictureLoader::comingRows& coming) {
     if (coming.slot != this || coming.ticket != awaited || !coming.memory || coming.rowsDone <= 0) return;
+    // Making the textures of a picture of a new size holds the window for
+    // longer than its first look takes to come: they wait for it.
+    if (coming.firstLookComing && uploading != coming.ticket &&
+        !image.rowsGoUpAtOnce(coming.rows.width, coming.rows.height, coming.rows.channels))
+        return;
     if (uploading != coming.ticket) {
         image.dropRows();  // of a load this one took the place of
         uploading = coming.ticket;
