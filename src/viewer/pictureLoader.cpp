@@ -18,6 +18,7 @@
 #include "ofMainLoop.h"
 #include "ofTextureLevels.h"
 #include "ofPictureBudget.h"
+#include "ofPictureFile.h"
 #include "ofUtils.h"
 
 namespace {
@@ -37,6 +38,19 @@ int firstLookDenominator(int w, int h, float fitWidth, float fitHeight) {
     if (int64_t(w) * h < firstLookPixels || !(fitWidth > 0) || !(fitHeight > 0)) return 1;
     const float fit = std::min({1.0f, fitWidth / float(w), fitHeight / float(h)});
     return 1 << std::min(3, ofTextureLevels::levelFor(fit));
+}
+
+// Whether the file starts as a JPEG does: only a JPEG decodes at a
+// fraction of its size, so no other file is handed to a decoder for a
+// first look.
+bool startsAsJpeg(const std::string& path) {
+    const int fd = ofOpenPictureFile(path);
+    if (fd < 0) return false;
+    unsigned char start[3] = {};
+    const bool jpeg = pread(fd, start, sizeof start, 0) == ssize_t(sizeof start) && start[0] == 0xFF &&
+                      start[1] == 0xD8 && start[2] == 0xFF;
+    close(fd);
+    return jpeg;
 }
 
 }  // namespace
@@ -150,7 +164,9 @@ void pictureLoader::state::runFirstLooks() {
             out.wholeHeight = h;
             return denominator = firstLookDenominator(w, h, next.fitWidth, next.fitHeight);
         });
-        out.result = decoder.decode(ofToDataPath(next.path), maxSide, ofMaxDecodedBytes, out.picture);
+        const std::string path = ofToDataPath(next.path);
+        out.result = startsAsJpeg(path) ? decoder.decode(path, maxSide, ofMaxDecodedBytes, out.picture)
+                                        : ofPictureResult(ofRefusalKind::notSupported, "no JPEG");
         for (int n = denominator; n > 1; n /= 2) ++out.firstLookLevel;
         hold.lock();
         if (stopping) return;  // the signal may be closed by now
