@@ -21,7 +21,12 @@
 // the decode on the loader's thread, the rows uploaded strip by strip on
 // this one as it waits the way the main loop waits, the fitted frame drawn)
 // against djpeg alone, in the same iteration (target: at most 1.1 times
-// djpeg); with the machine's load average.
+// djpeg), after a picture of the same size (sameSize: into the textures it
+// left) and of another (newSize: textures made anew), and its first frame, from the first look decoded at an eighth
+// beside it (target: 0.5 times djpeg; djpeg -scale 1/8, its floor, in the
+// same iteration too); how near the fitted view of each is to ImageMagick's
+// shrink of the file (mean and largest difference in a channel); with the
+// machine's load average.
 // peak/*: the memory a pick takes, in a fresh process of its own (this
 // program started again), viewer and decoder process together: each one's
 // peak resident size during the load less its resident size before, the
@@ -76,7 +81,7 @@ struct fileKind {
     int saveFlags, loadFlags;  // loadFlags as the viewer's decoder uses them
 };
 const fileKind kinds[] = {{"PNG", "png", FIF_PNG, PNG_DEFAULT, 0},
-                          {"JPEG", "jpg", FIF_JPEG, JPEG_QUALITYGOOD, JPEG_EXIFROTATE}};
+                          {"JPEG", "jpg", FIF_JPEG, 90 | JPEG_SUBSAMPLING_420, JPEG_EXIFROTATE}};
 
 // Smooth gradients with some fine texture, so that both encoders have work
 // like that of a photograph, not of a flat colour.
@@ -215,14 +220,17 @@ void pickAgainstDecode(benchmark::State& state, std::string path, fileKind kind,
     state.counters["loadAverage"] = loadAverage();
 }
 
-// One run of `djpeg -outfile /dev/null path`, in seconds; negative when it
-// could not run.
-double djpegSeconds(const std::string& path) {
+// One run of `djpeg -outfile /dev/null path` (with `scale`, as `-scale
+// SCALE`), in seconds; negative when it could not run.
+double djpegSeconds(const std::string& path, const char* scale = nullptr) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
-        execlp("djpeg", "djpeg", "-outfile", "/dev/null", path.c_str(), static_cast<char*>(nullptr));
+        if (scale)
+            execlp("djpeg", "djpeg", "-scale", scale, "-outfile", "/dev/null", path.c_str(), static_cast<char*>(nullptr));
+        else
+            execlp("djpeg", "djpeg", "-outfile", "/dev/null", path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -276,12 +284,58 @@ void waitAsTheLoopDoes() {
         if (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) watched[i].onReadable();
 }
 
+// The slot's picture drawn whole in the viewer's picture area at (650, 10)
+// from the level the view draws it by, as the frame shows it, and the
+// frame finished; false when there is nothing to draw.
+bool drawFitted(pictureSlot& slot, float areaWidth, float areaHeight) {
+    const float w = slot.image.getWidth(), h = slot.image.getHeight();
+    if (!(w > 0) || !(h > 0)) return false;
+    const float fit = std::min({1.0f, areaWidth / w, areaHeight / h});
+    ofTextureTiles* fitted = slot.image.getLevel(ofTextureLevels::levelFor(fit));
+    if (!fitted) return false;
+    fitted->draw(650, 10, w * fit, h * fit);
+    glFinish();
+    return true;
+}
+
+// ImageMagick's own shrink of `path` to w x h, as RGB rows; empty when it
+// cannot be had.
+std::vector<unsigned char> magickShrink(const std::string& path, int w, int h) {
+    const std::string command = "convert '" + path + "' -resize " + std::to_string(w) + "x" + std::to_string(h) +
+                                "! -depth 8 rgb:-";
+    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 3);
+    FILE* out = popen(command.c_str(), "r");
+    const bool read = out && std::fread(pixels.data(), 1, pixels.size(), out) == pixels.size();
+    if (out) pclose(out);
+    return read ? pixels : std::vector<unsigned char>();
+}
+
+// The mean and the largest difference in any channel between the window's
+// w x h pixels at (650, 10) and `want`.
+void differenceFrom(const std::vector<unsigned char>& want, int w, int h, double& mean, int& worst) {
+    std::vector<unsigned char> got(size_t(w) * size_t(h) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(650, ofGetHeight() - 10 - h, w, h, GL_RGB, GL_UNSIGNED_BYTE, got.data());
+    long total = 0;
+    worst = 0;
+    for (int y = 0; y < h; ++y)  // read bottom up
+        for (int x = 0; x < w * 3; ++x) {
+            const int d = std::abs(int(got[size_t(h - 1 - y) * size_t(w) * 3 + size_t(x)]) -
+                                   int(want[size_t(y) * size_t(w) * 3 + size_t(x)]));
+            total += d;
+            worst = std::max(worst, d);
+        }
+    mean = double(total) / (double(w) * h * 3);
+}
+
 // The viewer's own pick, against djpeg decoding the same file in the same
 // iteration: a slot's picture asked of its loader (decoded on the loader's
-// thread), this thread waiting as the window's main loop waits and taking
-// what the loader hands over, then the fitted frame drawn (from the level
-// the view draws it by) and finished, the replaced picture freed after it.
-void viewerPickAgainstDjpeg(benchmark::State& state, std::string path) {
+// thread, the first look beside it), this thread waiting as the window's
+// main loop waits and taking what the loader hands over, the fitted frame
+// drawn and finished as the first look shows and again once the whole
+// picture does, the replaced picture freed after it. The fitted view of
+// each against ImageMagick's shrink of the file, in the first iteration.
+void viewerPickAgainstDjpeg(benchmark::State& state, std::string path, picture size, bool newSize) {
     pictureLoader loader;
     pictureSlot slot;
     if (!loader.start(std::numeric_limits<int>::max(), [&] { slot.takeRows(loader.rowsComing()); })) {
@@ -291,36 +345,57 @@ void viewerPickAgainstDjpeg(benchmark::State& state, std::string path) {
     slot.loader = &loader;
     const float areaWidth = 630, areaHeight = 710;  // the viewer's picture area
     slot.image.showWholeWithin(areaWidth, areaHeight);
-    double djpegTotal = 0, frameTotal = 0;
+    double djpegTotal = 0, eighthTotal = 0, firstTotal = 0, frameTotal = 0;
+    const float fit = std::min({1.0f, areaWidth / float(size.width), areaHeight / float(size.height)});
+    const int fitW = int(float(size.width) * fit), fitH = int(float(size.height) * fit);
+    const std::vector<unsigned char> shrunk = magickShrink(path, fitW, fitH);
+    int firstLooks = 0;
+    double firstMean = -1, wholeMean = -1;
+    int firstWorst = -1, wholeWorst = -1;
     for (auto _ : state) {
-        const double djpeg = djpegSeconds(path);
+        // A picture of a size not shown before finds no spare textures.
+        if (newSize) ofFreeSparePictures();
+        const double djpeg = djpegSeconds(path), eighth = djpegSeconds(path, "1/8");
         const auto start = std::chrono::steady_clock::now();
         bool answered = false, shown = false;
+        double first = 0;
         slot.load(path, [&](bool showed) {
             answered = true;
             shown = showed;
         });
         while (!answered) {
             waitAsTheLoopDoes();
-            for (pictureLoader::finished& decoded : loader.take()) slot.finish(decoded);
+            for (pictureLoader::finished& decoded : loader.take()) {
+                slot.finish(decoded);
+                if (first > 0 || !slot.image.showsPreview() || !drawFitted(slot, areaWidth, areaHeight)) continue;
+                first = seconds(start);
+                ++firstLooks;
+                if (!shrunk.empty() && firstWorst < 0) differenceFrom(shrunk, fitW, fitH, firstMean, firstWorst);
+            }
         }
-        const float w = slot.image.getWidth(), h = slot.image.getHeight();
-        const float fit = shown ? std::min({1.0f, areaWidth / w, areaHeight / h}) : 0;
-        ofTextureTiles* fitted = shown ? slot.image.getLevel(ofTextureLevels::levelFor(fit)) : nullptr;
-        if (fitted) fitted->draw(650, 10, w * fit, h * fit);
-        glFinish();
+        const bool drawn = shown && drawFitted(slot, areaWidth, areaHeight);
         const double frame = seconds(start);
+        if (drawn && !shrunk.empty() && wholeWorst < 0) differenceFrom(shrunk, fitW, fitH, wholeMean, wholeWorst);
         ofFreeReplacedPictures();
-        if (djpeg < 0 || !fitted) {
+        if (djpeg < 0 || eighth < 0 || !drawn) {
             state.SkipWithError("djpeg or the pick failed");
             break;
         }
         djpegTotal += djpeg;
+        eighthTotal += eighth;
+        firstTotal += first > 0 ? first : frame;
         frameTotal += frame;
         state.SetIterationTime(frame);
     }
     state.counters["djpegMs"] = benchmark::Counter(djpegTotal * 1000, benchmark::Counter::kAvgIterations);
     state.counters["frameVsDjpeg"] = djpegTotal > 0 ? frameTotal / djpegTotal : 0;
+    state.counters["firstFrameVsDjpeg"] = djpegTotal > 0 ? firstTotal / djpegTotal : 0;
+    state.counters["djpegEighthVsDjpeg"] = djpegTotal > 0 ? eighthTotal / djpegTotal : 0;
+    state.counters["firstLooks"] = benchmark::Counter(firstLooks, benchmark::Counter::kAvgIterations);
+    state.counters["firstLookMeanDiff"] = firstMean;
+    state.counters["firstLookMaxDiff"] = firstWorst;
+    state.counters["wholeMeanDiff"] = wholeMean;
+    state.counters["wholeMaxDiff"] = wholeWorst;
     state.counters["loadAverage"] = loadAverage();
 }
 
@@ -429,9 +504,12 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark(("pickVsDjpeg" + suffix).c_str(), pickAgainstDjpeg, path)
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime();
-                benchmark::RegisterBenchmark(("viewerPickVsDjpeg" + suffix).c_str(), viewerPickAgainstDjpeg, path)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseManualTime();
+                for (const bool newSize : {false, true})
+                    benchmark::RegisterBenchmark(
+                        ("viewerPickVsDjpeg" + suffix + (newSize ? "/newSize" : "/sameSize")).c_str(),
+                        viewerPickAgainstDjpeg, path, p, newSize)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseManualTime();
             }
             benchmark::RegisterBenchmark(("peak" + suffix).c_str(), pickPeak, path, written.front())
                 ->Unit(benchmark::kMillisecond)

@@ -109,6 +109,16 @@ std::unique_ptr<ofImage::retiredPicture> ofImage::takeSparePicture(int w, int h,
     return nullptr;
 }
 
+bool ofImage::rowsGoUpAtOnce(int w, int h, int c) const {
+    const ofTextureTiles& next = coming.tiles;
+    if (next.bAllocated()) return true;
+    for (const std::unique_ptr<retiredPicture>& spare : sparePictures()) {
+        ofTextureTiles& t = spare->tiles;
+        if (int(t.getWidth()) == w && int(t.getHeight()) == h && t.channels() == c) return true;
+    }
+    return false;
+}
+
 bool ofImage::beginRows(int w, int h, int c) {
     dropRows();
     std::unique_ptr<retiredPicture> spare = takeSparePicture(w, h, c);
@@ -182,6 +192,7 @@ ofPictureResult ofImage::adopt(const ofPixelRows& rows, ofTextureTiles& next, bo
         if (!next.allocate(rows)) return uploadRefused(rows);
     }
     retire();
+    preview = previewPicture();
     tiles = std::move(next);
     width = rows.width;
     height = rows.height;
@@ -225,12 +236,32 @@ void ofFreeReplacedPictures() {
 
 void ofFreeSparePictures() { sparePictures().clear(); }
 
+bool ofImage::showPreview(const ofPixelRows& rows, int w, int h, int level) {
+    previewPicture next;
+    if (level < 1 || w < 1 || h < 1 || !next.tiles.allocate(rows)) return false;
+    next.level = level;
+    next.width = w;
+    next.height = h;
+    preview = std::move(next);
+    parts.clear();  // made of the level of the picture shown before
+    return true;
+}
+
+void ofImage::dropPreview() {
+    if (!showsPreview()) return;
+    preview = previewPicture();
+    parts.clear();
+}
+
 ofTexture& ofImage::getTextureReference() {
+    if (showsPreview()) return preview.tiles.first();
     if (!tiles.bAllocated()) ofLog(OF_LOG_WARNING, "ofImage - getTextureReference - texture is not allocated");
     return tiles.first();
 }
 
 ofTextureTiles* ofImage::getLevel(int k) {
+    // A preview is its level and the ones below it, nothing finer.
+    if (showsPreview()) return k < preview.level ? nullptr : preview.levels.level(preview.tiles, k - preview.level);
     if (!tiles.bAllocated()) return nullptr;
     return k <= 0 ? &tiles : levels.level(tiles, k);
 }
@@ -266,6 +297,9 @@ ofTexture* ofImage::getPart(int k, int x, int y, int w, int h) {
     return part.get();
 }
 
-void ofImage::draw(float x, float y) { tiles.draw(x, y); }
+void ofImage::draw(float x, float y) { draw(x, y, getWidth(), getHeight()); }
 
-void ofImage::draw(float x, float y, float w, float h) { tiles.draw(x, y, w, h); }
+void ofImage::draw(float x, float y, float w, float h) {
+    if (showsPreview()) preview.tiles.draw(x, y, w, h);
+    else tiles.draw(x, y, w, h);
+}

@@ -61,6 +61,21 @@ public:
     ofPictureResult endRows(const ofPixelRows& rows, int rowsFromFile = -1);
     /// Lets a picture that came by addRows go unshown.
     void dropRows() { coming = comingPicture(); }
+    /// Whether the first strip of a picture of this size and kind finds its
+    /// textures made already (by this picture's first strips, or a spare),
+    /// so that it goes up without their making's wait.
+    bool rowsGoUpAtOnce(int width, int height, int channels) const;
+
+    /// A first look at a picture that is still decoding: `rows` are the
+    /// picture of `width` x `height` at 1 / 2^`level` of its sides (decoded
+    /// at that fraction), shown in its place as that level of it (and the
+    /// levels below it, made from it), the picture's size taken as its
+    /// own, until the picture itself comes (endRows, loadRows) or
+    /// dropPreview. False, nothing changed, when the card refuses it.
+    bool showPreview(const ofPixelRows& rows, int width, int height, int level);
+    /// Shows the picture shown before showPreview again.
+    void dropPreview();
+    bool showsPreview() const { return preview.tiles.bAllocated(); }
 
     /// How many rows from the top the last loaded picture's file gave: its
     /// height, or fewer for a file that ended early (from a source that
@@ -74,22 +89,25 @@ public:
         shownWidth = width;
         shownHeight = height;
     }
+    float shownWholeWidth() const { return shownWidth; }
+    float shownWholeHeight() const { return shownHeight; }
 
     /// At native size, top-left corner at (x, y); nothing while unloaded.
     void draw(float x, float y) override;
     /// Stretched to w by h, top-left corner at (x, y).
     void draw(float x, float y, float w, float h) override;
     /// Size in pixels; 0 while nothing was ever loaded.
-    float getWidth() override { return float(width); }
-    float getHeight() override { return float(height); }
-    /// 1 (grey), 3 (RGB) or 4 (RGBA); 0 while unloaded.
+    float getWidth() override { return float(showsPreview() ? preview.width : width); }
+    float getHeight() override { return float(showsPreview() ? preview.height : height); }
+    /// 1 (grey), 3 (RGB) or 4 (RGBA, or RGB with a filler byte, as the
+    /// viewer has its JPEGs decoded: alpha 255); 0 while unloaded.
     int getChannels() const { return channels; }
 
     /// The texture (of a picture in tiles, its top-left tile); logs a
     /// warning when nothing was ever loaded.
     ofTexture& getTextureReference();
     /// Whether the picture is held in more than one texture.
-    bool isTiled() const { return tiles.bAllocated() && !tiles.single(); }
+    bool isTiled() const { return !showsPreview() && tiles.bAllocated() && !tiles.single(); }
     /// The picture at 1 / 2^k of its size, for drawing it small (see
     /// ofTextureLevels); the picture's own textures for 0; null while
     /// unloaded or when the level cannot be made.
@@ -114,6 +132,13 @@ private:
         int uploadedRows = 0;  ///< from the top, each strip uploaded in turn
         bool failed = false;   ///< a strip did not go up
     };
+    /// A picture shown at a fraction of its size until it comes whole.
+    struct previewPicture {
+        ofTextureTiles tiles;
+        ofTextureLevels levels;  ///< below `tiles`, made from it
+        int level = 0, width = 0, height = 0;
+    };
+
     /// Readies the textures (and the levels shown whole) of a picture that
     /// comes by addRows, a spare's where one is of its size; false when the
     /// card refuses them.
@@ -140,6 +165,7 @@ private:
     ofTextureTiles tiles;
     ofTextureLevels levels;  ///< of `tiles`; cleared whenever it changes
     comingPicture coming;
+    previewPicture preview;
     std::map<std::tuple<int, int, int, int, int>, std::unique_ptr<ofTexture>> parts;  ///< by getPart's arguments
     int width = 0, height = 0, channels = 0;
     float shownWidth = 0, shownHeight = 0;

@@ -34,6 +34,7 @@ namespace protocol = ofDecoderProtocol;
 
 const ofPictureResult crashed = ofPictureResult::damaged("the decoder crashed reading it");
 const ofPictureResult hungOrWrong = ofPictureResult::damaged("the decoder hung or answered wrongly reading it");
+const ofPictureResult notAtAFraction(ofRefusalKind::notSupported, "it does not decode at a fraction of its size");
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -317,16 +318,25 @@ ofImageDecoder::attempt ofImageDecoder::askPixels(const protocol::reply& header,
     // The memory the pixels go into is made here, from the promise (or kept
     // from an earlier picture, wiped, when one as large is free): the
     // decoder can neither make nor grow any.
+    // A fraction of the picture, when one is asked for, or none of it.
+    int n = 1;
+    if (scaleFor) {
+        n = scaleFor(header.width, header.height);
+        if (n != 2 && n != 4 && n != 8) return {outcome::refused, notAtAFraction};
+    }
+    protocol::reply expected = header;
+    expected.width = (header.width + n - 1) / n;
+    expected.height = (header.height + n - 1) / n;
     // Rows asked for with a filler byte take a byte more a pixel: only
     // where the budget has room for them.
-    protocol::reply filled = header;
+    protocol::reply filled = expected;
     filled.channels = 4;
     const bool fill = withFiller && header.channels == 3 &&
                       ofReplyChecks::pictureMemoryBytes(filled, maxBytes) +
-                              ofTextureBytes(uint64_t(header.width), uint64_t(header.height), 4) <=
+                              ofTextureBytes(uint64_t(filled.width), uint64_t(filled.height), 4) <=
                           maxBytes;
     std::shared_ptr<ofPictureMemory> shared =
-        ofTakePictureMemory(ofReplyChecks::pictureMemoryBytes(fill ? filled : header, maxBytes));
+        ofTakePictureMemory(ofReplyChecks::pictureMemoryBytes(fill ? filled : expected, maxBytes));
     if (!shared) return {outcome::refused, {ofRefusalKind::outOfMemory, "there is not enough memory for its pixels"}};
     const uint64_t memoryBytes = shared->bytes;
     const int socket = process->socket();
@@ -334,7 +344,6 @@ ofImageDecoder::attempt ofImageDecoder::askPixels(const protocol::reply& header,
     ask.memoryBytes = memoryBytes;
     ask.acceptPartial = acceptsPartial ? 1 : 0;
     ask.withFiller = fill ? 1 : 0;
-    const int n = scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8 ? scaleDenominator : 1;
     ask.scaleDenominator = uint32_t(n);
     if (!protocol::sendMessage(socket, &ask, sizeof ask, shared->fd)) return {outcome::decoderBroke, {}};
     const auto deadline =
@@ -349,14 +358,11 @@ ofImageDecoder::attempt ofImageDecoder::askPixels(const protocol::reply& header,
     }
     if (pixels.kind == protocol::refused) return refusedFor(pixels);
     // Rows decoded one by one come as they are done: never turned, and laid
-    // out as the header promised, or as asked for (a filler byte, a
-    // fraction of the sides), where the decoder does that for the picture.
+    // out as the header promised, or as asked for (a filler byte where the
+    // decoder gives one, a fraction of the sides, which comes so or not at
+    // all).
     const bool streamed = pixels.kind == protocol::rowsStarted;
-    protocol::reply expected = header;
-    if (streamed && n > 1 && pixels.width == (header.width + n - 1) / n && pixels.height == (header.height + n - 1) / n) {
-        expected.width = pixels.width;
-        expected.height = pixels.height;
-    }
+    if (n > 1 && !streamed) return {outcome::decoderBroke, {}};
     if (streamed && fill && pixels.channels == 4) expected.channels = 4;
     if (!ofReplyChecks::pixelsAcceptable(pixels, expected, memoryBytes, maxBytes) ||
         (streamed && (pixels.width != expected.width || pixels.height != expected.height ||

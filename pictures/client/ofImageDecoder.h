@@ -104,11 +104,13 @@ public:
     /// baseline JPEG) comes as four bytes a pixel, red first, the fourth
     /// 255, the layout a texture takes without a conversion; off at first.
     void setWithFiller(bool with) { withFiller = with; }
-    /// The next decodes of a picture that decodes row by row as a JPEG does
-    /// at 1 / `denominator` of its sides (2, 4 or 8, each side rounded up),
-    /// for a picture shown that small; 1 (at first) for its own size. Any
-    /// other picture comes at its size, as ever.
-    void setScaleDenominator(int denominator) { scaleDenominator = denominator; }
+    /// With `pick` (empty at first: every picture at its own size), the
+    /// next decodes are of a fraction of the picture only, for a first look
+    /// at one shown small: `pick` gets the header's sides and answers the
+    /// denominator (2, 4 or 8; libjpeg's scaled transform, each side rounded
+    /// up). A picture it picks no fraction for, or that does not decode at
+    /// one (anything but a baseline JPEG), is refused as not supported.
+    void setScaleFor(std::function<int(int width, int height)> pick) { scaleFor = std::move(pick); }
     /// While `rowsDecoded` runs: the memory the rows lie in, to hold them
     /// mapped past the call (the rows of a decode that fails are let go
     /// when decode returns).
@@ -179,7 +181,7 @@ private:
     bool saidReady = false;                     ///< `process` said it is ready
     bool acceptsPartial = false;
     bool withFiller = false;
-    int scaleDenominator = 1;
+    std::function<int(int, int)> scaleFor;
     const ofDecodedPicture* rowsPicture = nullptr;  ///< while its rows come
     long endedPeakKb = 0;
 };

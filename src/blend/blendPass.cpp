@@ -2,6 +2,7 @@
 #include "blendPass.h"
 
 #include <cmath>
+#include <vector>
 
 #include "ofGraphics.h"
 #include "ofImage.h"
@@ -24,14 +25,29 @@ void beginPass(shaderProgram& shader, ofImage& blend, const blendParams& params)
     shader.bindTexture("texBlend", blend, 1);
 }
 
+// The levels to draw a picture shown at `scale` from, best first: the one
+// for that scale, then each finer one, then the coarser ones a first look
+// at a picture still decoding may be (one shown at a fraction of its size,
+// at most an eighth, has no finer level).
+std::vector<int> levelsToTry(float scale) {
+    const int wanted = ofTextureLevels::levelFor(scale);
+    std::vector<int> out;
+    for (int level = wanted; level >= 0; --level) out.push_back(level);
+    for (int level = wanted + 1; level <= 3; ++level) out.push_back(level);
+    return out;
+}
+
 // Either picture in tiles: drawn tile by tile, each base tile with the part
-// of the blend that lies over it.
-bool inTiles(const ofImage& base, const ofImage& blend) { return base.isTiled() || blend.isTiled(); }
+// of the blend that lies over it. Either shown at a fraction of its size
+// while it decodes: drawn by the levels too, both pictures at the same one.
+bool drawnByParts(const ofImage& base, const ofImage& blend) {
+    return base.isTiled() || blend.isTiled() || base.showsPreview() || blend.showsPreview();
+}
 
 }  // namespace
 
 void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, float x, float y) {
-    if (inTiles(base, blend)) {
+    if (drawnByParts(base, blend)) {
         drawBlendPassPart(shader, base, blend, params, ofRectangle(x, y, base.getWidth(), base.getHeight()),
                           ofRectangle(0, 0, base.getWidth(), base.getHeight()));
         return;
@@ -43,7 +59,7 @@ void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const b
 
 void drawBlendPass(shaderProgram& shader, ofImage& base, ofImage& blend, const blendParams& params, float x, float y,
                    float width, float height) {
-    if (inTiles(base, blend)) {
+    if (drawnByParts(base, blend)) {
         drawBlendPassPart(shader, base, blend, params, ofRectangle(x, y, width, height),
                           ofRectangle(0, 0, base.getWidth(), base.getHeight()));
         return;
@@ -67,12 +83,9 @@ void drawBlendPassPart(shaderProgram& shader, ofImage& base, ofImage& blend, con
     const bool blendLoaded = blend.getWidth() > 0;
     // Both pictures from the same level: the shader reads the blend at the
     // base's texel position.
-    for (int level = ofTextureLevels::levelFor(scale); level >= 0; --level) {
+    for (const int level : levelsToTry(scale)) {
         ofTextureTiles* baseLevel = base.getLevel(level);
-        if (!baseLevel) {
-            if (level == 0) return;  // nothing loaded
-            continue;
-        }
+        if (!baseLevel) continue;  // nothing loaded, or not at this level
         ofTextureTiles* blendLevel = blendLoaded ? blend.getLevel(level) : nullptr;
         if (blendLoaded && !blendLevel) continue;
         const float f = std::ldexp(1.0f, -level);
@@ -108,16 +121,14 @@ ofTexture* beginLevelPass(shaderProgram& shader, ofImage& base, ofImage& blend, 
                           int& level) {
     // Both pictures from the same level: the shader reads the blend at the
     // base's texel position.
-    for (level = ofTextureLevels::levelFor(scale); level >= 0; --level) {
+    for (const int tried : levelsToTry(scale)) {
+        level = tried;
         ofTextureTiles* baseTiles = base.getLevel(level);
         ofTexture* baseLevel = baseTiles ? &baseTiles->first() : nullptr;
-        if (!baseLevel) {
-            if (level == 0) return nullptr;  // nothing loaded
-            continue;
-        }
+        if (!baseLevel) continue;  // nothing loaded, or not at this level
         ofTextureTiles* blendTiles = level > 0 ? blend.getLevel(level) : nullptr;
         ofTexture* blendLevel = blendTiles ? &blendTiles->first() : nullptr;
-        if (level > 0 && blend.getWidth() > 0 && !blendLevel) continue;
+        if (blend.getWidth() > 0 && !blendLevel && (level > 0 || blend.showsPreview())) continue;
         setUniforms(shader, params);
         // An unloaded blend is asked for its texture as in the plain pass.
         if (blendLevel) shader.bindTexture("texBlend", *blendLevel, 1);
@@ -133,7 +144,7 @@ void drawBlendPassModes(shaderProgram& shader, ofImage& base, ofImage& blend, co
                         const std::vector<blendPassCell>& cells) {
     const float width = base.getWidth(), height = base.getHeight();
     if (cells.empty() || !(width > 0) || !(height > 0)) return;
-    if (inTiles(base, blend)) {
+    if (drawnByParts(base, blend)) {
         // Each cell by the pass over tiles.
         for (const blendPassCell& cell : cells) {
             blendParams inCell = params;

@@ -254,12 +254,22 @@ bool streamRows(std::unique_ptr<ofPictureDecode>& decode, int memory, uint64_t m
 // program's memory.
 bool answerPixels(std::unique_ptr<ofPictureDecode>& decode, int memory, const protocol::request& ask) {
     const uint64_t memoryBytes = ask.memoryBytes;
-    if (decode && decode->decodesRowByRow()) {
-        ofRowOptions options;
-        options.filler = ask.withFiller != 0;
-        options.scaleDenominator = int(ask.scaleDenominator);
-        return streamRows(decode, memory, memoryBytes, ask.acceptPartial != 0, options);
+    ofRowOptions options;
+    options.filler = ask.withFiller != 0;
+    options.scaleDenominator = int(ask.scaleDenominator);
+    // A fraction of the picture is asked for a first look at it: where its
+    // rows do not come at one, none (the program decodes it whole anyway).
+    if (options.scaleDenominator > 1) {
+        const bool scaled = decode && decode->decodesRowByRow() &&
+                            (decode->rowLayout(options).width != decode->promise().width ||
+                             decode->rowLayout(options).height != decode->promise().height);
+        if (!scaled) {
+            decode.reset();
+            return refuse({ofRefusalKind::notSupported, "it does not decode at a fraction of its size"});
+        }
     }
+    if (decode && decode->decodesRowByRow())
+        return streamRows(decode, memory, memoryBytes, ask.acceptPartial != 0, options);
     ofDecodedBitmap bitmap;
     const int promised = decode ? decode->promise().channels : 0;
     const ofPictureResult decoded = decode ? decode->decodePixels(bitmap) : ofHeaderNotReadFirst();

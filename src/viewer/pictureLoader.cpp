@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -15,7 +16,9 @@
 
 #include "ofImage.h"
 #include "ofMainLoop.h"
+#include "ofTextureLevels.h"
 #include "ofPictureBudget.h"
+#include "ofPictureFile.h"
 #include "ofUtils.h"
 
 namespace {
@@ -24,6 +27,32 @@ namespace {
 // same size are let go.
 constexpr std::chrono::seconds idleBeforeFreeing(4);
 
+// A first look is decoded for a picture of at least this many pixels that
+// is shown whole at half its size or less.
+constexpr int64_t firstLookPixels = int64_t(1) << 22;
+
+// The fraction a picture of w x h shown whole within `fit` is decoded at
+// for its first look: the level it is drawn from (at most an eighth, what
+// libjpeg's scaled transform makes); 1 for none.
+int firstLookDenominator(int w, int h, float fitWidth, float fitHeight) {
+    if (int64_t(w) * h < firstLookPixels || !(fitWidth > 0) || !(fitHeight > 0)) return 1;
+    const float fit = std::min({1.0f, fitWidth / float(w), fitHeight / float(h)});
+    return 1 << std::min(3, ofTextureLevels::levelFor(fit));
+}
+
+// Whether the file starts as a JPEG does: only a JPEG decodes at a
+// fraction of its size, so no other file is handed to a decoder for a
+// first look.
+bool startsAsJpeg(const std::string& path) {
+    const int fd = ofOpenPictureFile(path);
+    if (fd < 0) return false;
+    unsigned char start[3] = {};
+    const bool jpeg = pread(fd, start, sizeof start, 0) == ssize_t(sizeof start) && start[0] == 0xFF &&
+                      start[1] == 0xD8 && start[2] == 0xFF;
+    close(fd);
+    return jpeg;
+}
+
 }  // namespace
 
 struct pictureLoader::state {
@@ -31,13 +60,17 @@ struct pictureLoader::state {
         const void* slot;
         uint64_t ticket;
         std::string path;
+        float fitWidth = 0, fitHeight = 0;  ///< the area it is shown whole in; 0: no first look
     };
     mutable std::mutex lock;
     mutable std::condition_variable changed;
     std::deque<wanted> queue;
+    std::deque<wanted> looks;  ///< first looks asked for, the latest only
+    uint64_t lookComing = 0;   ///< the ticket whose first look is asked for or decoding
     std::vector<finished> done;
     comingRows coming;
     bool idle = false;  ///< no picture was asked for a while: the spare textures may go
+    bool lookThread = false;  ///< first looks are decoded
     bool decoding = false;
     bool stopping = false;
     uint64_t tickets = 0;
@@ -50,6 +83,8 @@ struct pictureLoader::state {
             // The counter is full: the main loop is woken already.
         }
     }
+
+    void runFirstLooks();
 
     void run() {
         ofImageDecoder decoder;  // of this thread's own
@@ -76,6 +111,11 @@ struct pictureLoader::state {
             const wanted next = queue.front();
             queue.pop_front();
             decoding = true;
+            if (next.fitWidth > 0 && next.fitHeight > 0 && lookThread) {
+                looks.assign(1, next);  // beside this decode, on the other thread
+                lookComing = next.ticket;
+                changed.notify_all();
+            }
             hold.unlock();
             finished out;
             out.slot = next.slot;
@@ -83,7 +123,7 @@ struct pictureLoader::state {
             out.path = next.path;
             const ofRowsDecoded strips = [&](const ofPixelRows& rows, int, int endRow) {
                 std::lock_guard<std::mutex> holdRows(lock);
-                coming = {next.slot, next.ticket, decoder.rowsMemory(), rows, endRow};
+                coming = {next.slot, next.ticket, decoder.rowsMemory(), rows, endRow, lookComing == next.ticket};
                 wake();
             };
             out.result = next.path.empty() ? ofPictureResult(ofRefusalKind::cannotBeRead, "no file was named")
@@ -98,6 +138,43 @@ struct pictureLoader::state {
         }
     }
 };
+
+// The first looks: a picture decoded at the fraction of its size it is
+// shown at, on a thread (and a decoder) of its own, beside the decode of
+// the whole picture. One that cannot be had (a PNG, a progressive JPEG, a
+// file that ends early) is no loss: the whole picture comes anyway.
+void pictureLoader::state::runFirstLooks() {
+    ofImageDecoder decoder;
+    decoder.setWithFiller(true);
+    decoder.start();
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+        changed.wait(hold, [&] { return stopping || !looks.empty(); });
+        if (stopping) return;
+        const wanted next = looks.front();
+        looks.clear();
+        hold.unlock();
+        finished out;
+        out.slot = next.slot;
+        out.ticket = next.ticket;
+        out.path = next.path;
+        int denominator = 1;
+        decoder.setScaleFor([&](int w, int h) {
+            out.wholeWidth = w;
+            out.wholeHeight = h;
+            return denominator = firstLookDenominator(w, h, next.fitWidth, next.fitHeight);
+        });
+        const std::string path = ofToDataPath(next.path);
+        out.result = startsAsJpeg(path) ? decoder.decode(path, maxSide, ofMaxDecodedBytes, out.picture)
+                                        : ofPictureResult(ofRefusalKind::notSupported, "no JPEG");
+        for (int n = denominator; n > 1; n /= 2) ++out.firstLookLevel;
+        hold.lock();
+        if (stopping) return;  // the signal may be closed by now
+        if (lookComing == next.ticket) lookComing = 0;
+        if (out.result) done.push_back(std::move(out));
+        wake();
+    }
+}
 
 pictureLoader::~pictureLoader() {
     if (!shared) return;
@@ -125,29 +202,38 @@ bool pictureLoader::start(int maxSide, std::function<void()> onRows) {
         close(made->signal);
         return false;
     }
+    try {
+        std::thread([made] { made->runFirstLooks(); }).detach();
+        std::lock_guard<std::mutex> hold(made->lock);
+        made->lookThread = true;
+    } catch (const std::system_error&) {
+        // Pictures come without a first look.
+    }
     const int signal = made->signal;
     state* const loader = made.get();
-    // Rows go up between frames; a frame is drawn once a picture is done.
+    // Rows go up between frames; a frame is drawn once a picture (or a
+    // first look) is done, first: its rows wait for the next wake.
     ofWatchDescriptor(signal, [signal, loader, onRows] {
         uint64_t count = 0;
         if (read(signal, &count, sizeof count) != sizeof count) return;
-        if (onRows) onRows();
         std::unique_lock<std::mutex> hold(loader->lock);
-        if (!loader->done.empty()) ofRequestRedraw();
+        const bool finished = !loader->done.empty();
         const bool idle = std::exchange(loader->idle, false);
         hold.unlock();
+        if (finished) ofRequestRedraw();
+        else if (onRows) onRows();
         if (idle) ofFreeSparePictures();
     });
     shared = std::move(made);
     return true;
 }
 
-uint64_t pictureLoader::request(const void* slot, const std::string& path) {
+uint64_t pictureLoader::request(const void* slot, const std::string& path, float fitWidth, float fitHeight) {
     std::lock_guard<std::mutex> hold(shared->lock);
     for (auto it = shared->queue.begin(); it != shared->queue.end();)
         it = it->slot == slot ? shared->queue.erase(it) : it + 1;
     const uint64_t ticket = ++shared->tickets;
-    shared->queue.push_back({slot, ticket, path});
+    shared->queue.push_back({slot, ticket, path, fitWidth, fitHeight});
     shared->changed.notify_all();
     return ticket;
 }

@@ -31,6 +31,11 @@ public:
         ofPictureResult result;
         ofDecodedPicture picture;
         ofAnimationPtr frames;  ///< an animation's, `picture` then empty
+        /// Above 0, a first look: `picture` is the picture at 1 / 2^level
+        /// of its sides, whose own size is `wholeWidth` x `wholeHeight`; the
+        /// whole picture follows with the same ticket.
+        int firstLookLevel = 0;
+        int wholeWidth = 0, wholeHeight = 0;
     };
 
     /// The rows done so far of the picture decoding now, in the memory the
@@ -41,6 +46,7 @@ public:
         std::shared_ptr<ofPictureMemory> memory;
         ofPixelRows rows;  ///< the whole picture, of which the top `rowsDone` are done
         int rowsDone = 0;
+        bool firstLookComing = false;  ///< its first look is decoding still
     };
 
     pictureLoader() = default;
@@ -57,8 +63,11 @@ public:
     bool running() const { return bool(shared); }
 
     /// Asks for the file at `path` (data path rule applied) for `slot`; the
-    /// ticket its finished decode carries.
-    uint64_t request(const void* slot, const std::string& path);
+    /// ticket its finished decode carries. With an area it is shown whole
+    /// in (`fitWidth` x `fitHeight`), a big JPEG comes first as a first look
+    /// (decoded at the fraction of its size it is shown at, beside the
+    /// decode of the whole picture), then whole.
+    uint64_t request(const void* slot, const std::string& path, float fitWidth = 0, float fitHeight = 0);
     /// The decodes done since the last call, in the order asked.
     std::vector<finished> take();
     /// The rows of the decode under way done so far (none: rowsDone 0).

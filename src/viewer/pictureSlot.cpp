@@ -85,7 +85,7 @@ void pictureSlot::load(const std::string& path, std::function<void(bool)> done) 
         return;
     }
     if (loader && loader->running()) {
-        awaited = loader->request(this, path);
+        awaited = loader->request(this, path, image.shownWholeWidth(), image.shownWholeHeight());
         awaitedPath = path;
         awaitedDone = std::move(done);
         return;
@@ -98,6 +98,15 @@ void pictureSlot::load(const std::string& path, std::function<void(bool)> done) 
 
 bool pictureSlot::finish(pictureLoader::finished& decoded) {
     if (decoded.slot != this || decoded.ticket != awaited) return false;  // a later load was asked for
+    if (decoded.firstLookLevel > 0) {
+        // Shown until the whole picture comes; the view fits it as it will
+        // fit that.
+        const bool shown = image.showPreview(decoded.picture.rows(), decoded.wholeWidth, decoded.wholeHeight,
+                                             decoded.firstLookLevel);
+        decoded.picture.reset();
+        if (shown && refitted) refitted->fit();
+        return shown;
+    }
     awaited = 0;
     const bool streamed = uploading == decoded.ticket;
     uploading = 0;
@@ -109,6 +118,12 @@ bool pictureSlot::finish(pictureLoader::finished& decoded) {
                          : image.loadRows(decoded.picture.rows(), decoded.picture.rowsFromFile());
     image.dropRows();
     decoded.picture.reset();
+    // A picture that failed after its first look showed: the one before it
+    // again, fitted again.
+    if (!result && image.showsPreview()) {
+        image.dropPreview();
+        if (refitted) refitted->fit();
+    }
     const bool shown = loaded(decoded.path, result, decoded.frames);
     decoded.frames.reset();
     if (std::function<void(bool)> done = std::move(awaitedDone)) done(shown);
@@ -118,6 +133,11 @@ bool pictureSlot::finish(pictureLoader::finished& decoded) {
 
 void pictureSlot::takeRows(const pictureLoader::comingRows& coming) {
     if (coming.slot != this || coming.ticket != awaited || !coming.memory || coming.rowsDone <= 0) return;
+    // Making the textures of a picture of a new size holds the window for
+    // longer than its first look takes to come: they wait for it.
+    if (coming.firstLookComing && uploading != coming.ticket &&
+        !image.rowsGoUpAtOnce(coming.rows.width, coming.rows.height, coming.rows.channels))
+        return;
     if (uploading != coming.ticket) {
         image.dropRows();  // of a load this one took the place of
         uploading = coming.ticket;

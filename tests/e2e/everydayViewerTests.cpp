@@ -102,6 +102,9 @@ TEST_F(EverydayViewer, ALargePictureShowsWholeZoomsWithKeysAndTheWheelPansByADra
     writePicture("big.jpg", bigW, bigH, bigPixel);
     ASSERT_NO_FATAL_FAILURE(start());
     const int fitW = 630, fitH = 420;  // 6000 x 4000 at 630 / 6000
+    // Its first look (decoded at an eighth) may show first: the whole
+    // picture is in once the viewer rests.
+    ASSERT_TRUE(settle());
     grab("fit", [&] { return !isGrey(at(baseX + fitW - 2, baseY + fitH - 2), backgroundGrey, 0); });
 
     const std::string shrunk = workDir + "/shrunk.png";

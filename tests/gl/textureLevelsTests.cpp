@@ -6,6 +6,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "blendPass.h"
@@ -194,4 +195,71 @@ TEST_F(TextureLevelsGl, StripsIntoASparePictureGiveThePixelsOfAWholeUpload) {
         EXPECT_TRUE(texelsOf(*strips) == texelsOf(*once)) << "level " << k;
     }
     ofFreeSparePictures();
+}
+
+// A first look at a picture (the picture at an eighth, as a decode at that
+// fraction gives it) takes the picture's place at the picture's size: shown
+// whole from it, and zoomed in drawn from it stretched, until the picture
+// itself comes, which then shows every pixel of its own; a first look taken
+// back shows the picture before it again.
+TEST_F(TextureLevelsGl, AFirstLookShowsUntilThePictureItselfComesThenThatShowsZoomed) {
+    const int w = 640, h = 480;
+    shaderProgram shader;
+    shader.load(std::string(QUORVANE_SOURCE_DIR) + "/data/shaders/myShader");
+    ASSERT_TRUE(shader.loaded);
+    blendParams params;
+    params.blendMix = 0;  // the base as it is
+    auto flat = [](int pw, int ph, uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<unsigned char> pixels(size_t(pw) * size_t(ph) * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = r;
+            pixels[i + 1] = g;
+            pixels[i + 2] = b;
+            pixels[i + 3] = 255;
+        }
+        return pixels;
+    };
+    // Zoomed in: the picture's top-left 40 x 40 pixels over 40 x 40 of the screen.
+    auto zoomed = [&](ofImage& image) {
+        beginTestFrame(0);
+        drawBlendPassPart(shader, image, image, params, ofRectangle(650, 10, 40, 40), ofRectangle(0, 0, 40, 40));
+        return readPixels(650, 10, 40, 40);
+    };
+    auto whole = [&](ofImage& image) {
+        beginTestFrame(0);
+        drawBlendPassPart(shader, image, image, params, ofRectangle(650, 10, 80, 60), ofRectangle(0, 0, float(w), float(h)));
+        return readPixels(650, 10, 80, 60);
+    };
+    auto allOf = [](const std::vector<Rgba>& pixels, Rgba colour) {
+        return std::all_of(pixels.begin(), pixels.end(), [&](const Rgba& p) { return p == colour; });
+    };
+    ofImage image;
+    const std::vector<unsigned char> before = flat(320, 200, 0, 0, 255);
+    ASSERT_TRUE(image.loadRows(ofPixelRows::packed(before.data(), 320, 200, 4)));
+    const std::vector<unsigned char> look = flat(w / 8, h / 8, 255, 0, 0);
+    ASSERT_TRUE(image.showPreview(ofPixelRows::packed(look.data(), w / 8, h / 8, 4), w, h, 3));
+    EXPECT_EQ(image.getWidth(), w);
+    EXPECT_EQ(image.getHeight(), h);
+    EXPECT_TRUE(allOf(whole(image), Rgba{255, 0, 0, 255})) << "the first look, whole";
+    EXPECT_TRUE(allOf(zoomed(image), Rgba{255, 0, 0, 255})) << "the first look, zoomed";
+    image.dropPreview();
+    EXPECT_EQ(image.getWidth(), 320);
+    EXPECT_TRUE(allOf(zoomed(image), Rgba{0, 0, 255, 255})) << "the picture before it again";
+
+    // The picture itself: one-pixel black and white columns, which only
+    // it has (its first look is their average).
+    ASSERT_TRUE(image.showPreview(ofPixelRows::packed(look.data(), w / 8, h / 8, 4), w, h, 3));
+    std::vector<unsigned char> columns(size_t(w) * size_t(h) * 4, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; x += 2) std::fill_n(columns.begin() + (long(y) * w + x) * 4, 3, 0);
+    const ofPixelRows rows = ofPixelRows::packed(columns.data(), w, h, 4);
+    image.addRows(rows, 100);  // while the first look shows
+    EXPECT_TRUE(allOf(zoomed(image), Rgba{255, 0, 0, 255}));
+    ASSERT_TRUE(image.endRows(rows));
+    EXPECT_FALSE(image.showsPreview());
+    const std::vector<Rgba> detail = zoomed(image);
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) wrong += !(detail[size_t(y * 40 + x)] == (x % 2 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(wrong, 0) << "the picture's own pixels, zoomed";
 }

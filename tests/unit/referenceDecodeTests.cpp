@@ -123,7 +123,8 @@ TEST(ReferenceDecode, JpegOfEveryKindDecodesAsDjpegDecodesItOnBothPaths) {
 // Asked for them, a baseline JPEG comes at a fraction of its sides (each
 // rounded up), the pixels djpeg -scale gives, and a colour one with a filler
 // byte after each pixel (red first, the fourth 255: what a texture takes as
-// it is); a grey JPEG takes no filler, and a PNG comes as it is promised.
+// it is); a grey JPEG takes no filler, and a PNG, which decodes at no
+// fraction, is refused when asked for one.
 TEST(ReferenceDecode, AJpegAskedForAFractionOrAFillerByteComesAsDjpegScalesIt) {
     struct scaleCase {
         const char* what;
@@ -131,14 +132,16 @@ TEST(ReferenceDecode, AJpegAskedForAFractionOrAFillerByteComesAsDjpegScalesIt) {
         int denominator;
         bool filler;
         int width, height, channels;
+        bool jpeg;
     };
     const scaleCase cases[] = {
-        {"colour, whole, filler", "colour.jpg", 1, true, 1001, 603, 4},
-        {"colour, half", "colour.jpg", 2, false, 501, 302, 3},
-        {"colour, an eighth, filler", "colour.jpg", 8, true, 126, 76, 4},
-        {"colour, a quarter, filler", "colour.jpg", 4, true, 251, 151, 4},
-        {"grey, an eighth, filler", "grey.jpg", 8, true, 126, 76, 1},
-        {"PNG, an eighth, filler", "source.png", 8, true, 1001, 603, 3},
+        {"colour, whole, filler", "colour.jpg", 1, true, 1001, 603, 4, true},
+        {"colour, half", "colour.jpg", 2, false, 501, 302, 3, true},
+        {"colour, an eighth, filler", "colour.jpg", 8, true, 126, 76, 4, true},
+        {"colour, a quarter, filler", "colour.jpg", 4, true, 251, 151, 4, true},
+        {"grey, an eighth, filler", "grey.jpg", 8, true, 126, 76, 1, true},
+        {"PNG, filler", "source.png", 1, true, 1001, 603, 3, false},
+        {"PNG, an eighth", "source.png", 8, false, 0, 0, 0, false},
     };
     TempFolder folder;
     const std::string source = photoLike(folder, "source.png", 1001, 603, false);
@@ -149,16 +152,20 @@ TEST(ReferenceDecode, AJpegAskedForAFractionOrAFillerByteComesAsDjpegScalesIt) {
         const std::string path = folder.path(c.file);
         ofImageDecoder decoder;
         decoder.setWithFiller(c.filler);
-        decoder.setScaleDenominator(c.denominator);
+        if (c.denominator > 1) decoder.setScaleFor([&](int, int) { return c.denominator; });
         ofDecodedPicture picture;
-        ASSERT_TRUE(decoder.decode(path, 16384, ofMaxDecodedBytes, picture));
+        const ofPictureResult result = decoder.decode(path, 16384, ofMaxDecodedBytes, picture);
+        if (!c.jpeg && c.denominator > 1) {
+            EXPECT_EQ(result.kind(), ofRefusalKind::notSupported) << "a PNG decodes at no fraction";
+            continue;
+        }
+        ASSERT_TRUE(result);
         const ofPixelRows& rows = picture.rows();
         ASSERT_EQ(rows.width, c.width);
         ASSERT_EQ(rows.height, c.height);
         ASSERT_EQ(rows.channels, c.channels);
-        const bool jpeg = std::string(c.file) != "source.png";
         const RgbaPixels reference =
-            jpeg ? toolDecode({"djpeg", "-scale", "1/" + std::to_string(c.denominator), path}) : decodedHere(path);
+            c.jpeg ? toolDecode({"djpeg", "-scale", "1/" + std::to_string(c.denominator), path}) : decodedHere(path);
         std::string where;
         EXPECT_EQ(alphaWeightedDifference(rgbaOf(rows), reference, &where), 0) << where;
         int unfilled = 0;
