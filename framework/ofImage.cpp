@@ -202,7 +202,7 @@ ofPictureResult ofImage::adopt(const ofPixelRows& rows, ofTextureTiles& next, bo
 }
 
 ofPictureResult ofImage::uploadRefused(const ofPixelRows& rows) {
-    return {ofRefusalKind::tooLargeForCard, "the graphics card could not take its " + std::to_string(rows.width) +
+    return {ofRefusalKind::tooLarge, "the graphics card could not take its " + std::to_string(rows.width) +
                                                 " x " + std::to_string(rows.height) + " pixels"};
 }
 

@@ -39,10 +39,9 @@ ofPictureResult ofPictureResult::tooLargeForMemory(uint64_t width, uint64_t heig
                                                   megabytes(bytes) + " at once, the limit is " + megabytes(limit)};
 }
 
-ofPictureResult ofPictureResult::tooLargeForCard(uint64_t width, uint64_t height, uint64_t limit) {
-    return {ofRefusalKind::tooLargeForCard, "too large for the graphics card: " + size(width, height) +
-                                                ", wider or taller than its limit of " + std::to_string(limit) +
-                                                " a side"};
+ofPictureResult ofPictureResult::tooLargeASide(uint64_t width, uint64_t height, uint64_t limit) {
+    return {ofRefusalKind::tooLarge, "too large: " + size(width, height) + ", a side over " + std::to_string(limit) +
+                                         " (the most that is decoded)"};
 }
 
 ofPictureResult ofPictureResult::decoderMissing(const std::string& programFolder) {

@@ -18,7 +18,7 @@ enum class ofRefusalKind : uint32_t {
     damaged,             ///< "damaged: ..." (where the file ends, what the library said, a decoder that broke)
     tooLargeForMemory,   ///< "too large for memory: ...", by the budget of one load
     outOfMemory,         ///< the system had not the memory a picture within the budget needs
-    tooLargeForCard,     ///< "too large for the graphics card: ...", or a card that took it not
+    tooLarge,            ///< "too large: ..." a side past the most that is decoded, or a card that took it not
     decoderUnavailable,  ///< the picture decoder is missing, cannot be started, or none is installed
     notSupported,        ///< "not supported: ...", a readable format in a form that cannot be shown
 };
@@ -53,9 +53,9 @@ public:
     static ofPictureResult notSupported(const std::string& what);
     /// "too large for memory: W x H pixels need N MB at once, the limit is M MB".
     static ofPictureResult tooLargeForMemory(uint64_t width, uint64_t height, uint64_t bytes, uint64_t limit);
-    /// "too large for the graphics card: W x H pixels, wider or taller than
-    /// its limit of N a side".
-    static ofPictureResult tooLargeForCard(uint64_t width, uint64_t height, uint64_t limit);
+    /// "too large: W x H pixels, a side over N (the most that is decoded)".
+    /// Not the graphics card's limit: a picture past that is held in tiles.
+    static ofPictureResult tooLargeASide(uint64_t width, uint64_t height, uint64_t limit);
     /// "the picture decoder is missing: looked for FOLDER/quorvane-decoder
     /// and FOLDER/../lib/quorvane/quorvane-decoder".
     static ofPictureResult decoderMissing(const std::string& programFolder);

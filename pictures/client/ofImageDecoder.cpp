@@ -220,7 +220,7 @@ ofPictureResult ofImageDecoder::decode(const std::string& path, int maxSide, uin
                                        const ofWhileDecoding& whileDecoding, const ofRowsDecoded& rowsDecoded,
                                        ofAnimationPtr* frames) {
     if (path.empty()) return {ofRefusalKind::cannotBeRead, "no file was named"};
-    if (maxSide <= 0) return {ofRefusalKind::tooLargeForCard, "no side is allowed"};
+    if (maxSide <= 0) return {ofRefusalKind::tooLarge, "no side is allowed"};
     maxSide = std::min(maxSide, protocol::maxSide);
     // One wait for the header, shared by the tries: a decoder that ends just
     // before the deadline leaves the next no more than is left of it.

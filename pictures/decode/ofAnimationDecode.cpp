@@ -53,7 +53,7 @@ bool ofReadAnimationHeader(const ofReaderInput& in, ofAnimationHeader& out) {
 ofPictureResult ofAnimationFits(const ofAnimationHeader& header, int maxSide, uint64_t maxBytes) {
     const uint64_t w = uint64_t(header.width), h = uint64_t(header.height);
     if (header.width > maxSide || header.height > maxSide)
-        return ofPictureResult::tooLargeForCard(w, h, uint64_t(maxSide));
+        return ofPictureResult::tooLargeASide(w, h, uint64_t(maxSide));
     if (header.frameCount > ofDecoderProtocol::maxFrames)
         return {ofRefusalKind::tooLargeForMemory,
                 "too many frames: more than " + std::to_string(ofDecoderProtocol::maxFrames)};

@@ -25,7 +25,7 @@ ofPictureResult ofDecodeLimits::sidesFit(uint64_t width, uint64_t height) const 
 
 ofPictureResult ofDecodeLimits::neitherSideOver(uint64_t width, uint64_t height) const {
     if (width <= uint64_t(maxSide) && height <= uint64_t(maxSide)) return {};
-    return ofPictureResult::tooLargeForCard(width, height, uint64_t(maxSide));
+    return ofPictureResult::tooLargeASide(width, height, uint64_t(maxSide));
 }
 
 ofPictureResult ofDecodeLimits::bytesFit(uint64_t width, uint64_t height, uint64_t bytes) const {

@@ -203,7 +203,7 @@ ofPictureResult ofPictureDecode::readHeader(int fd, const std::string& name, int
     s.reset(new state);
     if (maxSide <= 0) {
         if (fd >= 0) close(fd);
-        return {ofRefusalKind::tooLargeForCard, "no side is allowed"};
+        return {ofRefusalKind::tooLarge, "no side is allowed"};
     }
     quietDecoders();
     clearMessages();

@@ -296,7 +296,7 @@ TEST_F(RenderBatch, APictureOverTheSideLimitIsRefusedInTheSameWordsAloneAndInABa
     const ToolRun alone = runTool(args, folder.root);
     const ToolRun inBatch = batch({"--out-dir", "out"}, {"in/wide.png"});
     EXPECT_EQ(alone.status, 1) << describe(alone);
-    EXPECT_NE(reason(alone).find("70000 x 1 pixels, wider or taller than its limit of "), std::string::npos) << alone.err;
+    EXPECT_NE(reason(alone).find("too large: 70000 x 1 pixels, a side over 65535 (the most that is decoded)"), std::string::npos) << alone.err;
     EXPECT_EQ(reason(alone), reason(inBatch)) << alone.err << inBatch.err;
 }
 

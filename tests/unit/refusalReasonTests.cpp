@@ -75,9 +75,9 @@ TEST(RefusalReason, EachKindOfRefusalSaysWhyInItsOwnWords) {
          {"damaged", "JPEG data is broken or ends early"}, kind::damaged},
         {"a header past the memory limit", "huge.png", pngFile(folder, 60000, 60000, {}), 65535,
          {"too large for memory", "60000 x 60000 pixels", "the limit is 1024 MB"}, kind::tooLargeForMemory},
-        {"a side past the card's limit", "wide.png", photo, 256,
-         {"too large for the graphics card", "400 x 300 pixels", "wider or taller than its limit of 256 a side"},
-         kind::tooLargeForCard},
+        {"a side past the most that is decoded", "wide.png", photo, 256,
+         {"too large: 400 x 300 pixels, a side over 256 (the most that is decoded)"},
+         kind::tooLarge},
         {"a PBM header number of 32 digits", "crash.pbm", "P4\n12345678901234567890123456789012 1\n", 16384,
          {"damaged", "more than five digits"}, kind::damaged},
         {"a GIF of a code not yet in the table", "codes.gif", brokenCodes, 16384,
@@ -90,7 +90,7 @@ TEST(RefusalReason, EachKindOfRefusalSaysWhyInItsOwnWords) {
         {"a TIFF of 16-bit floating-point samples", "half.tif", tiffFile(2, 1, 1, 16, 3, false, std::string(4, '\x10')),
          16384, {"not supported: a TIFF of 16-bit floating-point samples, 1 a pixel, grey"}, kind::notSupported},
         {"a GIF screen 65535 wide", "wide.gif", gifFile(65535, 1, {{1, 2, 3, 255}}, -1, {GifImage{0, 0, 1, 1, {0}, false, 0, 0, {}, 8, {}}}),
-         16384, {"too large for the graphics card", "65535 x 1 pixels", "limit of 16384 a side"}, kind::tooLargeForCard},
+         16384, {"too large: 65535 x 1 pixels, a side over 16384"}, kind::tooLarge},
     };
     ofImageDecoder decoder;
     for (const refusalCase& c : cases) {
