@@ -41,6 +41,7 @@
 #include <FreeImage.h>
 #include <GL/glew.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -222,18 +223,21 @@ void pickAgainstDecode(benchmark::State& state, std::string path, fileKind kind,
 }
 
 // One run of `djpeg -outfile /dev/null path` (with `scale`, as `-scale
-// SCALE`), in seconds; negative when it could not run.
+// SCALE`), in seconds; negative when it could not run. Spawned, not forked:
+// a fork would copy this process's page tables (its textures' hundreds of
+// megabytes) into djpeg's time, and leave every page of them to fault once
+// more at the pick's next write, as the viewer, which spawns too, never
+// has them.
 double djpegSeconds(const std::string& path, const char* scale = nullptr) {
+    std::vector<std::string> words = {"djpeg"};
+    if (scale) words.insert(words.end(), {"-scale", scale});
+    words.insert(words.end(), {"-outfile", "/dev/null", path});
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(&word[0]);
+    arguments.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (scale)
-            execlp("djpeg", "djpeg", "-scale", scale, "-outfile", "/dev/null", path.c_str(), static_cast<char*>(nullptr));
-        else
-            execlp("djpeg", "djpeg", "-outfile", "/dev/null", path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    pid_t child = -1;
+    if (posix_spawnp(&child, "djpeg", nullptr, nullptr, arguments.data(), environ) != 0) return -1;
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return seconds(start);
