@@ -22,9 +22,10 @@
 // this one as it waits the way the main loop waits, the fitted frame drawn)
 // against djpeg alone, in the same iteration (target: at most 1.1 times
 // djpeg), after a picture of the same size (sameSize: into the textures it
-// left) and of another (newSize: textures made anew), and its first frame, from the first look decoded at an eighth
-// beside it (target: 0.5 times djpeg; djpeg -scale 1/8, its floor, in the
-// same iteration too); how near the fitted view of each is to ImageMagick's
+// left, every timed pick, the first too: two untimed picks come before) and
+// of another (newSize: textures made anew), and its first frame, from the
+// first look decoded at an eighth beside it (target: 0.5 times djpeg; djpeg
+// -scale 1/8, its floor, in the same iteration too); how near the fitted view of each is to ImageMagick's
 // shrink of the file (mean and largest difference in a channel); with the
 // machine's load average.
 // peak/*: the memory a pick takes, in a fresh process of its own (this
@@ -40,6 +41,7 @@
 #include <FreeImage.h>
 #include <GL/glew.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -221,18 +223,21 @@ void pickAgainstDecode(benchmark::State& state, std::string path, fileKind kind,
 }
 
 // One run of `djpeg -outfile /dev/null path` (with `scale`, as `-scale
-// SCALE`), in seconds; negative when it could not run.
+// SCALE`), in seconds; negative when it could not run. Spawned, not forked:
+// a fork would copy this process's page tables (its textures' hundreds of
+// megabytes) into djpeg's time, and leave every page of them to fault once
+// more at the pick's next write, as the viewer, which spawns too, never
+// has them.
 double djpegSeconds(const std::string& path, const char* scale = nullptr) {
+    std::vector<std::string> words = {"djpeg"};
+    if (scale) words.insert(words.end(), {"-scale", scale});
+    words.insert(words.end(), {"-outfile", "/dev/null", path});
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(&word[0]);
+    arguments.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (scale)
-            execlp("djpeg", "djpeg", "-scale", scale, "-outfile", "/dev/null", path.c_str(), static_cast<char*>(nullptr));
-        else
-            execlp("djpeg", "djpeg", "-outfile", "/dev/null", path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    pid_t child = -1;
+    if (posix_spawnp(&child, "djpeg", nullptr, nullptr, arguments.data(), environ) != 0) return -1;
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return seconds(start);
@@ -352,13 +357,14 @@ void viewerPickAgainstDjpeg(benchmark::State& state, std::string path, picture s
     int firstLooks = 0;
     double firstMean = -1, wholeMean = -1;
     int firstWorst = -1, wholeWorst = -1;
-    for (auto _ : state) {
-        // A picture of a size not shown before finds no spare textures.
-        if (newSize) ofFreeSparePictures();
-        const double djpeg = djpegSeconds(path), eighth = djpegSeconds(path, "1/8");
+    // One pick: true when the whole picture was drawn; `first` the time to
+    // the first look's frame (0 when none came), `frame` to the whole one,
+    // less the time the first look's comparison took.
+    auto pick = [&](double& first, double& frame) {
         const auto start = std::chrono::steady_clock::now();
         bool answered = false, shown = false;
-        double first = 0;
+        double compared = 0;
+        first = 0;
         slot.load(path, [&](bool showed) {
             answered = true;
             shown = showed;
@@ -370,11 +376,32 @@ void viewerPickAgainstDjpeg(benchmark::State& state, std::string path, picture s
                 if (first > 0 || !slot.image.showsPreview() || !drawFitted(slot, areaWidth, areaHeight)) continue;
                 first = seconds(start);
                 ++firstLooks;
-                if (!shrunk.empty() && firstWorst < 0) differenceFrom(shrunk, fitW, fitH, firstMean, firstWorst);
+                if (shrunk.empty() || firstWorst >= 0) continue;
+                const auto comparing = std::chrono::steady_clock::now();
+                differenceFrom(shrunk, fitW, fitH, firstMean, firstWorst);
+                compared = seconds(comparing);
             }
         }
         const bool drawn = shown && drawFitted(slot, areaWidth, areaHeight);
-        const double frame = seconds(start);
+        frame = seconds(start) - compared;
+        return drawn;
+    };
+    // The picture shown and replaced once before, untimed: the textures it
+    // left are there for the first pick of the same size, as for every
+    // pick after it.
+    double first = 0, frame = 0;
+    if (!newSize) {
+        for (int i = 0; i < 2; ++i) {
+            pick(first, frame);
+            ofFreeReplacedPictures();
+        }
+        firstLooks = 0;
+    }
+    for (auto _ : state) {
+        // A picture of a size not shown before finds no spare textures.
+        if (newSize) ofFreeSparePictures();
+        const double djpeg = djpegSeconds(path), eighth = djpegSeconds(path, "1/8");
+        const bool drawn = pick(first, frame);
         if (drawn && !shrunk.empty() && wholeWorst < 0) differenceFrom(shrunk, fitW, fitH, wholeMean, wholeWorst);
         ofFreeReplacedPictures();
         if (djpeg < 0 || eighth < 0 || !drawn) {

@@ -229,10 +229,19 @@ bool ofDecoderProcess::hasEnded() {
     return forwarding.joinable() ? reaped : reapLocked(pid, WNOHANG);
 }
 
+void ofDecoderProcess::kill() {
+    if (pid > 0) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!reaped) ::kill(pid, SIGKILL);
+    }
+    if (channel >= 0) close(channel);
+    channel = -1;
+}
+
 void ofDecoderProcess::end() {
     if (pid > 0) {
         std::lock_guard<std::mutex> hold(lock);
-        if (!reaped) kill(pid, SIGKILL);
+        if (!reaped) ::kill(pid, SIGKILL);
         // Without a forwarding thread to reap it, it is reaped here.
         if (!forwarding.joinable()) reapLocked(pid, 0);
     }

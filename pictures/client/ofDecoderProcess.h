@@ -37,6 +37,9 @@ public:
     /// Kills it unless it ended, waits for it, and forwards the last of what
     /// it wrote to its standard error. Nothing when none was started.
     void end();
+    /// Kills it unless it ended and closes the socket, without waiting for
+    /// it: end() still waits (its forwarding thread reaps it meanwhile).
+    void kill();
 
     int processId() const { return pid > 0 ? pid : 0; }
     /// The program's end of the socket, -1 when none was started.

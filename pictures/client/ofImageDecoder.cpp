@@ -110,11 +110,15 @@ int64_t ofDecodeDeadlineMs(uint64_t bytes) {
 ofImageDecoder::ofImageDecoder() : ofImageDecoder(installedProgram()) {}
 
 ofImageDecoder::ofImageDecoder(std::string program)
-    : program(std::move(program)), process(new ofDecoderProcess), next(new ofDecoderProcess) {}
+    : program(std::move(program)),
+      process(new ofDecoderProcess),
+      next(new ofDecoderProcess),
+      retired(new ofDecoderProcess) {}
 
 ofImageDecoder::~ofImageDecoder() {
     stop();
     next->end();
+    retired->end();
 }
 
 std::string ofImageDecoder::installedProgram() {
@@ -155,6 +159,27 @@ void ofImageDecoder::stop() {
         endedPeakKb = process->lastPeakKb();
     }
     saidReady = false;
+}
+
+void ofImageDecoder::retire() {
+    if (!process->started()) return;
+    collectRetired();  // long dead by now
+    // SIGKILL leaves it no further step: whatever it still wrote in the
+    // instant before it died is no more than it could have written before.
+    process->kill();
+    std::swap(process, retired);
+    saidReady = false;
+}
+
+void ofImageDecoder::collectRetired() {
+    if (!retired->started()) return;
+    retired->end();
+    endedPeakKb = retired->lastPeakKb();
+}
+
+long ofImageDecoder::lastDecoderPeakKb() {
+    collectRetired();
+    return endedPeakKb;
 }
 
 bool ofImageDecoder::greeted(bool& gone) {
@@ -245,7 +270,7 @@ ofPictureResult ofImageDecoder::decode(const std::string& path, int maxSide, uin
     if (tried.result != outcome::notSent) {
         // A decoder serves one picture: one that a picture took over gets no
         // other file. The next one starts now, while the program goes on.
-        stop();
+        retire();
         start();
     }
     return tried.result == outcome::decoded ? ofPictureResult() : tried.why;

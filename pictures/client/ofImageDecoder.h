@@ -119,8 +119,9 @@ public:
     /// The decoder's process id, 0 when none runs (for tests).
     int processId() const { return process->processId(); }
     /// The peak resident memory of the decoder that ended last (the one of
-    /// the last picture, once it is decoded), in kB (for tests and benchmarks).
-    long lastDecoderPeakKb() const { return endedPeakKb; }
+    /// the last picture, once it is decoded), in kB (for tests and
+    /// benchmarks); waits for that decoder's end.
+    long lastDecoderPeakKb();
 
     /// Where the default decoder program is, "" when it is nowhere.
     static std::string installedProgram();
@@ -128,6 +129,12 @@ public:
 private:
     bool running();
     void stop();
+    /// The decoder of the picture just done killed, and waited for only at
+    /// the next picture's end (or when its peak is asked): its teardown (a
+    /// big picture's memory unmapped) does not hold up the load's answer.
+    void retire();
+    /// Waits for the decoder retired last, if any, and keeps its peak.
+    void collectRetired();
     /// notSent: refused before the decoder saw anything of it.
     enum class outcome { decoded, refused, notSent, decoderBroke, decoderGone };
     /// How one request went, and why it was refused when the side that
@@ -178,6 +185,7 @@ private:
     std::string program;
     std::unique_ptr<ofDecoderProcess> process;  ///< the one that gets the next request
     std::unique_ptr<ofDecoderProcess> next;     ///< started while `process` decodes
+    std::unique_ptr<ofDecoderProcess> retired;  ///< killed after its picture, not yet waited for
     bool saidReady = false;                     ///< `process` said it is ready
     bool acceptsPartial = false;
     bool withFiller = false;
