@@ -94,29 +94,30 @@ retiredList& sparePictures() {
 // than the viewer's two pictures; as many spares.
 constexpr size_t retiredKept = 2, sparesKept = 2;
 
+// Whether `t` holds a picture of w x h pixels of c channels.
+bool holds(ofTextureTiles& t, int w, int h, int c) {
+    return t.bAllocated() && int(t.getWidth()) == w && int(t.getHeight()) == h && t.channels() == c;
+}
+
+// The spare of a picture of w x h pixels of c channels; end() when none is.
+retiredList::iterator spareOf(int w, int h, int c) {
+    retiredList& spares = sparePictures();
+    return std::find_if(spares.begin(), spares.end(),
+                        [&](const std::unique_ptr<ofImage::retiredPicture>& spare) { return holds(spare->tiles, w, h, c); });
+}
+
 }  // namespace
 
 std::unique_ptr<ofImage::retiredPicture> ofImage::takeSparePicture(int w, int h, int c) {
-    retiredList& spares = sparePictures();
-    for (auto it = spares.begin(); it != spares.end(); ++it) {
-        ofTextureTiles& t = (*it)->tiles;
-        if (int(t.getWidth()) == w && int(t.getHeight()) == h && t.channels() == c) {
-            std::unique_ptr<retiredPicture> taken = std::move(*it);
-            spares.erase(it);
-            return taken;
-        }
-    }
-    return nullptr;
+    const retiredList::iterator spare = spareOf(w, h, c);
+    if (spare == sparePictures().end()) return nullptr;
+    std::unique_ptr<retiredPicture> taken = std::move(*spare);
+    sparePictures().erase(spare);
+    return taken;
 }
 
 bool ofImage::rowsGoUpAtOnce(int w, int h, int c) const {
-    const ofTextureTiles& next = coming.tiles;
-    if (next.bAllocated()) return true;
-    for (const std::unique_ptr<retiredPicture>& spare : sparePictures()) {
-        ofTextureTiles& t = spare->tiles;
-        if (int(t.getWidth()) == w && int(t.getHeight()) == h && t.channels() == c) return true;
-    }
-    return false;
+    return coming.tiles.bAllocated() || spareOf(w, h, c) != sparePictures().end();
 }
 
 bool ofImage::beginRows(int w, int h, int c) {
@@ -135,8 +136,7 @@ bool ofImage::beginRows(int w, int h, int c) {
 bool ofImage::addRows(const ofPixelRows& rows, int endRow) {
     if (coming.failed) return false;
     ofTextureTiles& next = coming.tiles;
-    const bool readied = next.bAllocated() && int(next.getWidth()) == rows.width &&
-                         int(next.getHeight()) == rows.height && next.channels() == rows.channels;
+    const bool readied = holds(next, rows.width, rows.height, rows.channels);
     // Readied for a promise the rows do not keep: made again for the rows,
     // unless some went up already.
     if (!readied && (coming.uploadedRows > 0 || !beginRows(rows.width, rows.height, rows.channels))) {

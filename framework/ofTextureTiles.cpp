@@ -98,11 +98,7 @@ bool ofTextureTiles::loadRows(const ofPixelRows& rows, int firstRow, int endRow)
         const int w = int(t.texture.getWidth()), h = int(t.texture.getHeight());
         const int from = std::max(firstRow, t.y), to = std::min(endRow, t.y + h);
         if (from >= to) continue;
-        ofPixelRows part = rows;
-        part.top = rows.top + long(t.y) * rows.stride + long(t.x) * rows.channels;
-        part.width = w;
-        part.height = h;
-        if (!t.texture.loadRows(part, from - t.y, to - t.y)) return false;
+        if (!t.texture.loadRows(rows.part(t.x, t.y, w, h), from - t.y, to - t.y)) return false;
     }
     return true;
 }

@@ -22,4 +22,13 @@ struct ofPixelRows {
         rows.channels = channels;
         return rows;
     }
+
+    /// The w x h of these rows from column x, row y, in place.
+    ofPixelRows part(int x, int y, int w, int h) const {
+        ofPixelRows in = *this;
+        in.top = top + long(y) * stride + long(x) * channels;
+        in.width = w;
+        in.height = h;
+        return in;
+    }
 };

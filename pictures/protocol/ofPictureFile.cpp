@@ -86,3 +86,11 @@ int ofOpenPictureFile(const std::string& path, ofPictureResult* why) {
         return refuse(why, "cannot be read: it changed while it was opened", fd);
     return fd;
 }
+
+size_t ofReadPictureFileStart(const std::string& path, unsigned char* into, size_t count) {
+    const int fd = ofOpenPictureFile(path);
+    if (fd < 0) return 0;
+    const ssize_t got = pread(fd, into, count, 0);
+    close(fd);
+    return got > 0 ? size_t(got) : 0;
+}

@@ -1,6 +1,7 @@
 // Opening a picture file for decoding, the one way both the programs (which
 // hand the descriptor to the decoder process) and in-process decoding do it.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "ofPictureResult.h"
@@ -19,6 +20,11 @@
 /// kind cannotBeRead: "cannot be read: ...", "a folder, not a picture",
 /// "not a regular file" or ofKernelFileReason.
 int ofOpenPictureFile(const std::string& path, ofPictureResult* why = nullptr);
+
+/// Reads the first `count` bytes (at most) of the picture file at `path`,
+/// opened as above, into `into`; how many came, 0 when it cannot be opened
+/// or read (for a look at what a file is before it is decoded).
+size_t ofReadPictureFileStart(const std::string& path, unsigned char* into, size_t count);
 
 /// "a file of the kernel's (/proc, /sys), not a picture".
 extern const char* const ofKernelFileReason;

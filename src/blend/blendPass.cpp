@@ -1,6 +1,7 @@
 // The viewer's draw pass through the blend shader.
 #include "blendPass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -25,15 +26,24 @@ void beginPass(shaderProgram& shader, ofImage& blend, const blendParams& params)
     shader.bindTexture("texBlend", blend, 1);
 }
 
+// Levels in the order they are tried, made in place without an allocation:
+// they are asked for every frame drawn (levels go no deeper than 16).
+struct levelOrder {
+    int levels[40];
+    int count = 0;
+    const int* begin() const { return levels; }
+    const int* end() const { return levels + count; }
+};
+
 // The levels to draw a picture shown at `scale` from, best first: the one
 // for that scale, then each finer one, then the coarser ones a first look
 // at a picture still decoding may be (one shown at a fraction of its size,
 // at most an eighth, has no finer level).
-std::vector<int> levelsToTry(float scale) {
-    const int wanted = ofTextureLevels::levelFor(scale);
-    std::vector<int> out;
-    for (int level = wanted; level >= 0; --level) out.push_back(level);
-    for (int level = wanted + 1; level <= 3; ++level) out.push_back(level);
+levelOrder levelsToTry(float scale) {
+    const int wanted = std::min(ofTextureLevels::levelFor(scale), 36);
+    levelOrder out;
+    for (int level = wanted; level >= 0; --level) out.levels[out.count++] = level;
+    for (int level = wanted + 1; level <= 3; ++level) out.levels[out.count++] = level;
     return out;
 }
 

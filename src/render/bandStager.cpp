@@ -8,15 +8,6 @@
 
 namespace {
 
-// The part of `rows` from (x, y), w x h.
-ofPixelRows partOf(const ofPixelRows& rows, int x, int y, int w, int h) {
-    ofPixelRows part = rows;
-    part.top = rows.top + long(y) * rows.stride + long(x) * rows.channels;
-    part.width = w;
-    part.height = h;
-    return part;
-}
-
 // Colour pixels of `channels` (3 or 4) into 4, red first, opaque where
 // they have no alpha; `red` and `blue` are where those lie in a pixel.
 template <int channels, int red, int blue>
@@ -51,14 +42,12 @@ ofPixelRows packForCard(const ofPixelRows& rows, std::unique_ptr<uint8_t[]>& byt
     return packed;
 }
 
-// Columns or rows [first, end) of a picture `size` long, as the shader reads
-// them at those texels: where they begin past its edge, its last one alone.
+}  // namespace
+
 void clampedSpan(int first, int end, int size, int& from, int& to) {
     from = std::min(first, size - 1);
     to = std::max(from + 1, std::min(end, size));
 }
-
-}  // namespace
 
 bandStager::bandStager(renderInput& base, int width, int height, renderInput& blend, int bandHeight)
     : inputs{&base, &blend}, width(width), height(height), bandHeight(std::max(1, bandHeight)),
@@ -83,14 +72,14 @@ bool bandStager::stage(int lane, slot& into, int y) {
     if (lane == 0) {
         band.y = y;
         band.rows = rows;
-        band.base = packForCard(partOf(picture, 0, y, width, rows), into.bytes[lane], into.size[lane]);
+        band.base = packForCard(picture.part(0, y, width, rows), into.bytes[lane], into.size[lane]);
     } else {
         int top, end;
         clampedSpan(y, y + rows, picture.height, top, end);
         band.blendTop = top;
         band.blendWidth = picture.width;
         band.blendHeight = picture.height;
-        band.blend = packForCard(partOf(picture, 0, top, std::min(width, picture.width), end - top), into.bytes[lane],
+        band.blend = packForCard(picture.part(0, top, std::min(width, picture.width), end - top), into.bytes[lane],
                                  into.size[lane]);
     }
     inputs[lane]->doneReading(y + rows);

@@ -18,6 +18,11 @@
 
 class renderInput;
 
+/// Columns or rows [first, end) of a picture `size` long, as the shader reads
+/// them at those texels: where they begin past its edge, its last one alone
+/// (clamping repeats it beyond the tile as beyond the picture).
+void clampedSpan(int first, int end, int size, int& from, int& to);
+
 /// One band as the card takes it.
 struct stagedBand {
     int y = 0, rows = 0;

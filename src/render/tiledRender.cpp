@@ -15,14 +15,6 @@ namespace {
 // The viewer's window background; every pixel of a band is drawn over it.
 constexpr int backgroundGrey = 127;
 
-// Columns [first, end) of a picture `size` wide, as the shader reads them
-// at those texels: where they begin past its edge, its last one alone
-// (clamping repeats it beyond the tile as beyond the picture).
-void clampedSpan(int first, int end, int size, int& from, int& to) {
-    from = std::min(first, size - 1);
-    to = std::max(from + 1, std::min(end, size));
-}
-
 // A texture kept from band to band while the tiles keep their size.
 struct tileTexture {
     ofTexture texture;
@@ -31,9 +23,7 @@ struct tileTexture {
     // The part of `rows` from column x, w x all its rows, uploaded as a
     // texture of its own.
     bool upload(const ofPixelRows& rows, int x, int w) {
-        ofPixelRows part = rows;
-        part.top = rows.top + long(x) * rows.channels;
-        part.width = w;
+        const ofPixelRows part = rows.part(x, 0, w, rows.height);
         if (w != width || rows.height != height || rows.channels != channels) {
             width = height = channels = 0;
             if (!texture.allocate(w, rows.height, rows.channels)) return false;

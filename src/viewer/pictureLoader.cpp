@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -31,26 +32,22 @@ constexpr std::chrono::seconds idleBeforeFreeing(4);
 // is shown whole at half its size or less.
 constexpr int64_t firstLookPixels = int64_t(1) << 22;
 
-// The fraction a picture of w x h shown whole within `fit` is decoded at
-// for its first look: the level it is drawn from (at most an eighth, what
-// libjpeg's scaled transform makes); 1 for none.
-int firstLookDenominator(int w, int h, float fitWidth, float fitHeight) {
-    if (int64_t(w) * h < firstLookPixels || !(fitWidth > 0) || !(fitHeight > 0)) return 1;
+// The level a picture of w x h shown whole within `fit` is decoded at for
+// its first look, at 1 / 2^level of its sides: the level it is drawn from
+// (at most an eighth, what libjpeg's scaled transform makes); 0 for none.
+int firstLookLevel(int w, int h, float fitWidth, float fitHeight) {
+    if (int64_t(w) * h < firstLookPixels || !(fitWidth > 0) || !(fitHeight > 0)) return 0;
     const float fit = std::min({1.0f, fitWidth / float(w), fitHeight / float(h)});
-    return 1 << std::min(3, ofTextureLevels::levelFor(fit));
+    return std::min(3, ofTextureLevels::levelFor(fit));
 }
 
 // Whether the file starts as a JPEG does: only a JPEG decodes at a
 // fraction of its size, so no other file is handed to a decoder for a
 // first look.
 bool startsAsJpeg(const std::string& path) {
-    const int fd = ofOpenPictureFile(path);
-    if (fd < 0) return false;
     unsigned char start[3] = {};
-    const bool jpeg = pread(fd, start, sizeof start, 0) == ssize_t(sizeof start) && start[0] == 0xFF &&
-                      start[1] == 0xD8 && start[2] == 0xFF;
-    close(fd);
-    return jpeg;
+    return ofReadPictureFileStart(path, start, sizeof start) == sizeof start && start[0] == 0xFF &&
+           start[1] == 0xD8 && start[2] == 0xFF;
 }
 
 }  // namespace
@@ -65,7 +62,7 @@ struct pictureLoader::state {
     mutable std::mutex lock;
     mutable std::condition_variable changed;
     std::deque<wanted> queue;
-    std::deque<wanted> looks;  ///< first looks asked for, the latest only
+    std::optional<wanted> look;  ///< the first look asked for, the latest only
     uint64_t lookComing = 0;   ///< the ticket whose first look is asked for or decoding
     std::vector<finished> done;
     comingRows coming;
@@ -85,6 +82,15 @@ struct pictureLoader::state {
     }
 
     void runFirstLooks();
+
+    // The answer to `w`, its result still to come.
+    static finished answerTo(const wanted& w) {
+        finished out;
+        out.slot = w.slot;
+        out.ticket = w.ticket;
+        out.path = w.path;
+        return out;
+    }
 
     void run() {
         ofImageDecoder decoder;  // of this thread's own
@@ -112,15 +118,12 @@ struct pictureLoader::state {
             queue.pop_front();
             decoding = true;
             if (next.fitWidth > 0 && next.fitHeight > 0 && lookThread) {
-                looks.assign(1, next);  // beside this decode, on the other thread
+                look = next;  // beside this decode, on the other thread
                 lookComing = next.ticket;
                 changed.notify_all();
             }
             hold.unlock();
-            finished out;
-            out.slot = next.slot;
-            out.ticket = next.ticket;
-            out.path = next.path;
+            finished out = answerTo(next);
             const ofRowsDecoded strips = [&](const ofPixelRows& rows, int, int endRow) {
                 std::lock_guard<std::mutex> holdRows(lock);
                 coming = {next.slot, next.ticket, decoder.rowsMemory(), rows, endRow, lookComing == next.ticket};
@@ -149,25 +152,20 @@ void pictureLoader::state::runFirstLooks() {
     decoder.start();
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
-        changed.wait(hold, [&] { return stopping || !looks.empty(); });
+        changed.wait(hold, [&] { return stopping || look; });
         if (stopping) return;
-        const wanted next = looks.front();
-        looks.clear();
+        const wanted next = *std::exchange(look, std::nullopt);
         hold.unlock();
-        finished out;
-        out.slot = next.slot;
-        out.ticket = next.ticket;
-        out.path = next.path;
-        int denominator = 1;
+        finished out = answerTo(next);
         decoder.setScaleFor([&](int w, int h) {
             out.wholeWidth = w;
             out.wholeHeight = h;
-            return denominator = firstLookDenominator(w, h, next.fitWidth, next.fitHeight);
+            out.firstLookLevel = firstLookLevel(w, h, next.fitWidth, next.fitHeight);
+            return 1 << out.firstLookLevel;
         });
         const std::string path = ofToDataPath(next.path);
         out.result = startsAsJpeg(path) ? decoder.decode(path, maxSide, ofMaxDecodedBytes, out.picture)
                                         : ofPictureResult(ofRefusalKind::notSupported, "no JPEG");
-        for (int n = denominator; n > 1; n /= 2) ++out.firstLookLevel;
         hold.lock();
         if (stopping) return;  // the signal may be closed by now
         if (lookComing == next.ticket) lookComing = 0;

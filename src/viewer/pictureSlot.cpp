@@ -4,7 +4,6 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <set>
 
@@ -26,12 +25,9 @@ constexpr size_t shownNameLength = 40;
 // file, a PDF, a video). Only those bytes are read; whether it decodes shows
 // when it loads.
 bool mayBePicture(const std::string& path) {
-    const int fd = ofOpenPictureFile(ofToDataPath(path));
-    if (fd < 0) return false;
     unsigned char start[16];
-    const ssize_t got = pread(fd, start, sizeof start, 0);
-    close(fd);
-    return got > 0 && ofWhatFileLooksLike(start, size_t(got)).empty();
+    const size_t got = ofReadPictureFileStart(ofToDataPath(path), start, sizeof start);
+    return got > 0 && ofWhatFileLooksLike(start, got).empty();
 }
 
 bool identify(const std::string& path, unsigned long long& device, unsigned long long& inode) {
