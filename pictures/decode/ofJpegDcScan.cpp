@@ -23,11 +23,17 @@ struct scanCode {
     const ofHuffmanTable* dc[12] = {};
     const ofHuffmanTable* ac[12] = {};
 
-    // Decodes the block at `bit`, the `block`th of its MCU; both moved on.
-    bool next(uint64_t& bit, int& block, int& difference) const {
-        if (!ofDecodeBlockDc(data, bit, *dc[block], *ac[block], difference) || bit > endBit) return false;
+    // Decodes the block at the reader, the `block`th of its MCU; both moved on.
+    bool next(ofBitReader& in, int& block, int& difference) const {
+        if (!ofDecodeBlockDc(in, *dc[block], *ac[block], difference) || in.position() > endBit) return false;
         if (++block == blocksPerMcu) block = 0;
         return true;
+    }
+    ofBitReader reader(uint64_t bit) const {
+        ofBitReader in;
+        in.data = data;
+        in.seek(bit);
+        return in;
     }
 };
 
@@ -68,26 +74,26 @@ struct piece {
 };
 
 void decodePiece(const scanCode& code, size_t maxBlocks, piece& p) {
-    uint64_t bit = p.begin;
+    ofBitReader in = code.reader(p.begin);
     int block = 0;
-    while (bit < p.end && p.differences.size() < maxBlocks) {
-        const uint64_t from = bit;
+    for (uint64_t bit = p.begin; bit < p.end && p.differences.size() < maxBlocks; bit = in.position()) {
         const int fromBlock = block;
         int difference;
-        if (!ofDecodeBlockDc(code.data, bit, *code.dc[block], *code.ac[block], difference)) {
+        if (!ofDecodeBlockDc(in, *code.dc[block], *code.ac[block], difference)) {
             // A wrong guess, or broken data: try the next bit as a block start.
-            bit = from + 1;
+            in.seek(bit + 1);
             block = 0;
             p.lastRealigned = p.differences.size();
             if (p.realigned.size() < notedRealignments) p.realigned.push_back(p.lastRealigned);
             else p.manyRealigned = true;
             continue;
         }
-        if (bit > code.endBit) return;  // cut off by the end of the data
+        if (in.position() > code.endBit) return;  // cut off by the end of the data
         if (++block == code.blocksPerMcu) block = 0;
-        if (p.starts.size() < windowBlocks) p.starts.push_back({from, fromBlock});
+        if (p.starts.size() < windowBlocks) p.starts.push_back({bit, fromBlock});
         p.differences.push_back(int16_t(difference));
     }
+    const uint64_t bit = in.position();
     if (bit >= p.end) {
         p.reachedEnd = true;
         p.past = {bit, block};
@@ -103,9 +109,10 @@ void decodePiece(const scanCode& code, size_t maxBlocks, piece& p) {
 void follow(const scanCode& code, const std::vector<piece>& pieces, blockStart from, size_t first, bool oneWindow,
             size_t maxBlocks, onward& out) {
     size_t w = first, q = 0;
-    uint64_t bit = from.bit;
+    ofBitReader in = code.reader(from.bit);
     int block = from.block;
     for (;;) {
+        const uint64_t bit = in.position();
         while (w < pieces.size() && (pieces[w].starts.empty() || bit > pieces[w].starts.back().bit)) {
             if (oneWindow && !pieces[w].starts.empty()) w = pieces.size();
             else ++w;
@@ -123,7 +130,7 @@ void follow(const scanCode& code, const std::vector<piece>& pieces, blockStart f
         out.stopped = {bit, block};
         if ((oneWindow && w >= pieces.size()) || out.differences.size() >= maxBlocks) return;
         int difference;
-        if (!code.next(bit, block, difference)) return;
+        if (!code.next(in, block, difference)) return;
         out.differences.push_back(int16_t(difference));
     }
 }
@@ -215,14 +222,14 @@ bool decodeIntervals(const scanCode& code, const ofJpegFrame& frame, const ofJpe
     const size_t shares = std::min(intervals, size_t(threads) * 8);
     const bool ran = ofRunTasks(int(shares), threads, [&](int share) {
         for (size_t i = intervals * size_t(share) / shares; i < intervals * size_t(share + 1) / shares; ++i) {
-            uint64_t bit = uint64_t(data.intervalStarts[i]) * 8;
+            ofBitReader in = code.reader(uint64_t(data.intervalStarts[i]) * 8);
             const uint64_t endBit = uint64_t(i + 1 < intervals ? data.intervalStarts[i + 1] : data.length) * 8;
             const size_t first = i * interval * size_t(code.blocksPerMcu);
             const size_t blocks = std::min(interval, mcus - i * interval) * size_t(code.blocksPerMcu);
             int block = 0;
             for (size_t b = 0; b < blocks; ++b) {
                 int difference;
-                if (!code.next(bit, block, difference) || bit > endBit) {
+                if (!code.next(in, block, difference) || in.position() > endBit) {
                     broken = true;
                     return;
                 }

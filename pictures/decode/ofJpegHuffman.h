@@ -17,9 +17,10 @@
 constexpr int ofHuffmanFastBits = 10;
 
 /// How many bytes past the end of the data a block decode may read: the
-/// longest block is 64 codes of at most 16 + 15 bits, and a look-up reads
-/// 8 bytes at once. The data must be followed by this many readable bytes.
-constexpr size_t ofHuffmanReadSlack = 64 * 31 / 8 + 16;
+/// longest block is 64 codes of at most 16 + 15 bits (248 bytes), and the
+/// reader loads 8 bytes ahead. The data must be followed by this many
+/// readable bytes.
+constexpr size_t ofHuffmanReadSlack = 512;
 
 struct ofHuffmanTable {
     bool defined = false;
@@ -41,12 +42,37 @@ struct ofHuffmanTable {
 /// codes of their length can hold, or a DC category past 15.
 bool ofBuildHuffmanTable(const uint8_t counts[16], const uint8_t* symbols, int count, bool dc, ofHuffmanTable& table);
 
-/// The 64 bits at `bit`, first bit highest.
-inline uint64_t ofPeekBits(const uint8_t* data, uint64_t bit) {
-    uint64_t word;
-    std::memcpy(&word, data + (bit >> 3), 8);
-    return __builtin_bswap64(word) << (bit & 7);
-}
+/// Reads the bits of entropy-coded data from any bit on, a 64-bit word at
+/// a time: the next bits always at the top of `bits`, so that a code is
+/// looked up without waiting for a load.
+struct ofBitReader {
+    const uint8_t* data = nullptr;
+    const uint8_t* at = nullptr;  ///< the next byte to load
+    uint64_t bits = 0;            ///< the next `count` bits, first bit highest, the rest 0
+    int count = 0;
+
+    void seek(uint64_t bit) {
+        at = data + (bit >> 3);
+        bits = 0;
+        count = 0;
+        refill();
+        skip(int(bit & 7));
+    }
+    /// At least 56 bits in `bits`.
+    void refill() {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        bits |= __builtin_bswap64(word) >> count;
+        at += (63 - count) >> 3;
+        count |= 56;
+    }
+    void skip(int n) {
+        bits <<= n;
+        count -= n;
+    }
+    /// The bit the next code starts at.
+    uint64_t position() const { return uint64_t(at - data) * 8 - uint64_t(count); }
+};
 
 /// The code at the top of `bits` by the canonical ranges: its symbol and
 /// length, false when no code of the table begins so.
@@ -64,40 +90,40 @@ inline bool ofSlowHuffmanCode(const ofHuffmanTable& table, uint64_t bits, int& l
     return false;
 }
 
-/// Decodes the block at `bit` (moved past it): its DC difference in `dc`.
-/// False at a code the tables do not hold, or a block whose codes run past
-/// its 64 coefficients. Reads at most ofHuffmanReadSlack bytes past where
-/// the block starts.
-inline bool ofDecodeBlockDc(const uint8_t* data, uint64_t& bit, const ofHuffmanTable& dcTable,
-                            const ofHuffmanTable& acTable, int& dc) {
-    uint64_t bits = ofPeekBits(data, bit);
+/// Decodes the block at the reader's position (moved past it): its DC
+/// difference in `dc`. False at a code the tables do not hold, or a block
+/// whose codes run past its 64 coefficients. Reads at most
+/// ofHuffmanReadSlack bytes past where the block starts.
+inline bool ofDecodeBlockDc(ofBitReader& in, const ofHuffmanTable& dcTable, const ofHuffmanTable& acTable, int& dc) {
+    in.refill();
     int length, category;
-    if (const uint16_t entry = dcTable.fast[bits >> (64 - ofHuffmanFastBits)]) {
+    if (const uint16_t entry = dcTable.fast[in.bits >> (64 - ofHuffmanFastBits)]) {
         length = entry & 31;
         category = entry >> 8;
-    } else if (!ofSlowHuffmanCode(dcTable, bits, length, category) || category > 15) {
+    } else if (!ofSlowHuffmanCode(dcTable, in.bits, length, category) || category > 15) {
         return false;
     }
     dc = 0;
     if (category) {
-        const int value = int((bits << length) >> (64 - category));
+        const int value = int((in.bits << length) >> (64 - category));
         dc = value < (1 << (category - 1)) ? value - (1 << category) + 1 : value;
     }
-    bit += unsigned(length + category);
+    in.skip(length + category);
     for (int k = 1; k < 64;) {
-        bits = ofPeekBits(data, bit);
+        // The longest code and its value: 16 + 15 bits.
+        if (in.count < 31) in.refill();
         int take, step;
-        if (const uint16_t entry = acTable.fast[bits >> (64 - ofHuffmanFastBits)]) {
+        if (const uint16_t entry = acTable.fast[in.bits >> (64 - ofHuffmanFastBits)]) {
             take = entry & 31;
             step = entry >> 5;
         } else {
             int symbol;
-            if (!ofSlowHuffmanCode(acTable, bits, length, symbol)) return false;
+            if (!ofSlowHuffmanCode(acTable, in.bits, length, symbol)) return false;
             const int size = symbol & 15, run = symbol >> 4;
             take = length + size;
             step = size ? run + 1 : run == 15 ? 16 : 0;
         }
-        bit += unsigned(take);
+        in.skip(take);
         if (step == 0) break;
         k += step;
         if (k > 64) return false;
