@@ -246,7 +246,7 @@ bool ofDecodeDcDifferences(const ofJpegFrame& frame, const ofJpegEntropyData& da
                            std::vector<int16_t>& differences) {
     differences.clear();
     scanCode code;
-    code.data = data.bytes.data();
+    code.data = data.bytes.get();
     code.endBit = uint64_t(data.length) * 8;
     code.blocksPerMcu = frame.blocksPerMcu();
     int shortest = 64;  // the fewest bits a block can take

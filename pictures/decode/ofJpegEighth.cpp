@@ -11,6 +11,7 @@
 #include "ofJpegDcScan.h"
 #include "ofJpegEntropyData.h"
 #include "ofJpegFrame.h"
+#include "ofTaskThreads.h"
 
 namespace {
 
@@ -28,32 +29,89 @@ uint8_t blockMean(int32_t dc, int quant) {
     return uint8_t(std::clamp(128 + ((value + 4) >> 3), 0, 255));
 }
 
-void blockMeans(const ofJpegFrame& frame, const std::vector<int16_t>& differences, blockPlane planes[3]) {
-    const int across = frame.mcusAcross(), down = frame.mcusDown();
-    const bool grey = frame.componentCount == 1;
-    for (int c = 0; c < frame.componentCount; ++c) {
-        planes[c].width = across * (grey ? 1 : frame.components[c].h);
-        planes[c].height = down * (grey ? 1 : frame.components[c].v);
-        planes[c].values.assign(size_t(planes[c].width) * size_t(planes[c].height), 0);
-    }
-    uint32_t predictor[3] = {0, 0, 0};  // wraps as it would, unsigned, on a hostile file
-    size_t next = 0, mcu = 0;
-    const size_t interval = size_t(frame.restartInterval);
-    for (int my = 0; my < down; ++my)
-        for (int mx = 0; mx < across; ++mx, ++mcu) {
-            if (interval && mcu % interval == 0) predictor[0] = predictor[1] = predictor[2] = 0;
-            for (int c = 0; c < frame.componentCount; ++c) {
-                const ofJpegComponent& component = frame.components[c];
-                const int h = grey ? 1 : component.h, v = grey ? 1 : component.v;
-                const int quant = frame.dcQuant[component.quantTable];
-                for (int by = 0; by < v; ++by)
-                    for (int bx = 0; bx < h; ++bx) {
-                        predictor[c] += uint32_t(int32_t(differences[next++]));
-                        planes[c].values[size_t(my * v + by) * size_t(planes[c].width) + size_t(mx * h + bx)] =
-                            blockMean(int32_t(predictor[c]), quant);
-                    }
-            }
+// Where the blocks of an MCU go: each one's component, its place in that
+// component's plane from the MCU's corner, and its quantisation step.
+struct mcuLayout {
+    int blocks = 0;
+    int componentOf[10] = {}, quant[10] = {};
+    size_t offset[10] = {};
+    size_t across[3] = {}, down[3] = {};  ///< how far one MCU moves a corner in each plane
+
+    mcuLayout(const ofJpegFrame& frame, blockPlane planes[3]) {
+        const bool grey = frame.componentCount == 1;
+        for (int c = 0; c < frame.componentCount; ++c) {
+            const ofJpegComponent& component = frame.components[c];
+            const int h = grey ? 1 : component.h, v = grey ? 1 : component.v;
+            planes[c].width = frame.mcusAcross() * h;
+            planes[c].height = frame.mcusDown() * v;
+            planes[c].values.assign(size_t(planes[c].width) * size_t(planes[c].height), 0);
+            across[c] = size_t(h);
+            down[c] = size_t(planes[c].width) * size_t(v);
+            for (int by = 0; by < v; ++by)
+                for (int bx = 0; bx < h; ++bx, ++blocks) {
+                    componentOf[blocks] = c;
+                    quant[blocks] = frame.dcQuant[frame.components[c].quantTable];
+                    offset[blocks] = size_t(by) * size_t(planes[c].width) + size_t(bx);
+                }
         }
+    }
+};
+
+// The block means of MCU rows `first` to `last` (not included), the DC
+// predictors as they stand at the first; predictors wrap as they would,
+// unsigned, on a hostile file.
+void blockMeanRows(const mcuLayout& layout, const ofJpegFrame& frame, const int16_t* differences, blockPlane planes[3],
+                   const uint32_t* carried, int first, int last) {
+    const size_t across = size_t(frame.mcusAcross()), interval = size_t(frame.restartInterval);
+    uint32_t predictor[3] = {carried[0], carried[1], carried[2]};
+    size_t mcu = size_t(first) * across, phase = interval ? mcu % interval : 0;
+    const int16_t* next = differences + mcu * size_t(layout.blocks);
+    uint8_t* rowCorner[3] = {};
+    for (int c = 0; c < frame.componentCount; ++c) rowCorner[c] = planes[c].values.data() + size_t(first) * layout.down[c];
+    for (int my = first; my < last; ++my) {
+        uint8_t* corner[3] = {rowCorner[0], rowCorner[1], rowCorner[2]};
+        for (size_t mx = 0; mx < across; ++mx) {
+            if (interval) {
+                if (phase == 0) predictor[0] = predictor[1] = predictor[2] = 0;
+                if (++phase == interval) phase = 0;
+            }
+            for (int b = 0; b < layout.blocks; ++b) {
+                const int c = layout.componentOf[b];
+                predictor[c] += uint32_t(int32_t(*next++));
+                corner[c][layout.offset[b]] = blockMean(int32_t(predictor[c]), layout.quant[b]);
+            }
+            for (int c = 0; c < frame.componentCount; ++c) corner[c] += layout.across[c];
+        }
+        for (int c = 0; c < frame.componentCount; ++c) rowCorner[c] += layout.down[c];
+    }
+}
+
+// The DC differences summed up (back to zero at every restart) into each
+// block's mean: first the predictors at each MCU row's start, a quick pass
+// on this thread, then the rows on all of them.
+void blockMeans(const ofJpegFrame& frame, const std::vector<int16_t>& differences, blockPlane planes[3], int threads) {
+    const mcuLayout layout(frame, planes);
+    const int down = frame.mcusDown();
+    const size_t across = size_t(frame.mcusAcross()), interval = size_t(frame.restartInterval);
+    std::vector<uint32_t> carried(size_t(down) * 3);
+    uint32_t predictor[3] = {0, 0, 0};
+    const int16_t* next = differences.data();
+    size_t phase = 0;
+    for (int my = 0; my < down; ++my) {
+        std::copy_n(predictor, 3, &carried[size_t(my) * 3]);
+        for (size_t mx = 0; mx < across; ++mx) {
+            if (interval) {
+                if (phase == 0) predictor[0] = predictor[1] = predictor[2] = 0;
+                if (++phase == interval) phase = 0;
+            }
+            for (int b = 0; b < layout.blocks; ++b) predictor[layout.componentOf[b]] += uint32_t(int32_t(*next++));
+        }
+    }
+    const int bands = std::min(down, threads * 2);
+    ofRunTasks(bands, threads, [&](int band) {
+        const int first = down * band / bands, last = down * (band + 1) / bands;
+        blockMeanRows(layout, frame, differences.data(), planes, &carried[size_t(first) * 3], first, last);
+    });
 }
 
 // Row y of a chroma plane at the luma's rate, `samples` wide (x samples,
@@ -107,7 +165,8 @@ struct colourTables {
 
 uint8_t clampByte(int value) { return uint8_t(std::clamp(value, 0, 255)); }
 
-void writeColourRows(const ofJpegFrame& frame, const blockPlane planes[3], const ofRowTarget& target) {
+void writeColourRows(const ofJpegFrame& frame, const blockPlane planes[3], const ofRowTarget& target, int firstRow,
+                     int lastRow) {
     static const colourTables tables;
     const int width = target.width, height = target.height;
     int ratioX[3], ratioY[3], samples[3], rows[3];
@@ -120,7 +179,7 @@ void writeColourRows(const ofJpegFrame& frame, const blockPlane planes[3], const
     std::vector<int> sums(size_t(width) + 1);
     std::vector<uint8_t> cb(static_cast<size_t>(width)), cr(static_cast<size_t>(width));
     const int red = target.blueFirst ? 2 : 0, blue = 2 - red, step = target.channels;
-    for (int y = 0; y < height; ++y) {
+    for (int y = firstRow; y < lastRow; ++y) {
         upsampledRow(planes[1], ratioX[1], ratioY[1], samples[1], rows[1], y, sums.data(), cb.data(), width);
         upsampledRow(planes[2], ratioX[2], ratioY[2], samples[2], rows[2], y, sums.data(), cr.data(), width);
         const uint8_t* luma = planes[0].row(y);
@@ -154,19 +213,21 @@ bool ofDecodeJpegEighthInPieces(const unsigned char* file, size_t size, const of
     std::vector<int16_t> differences;
     {
         ofJpegEntropyData data;
-        if (!ofGatherEntropyData(file, size, frame->scanStart, frame->restartInterval > 0, data) ||
+        if (!ofGatherEntropyData(file, size, frame->scanStart, frame->restartInterval > 0, threads, data) ||
             !ofDecodeDcDifferences(*frame, data, threads, pieceBits, differences))
             return false;
     }
+    threads = std::max(1, std::min(threads, 64));
     blockPlane planes[3];
-    blockMeans(*frame, differences, planes);
+    blockMeans(*frame, differences, planes, threads);
     differences = std::vector<int16_t>();
-    if (frame->componentCount == 1) {
-        for (int y = 0; y < target.height; ++y)
+    const int bands = std::min(target.height, threads * 2);
+    ofRunTasks(bands, threads, [&](int band) {
+        const int first = target.height * band / bands, last = target.height * (band + 1) / bands;
+        if (frame->componentCount == 3) return writeColourRows(*frame, planes, target, first, last);
+        for (int y = first; y < last; ++y)
             std::copy_n(planes[0].row(y), target.width, target.top + target.stride * size_t(y));
-    } else {
-        writeColourRows(*frame, planes, target);
-    }
+    });
     if (iccProfile) *iccProfile = std::move(profile);
     return true;
 }
