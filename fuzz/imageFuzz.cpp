@@ -3,8 +3,8 @@
 // layouts, mutates them with a fixed seed (bit flips, byte replacements,
 // truncation, duplicated chunks, or a few of these at once) and decodes each
 // mutated file in a child process as the viewer's decoder process does
-// (the header, then the rows one by one or the whole picture), under a
-// time limit. It prints, per format, how many files decoded, failed cleanly,
+// (the header, then the rows one by one or the whole picture; for a JPEG
+// also our own eighth-size decode of the first look), under a time limit. It prints, per format, how many files decoded, failed cleanly,
 // crashed (the child died of a signal) or hung (killed at the time limit),
 // and keeps every file that crashed or hung.
 //
@@ -48,6 +48,8 @@
 
 #include "imageFuzzSeeds.h"
 #include "ofImageFormats.h"
+#include "ofJpegEighth.h"
+#include "ofJpegFrame.h"
 #include "ofPictureFile.h"
 
 namespace {
@@ -214,6 +216,26 @@ bool decodeAsTheDecoderDoes(const std::string& path, int maxSide) {
     return bool(decode.decodeRows(rows.data(), stride, [](int) { return true; }));
 }
 
+// A JPEG's first look as the viewer's decoder makes it: our own decode at
+// an eighth of its sides, of the file's bytes whole, on one thread and on
+// several (its pieces meeting at many places).
+void decodeEighth(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    ofJpegFrame frame;
+    if (!ofReadJpegFrame(bytes, file.size(), frame, nullptr)) return;
+    ofRowTarget target;
+    target.width = (frame.width + 7) / 8;
+    target.height = (frame.height + 7) / 8;
+    target.channels = frame.componentCount == 1 ? 1 : 3;
+    target.stride = size_t(target.width) * size_t(target.channels);
+    std::vector<unsigned char> rows(target.stride * size_t(target.height));
+    target.top = rows.data();
+    std::vector<unsigned char> profile;
+    for (int threads : {1, 4}) ofDecodeJpegEighth(bytes, file.size(), target, threads, &profile);
+}
+
 [[noreturn]] void decodeInChild(const std::string& path, bool accepted, const options& o) {
     alarm(unsigned(o.timeoutSeconds));
     if (o.memoryMegabytes > 0) {
@@ -225,6 +247,7 @@ bool decodeAsTheDecoderDoes(const std::string& path, int maxSide) {
     if (FILE* nothing = std::freopen("/dev/null", "w", stderr)) (void)nothing;
     bool ok = false;
     if (accepted) {
+        decodeEighth(path);
         ok = decodeAsTheDecoderDoes(path, o.maxSide);
     } else {
         FreeImage_SetOutputMessage(quiet);

@@ -10,8 +10,11 @@ namespace {
 // How many block starts each piece notes for the one before it to meet: a
 // decode from a wrong guess falls into step within a few dozen blocks.
 constexpr size_t windowBlocks = 2048;
-// Re-alignments a piece notes one by one; past them only the last.
-constexpr size_t notedRealignments = 64;
+// Re-alignments a piece may make: a decode from a wrong guess needs a few
+// before it falls into step, and sound data needs none after. A piece
+// that needs more is given up where it stands (the decode then goes
+// through it alone), so that noise costs no more than a few blocks a bit.
+constexpr size_t mostRealignments = 256;
 // A piece shorter than this is not worth a thread of its own.
 constexpr uint64_t shortestPieceBits = 256 * 1024 * 8;
 
@@ -57,8 +60,6 @@ struct piece {
     // Where a code no table holds made it give up its guess: before which
     // of its blocks.
     std::vector<size_t> realigned;
-    bool manyRealigned = false;
-    size_t lastRealigned = 0;
     bool reachedEnd = false;  ///< its decode went on past `end` (not cut off by the data's end)
     blockStart past;          ///< and where the next block started
     onward beyond;
@@ -66,7 +67,6 @@ struct piece {
     // Whether it re-aligned before any of its blocks from `from` up to
     // (not including) `to`.
     bool realignedWithin(size_t from, size_t to) const {
-        if (manyRealigned) return lastRealigned >= from;
         for (size_t r : realigned)
             if (r >= from && r < to) return true;
         return false;
@@ -81,11 +81,10 @@ void decodePiece(const scanCode& code, size_t maxBlocks, piece& p) {
         int difference;
         if (!ofDecodeBlockDc(in, *code.dc[block], *code.ac[block], difference)) {
             // A wrong guess, or broken data: try the next bit as a block start.
+            if (p.realigned.size() == mostRealignments) return;
+            p.realigned.push_back(p.differences.size());
             in.seek(bit + 1);
             block = 0;
-            p.lastRealigned = p.differences.size();
-            if (p.realigned.size() < notedRealignments) p.realigned.push_back(p.lastRealigned);
-            else p.manyRealigned = true;
             continue;
         }
         if (in.position() > code.endBit) return;  // cut off by the end of the data
