@@ -26,3 +26,6 @@ add_dependencies(hostilePictureE2eTests quorvane quorvane-render quorvane-decode
 
 # Animations decoded frame by frame in the decoder process.
 quorvane_test(animationDecodeTests unit PICTURES SOURCES unit/animationDecodeTests.cpp)
+
+# Our own eighth-size JPEG decode against djpeg, on one thread and many.
+quorvane_test(jpegEighthTests unit SOURCES unit/jpegEighthTests.cpp)

@@ -1,0 +1,132 @@
+// A JPEG Huffman table made ready for decoding, and the decode of one 8 x 8
+// block of a baseline scan that keeps only its DC difference: the AC codes
+// are read for their lengths alone and their value bits stepped over, which
+// is all an eighth-size picture needs of them.
+//
+// The bits come from entropy-coded data with its stuffed zero bytes already
+// taken out, addressed by bit position, so that a decode can start at any
+// bit (the threads that read one scan at once each start at a guess) and a
+// block's start is a single number to compare.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+/// Codes up to this many bits are found by one look-up; longer ones by the
+/// canonical code ranges.
+constexpr int ofHuffmanFastBits = 10;
+
+/// How many bytes past the end of the data a block decode may read: the
+/// longest block is 64 codes of at most 16 + 15 bits (248 bytes), and the
+/// reader loads 8 bytes ahead. The data must be followed by this many
+/// readable bytes.
+constexpr size_t ofHuffmanReadSlack = 512;
+
+struct ofHuffmanTable {
+    bool defined = false;
+    /// For a DC table: code length | category << 8. For an AC table: the
+    /// bits the code and its value take | (how far it moves along the block,
+    /// 0 for the end of block) << 5. 0: the code is longer than the
+    /// look-up, or none.
+    uint16_t fast[1 << ofHuffmanFastBits] = {};
+    /// The largest code of each length (-1 when none), and where the
+    /// symbols of that length start less the first code of the length.
+    int32_t maxCode[17] = {};
+    int32_t offset[17] = {};
+    uint8_t symbols[256] = {};
+    int minLength = 16;  ///< the shortest code's length
+};
+
+/// Builds `table` from a DHT segment's 16 counts and its symbols (`count`
+/// of them). False for a table no sound decoder takes: more symbols than
+/// codes of their length can hold, or a DC category past 15.
+bool ofBuildHuffmanTable(const uint8_t counts[16], const uint8_t* symbols, int count, bool dc, ofHuffmanTable& table);
+
+/// Reads the bits of entropy-coded data from any bit on, a 64-bit word at
+/// a time: the next bits always at the top of `bits`, so that a code is
+/// looked up without waiting for a load.
+struct ofBitReader {
+    const uint8_t* data = nullptr;
+    const uint8_t* at = nullptr;  ///< the next byte to load
+    uint64_t bits = 0;            ///< the next `count` bits, first bit highest, the rest 0
+    int count = 0;
+
+    void seek(uint64_t bit) {
+        at = data + (bit >> 3);
+        bits = 0;
+        count = 0;
+        refill();
+        skip(int(bit & 7));
+    }
+    /// At least 56 bits in `bits`.
+    void refill() {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        bits |= __builtin_bswap64(word) >> count;
+        at += (63 - count) >> 3;
+        count |= 56;
+    }
+    void skip(int n) {
+        bits <<= n;
+        count -= n;
+    }
+    /// The bit the next code starts at.
+    uint64_t position() const { return uint64_t(at - data) * 8 - uint64_t(count); }
+};
+
+/// The code at the top of `bits` by the canonical ranges: its symbol and
+/// length, false when no code of the table begins so.
+inline bool ofSlowHuffmanCode(const ofHuffmanTable& table, uint64_t bits, int& length, int& symbol) {
+    for (int l = 1; l <= 16; ++l) {
+        const int32_t code = int32_t(bits >> (64 - l));
+        if (code <= table.maxCode[l]) {
+            const int32_t at = table.offset[l] + code;
+            if (at < 0 || at > 255) return false;
+            length = l;
+            symbol = table.symbols[at];
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Decodes the block at the reader's position (moved past it): its DC
+/// difference in `dc`. False at a code the tables do not hold, or a block
+/// whose codes run past its 64 coefficients. Reads at most
+/// ofHuffmanReadSlack bytes past where the block starts.
+inline bool ofDecodeBlockDc(ofBitReader& in, const ofHuffmanTable& dcTable, const ofHuffmanTable& acTable, int& dc) {
+    in.refill();
+    int length, category;
+    if (const uint16_t entry = dcTable.fast[in.bits >> (64 - ofHuffmanFastBits)]) {
+        length = entry & 31;
+        category = entry >> 8;
+    } else if (!ofSlowHuffmanCode(dcTable, in.bits, length, category) || category > 15) {
+        return false;
+    }
+    dc = 0;
+    if (category) {
+        const int value = int((in.bits << length) >> (64 - category));
+        dc = value < (1 << (category - 1)) ? value - (1 << category) + 1 : value;
+    }
+    in.skip(length + category);
+    for (int k = 1; k < 64;) {
+        // The longest code and its value: 16 + 15 bits.
+        if (in.count < 31) in.refill();
+        int take, step;
+        if (const uint16_t entry = acTable.fast[in.bits >> (64 - ofHuffmanFastBits)]) {
+            take = entry & 31;
+            step = entry >> 5;
+        } else {
+            int symbol;
+            if (!ofSlowHuffmanCode(acTable, in.bits, length, symbol)) return false;
+            const int size = symbol & 15, run = symbol >> 4;
+            take = length + size;
+            step = size ? run + 1 : run == 15 ? 16 : 0;
+        }
+        in.skip(take);
+        if (step == 0) break;
+        k += step;
+        if (k > 64) return false;
+    }
+    return true;
+}
