@@ -23,11 +23,13 @@
 // against djpeg alone, in the same iteration (target: at most 1.1 times
 // djpeg), after a picture of the same size (sameSize: into the textures it
 // left, every timed pick, the first too: two untimed picks come before) and
-// of another (newSize: textures made anew), and its first frame, from the
-// first look decoded at an eighth beside it (target: 0.5 times djpeg; djpeg
-// -scale 1/8, its floor, in the same iteration too); how near the fitted view of each is to ImageMagick's
-// shrink of the file (mean and largest difference in a channel); with the
-// machine's load average.
+// of another (newSize: textures made anew; two untimed picks before too),
+// and its first frame, from the first look decoded at an eighth beside it
+// (target: 0.5 times djpeg; djpeg -scale 1/8 in the same iteration too); how
+// near the fitted view of each is to ImageMagick's shrink of the file (mean
+// and largest difference in a channel); the machine's load average, and the
+// page faults a pick took on the window's thread (a texture made anew
+// faults in every page of its storage).
 // peak/*: the memory a pick takes, in a fresh process of its own (this
 // program started again), viewer and decoder process together: each one's
 // peak resident size during the load less its resident size before, the
@@ -45,6 +47,7 @@
 #include <stdlib.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -341,6 +344,12 @@ void differenceFrom(const std::vector<unsigned char>& want, int w, int h, double
 // picture does, the replaced picture freed after it. The fitted view of
 // each against ImageMagick's shrink of the file, in the first iteration.
 void viewerPickAgainstDjpeg(benchmark::State& state, std::string path, picture size, bool newSize) {
+    const float areaWidth = 630, areaHeight = 710;  // the viewer's picture area
+    const float fit = std::min({1.0f, areaWidth / float(size.width), areaHeight / float(size.height)});
+    const int fitW = int(float(size.width) * fit), fitH = int(float(size.height) * fit);
+    // Before the loader starts: it would find itself idle while ImageMagick
+    // works, and have the spare textures freed.
+    const std::vector<unsigned char> shrunk = magickShrink(path, fitW, fitH);
     pictureLoader loader;
     pictureSlot slot;
     if (!loader.start(std::numeric_limits<int>::max(), [&] { slot.takeRows(loader.rowsComing()); })) {
@@ -348,12 +357,8 @@ void viewerPickAgainstDjpeg(benchmark::State& state, std::string path, picture s
         return;
     }
     slot.loader = &loader;
-    const float areaWidth = 630, areaHeight = 710;  // the viewer's picture area
     slot.image.showWholeWithin(areaWidth, areaHeight);
-    double djpegTotal = 0, eighthTotal = 0, firstTotal = 0, frameTotal = 0;
-    const float fit = std::min({1.0f, areaWidth / float(size.width), areaHeight / float(size.height)});
-    const int fitW = int(float(size.width) * fit), fitH = int(float(size.height) * fit);
-    const std::vector<unsigned char> shrunk = magickShrink(path, fitW, fitH);
+    double djpegTotal = 0, eighthTotal = 0, firstTotal = 0, frameTotal = 0, faults = 0;
     int firstLooks = 0;
     double firstMean = -1, wholeMean = -1;
     int firstWorst = -1, wholeWorst = -1;
@@ -386,22 +391,24 @@ void viewerPickAgainstDjpeg(benchmark::State& state, std::string path, picture s
         frame = seconds(start) - compared;
         return drawn;
     };
-    // The picture shown and replaced once before, untimed: the textures it
-    // left are there for the first pick of the same size, as for every
-    // pick after it.
+    // The picture shown and replaced twice before, untimed, as in a viewer
+    // that has shown pictures: for the same size the textures they left
+    // are there for the first pick, as for every pick after it.
     double first = 0, frame = 0;
-    if (!newSize) {
-        for (int i = 0; i < 2; ++i) {
-            pick(first, frame);
-            ofFreeReplacedPictures();
-        }
-        firstLooks = 0;
+    for (int i = 0; i < 2; ++i) {
+        pick(first, frame);
+        ofFreeReplacedPictures();
     }
+    firstLooks = 0;
     for (auto _ : state) {
         // A picture of a size not shown before finds no spare textures.
         if (newSize) ofFreeSparePictures();
         const double djpeg = djpegSeconds(path), eighth = djpegSeconds(path, "1/8");
+        struct rusage before = {}, after = {};
+        getrusage(RUSAGE_THREAD, &before);
         const bool drawn = pick(first, frame);
+        getrusage(RUSAGE_THREAD, &after);
+        faults += double(after.ru_minflt - before.ru_minflt);
         if (drawn && !shrunk.empty() && wholeWorst < 0) differenceFrom(shrunk, fitW, fitH, wholeMean, wholeWorst);
         ofFreeReplacedPictures();
         if (djpeg < 0 || eighth < 0 || !drawn) {
@@ -418,6 +425,7 @@ void viewerPickAgainstDjpeg(benchmark::State& state, std::string path, picture s
     state.counters["frameVsDjpeg"] = djpegTotal > 0 ? frameTotal / djpegTotal : 0;
     state.counters["firstFrameVsDjpeg"] = djpegTotal > 0 ? firstTotal / djpegTotal : 0;
     state.counters["djpegEighthVsDjpeg"] = djpegTotal > 0 ? eighthTotal / djpegTotal : 0;
+    state.counters["windowPageFaults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
     state.counters["firstLooks"] = benchmark::Counter(firstLooks, benchmark::Counter::kAvgIterations);
     state.counters["firstLookMeanDiff"] = firstMean;
     state.counters["firstLookMaxDiff"] = firstWorst;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -65,6 +66,9 @@ const int plainCalls[] = {
     SCMP_SYS(getpid), SCMP_SYS(gettid), SCMP_SYS(getrusage), SCMP_SYS(clock_gettime), SCMP_SYS(clock_nanosleep),
     SCMP_SYS(nanosleep), SCMP_SYS(sched_yield), SCMP_SYS(getrandom), SCMP_SYS(restart_syscall), SCMP_SYS(exit),
     SCMP_SYS(exit_group),
+    // a thread's own start (its robust futex list, its restartable
+    // sequences: the C library gives up a thread it cannot register)
+    SCMP_SYS(set_robust_list), SCMP_SYS(rseq),
 };
 
 // The fcntl commands allowed: the close-on-exec flag, and the status flags
@@ -104,6 +108,17 @@ bool installFilter() {
     for (int command : fcntlCommands)
         ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), 1,
                                     argument(1, SCMP_CMP_EQ, scmp_datum_t(command))) == 0;
+    // Threads of its own, and nothing else clone makes: no process (fork),
+    // no new namespace. A thread shares the process's memory, descriptors,
+    // limits and this filter. clone3 passes its flags in memory, beyond what
+    // a filter reads: it is said not to exist, and the C library then
+    // falls back on clone.
+    const scmp_datum_t thread = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD;
+    const scmp_datum_t namespaces =
+        CLONE_NEWNS | CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWIPC | CLONE_NEWUTS | CLONE_NEWCGROUP;
+    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
+                                argument(0, SCMP_CMP_MASKED_EQ, thread | namespaces, thread)) == 0;
+    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
     // No newfstatat: its path is beyond what a filter can read, and any
     // path would tell of other files. fstat below takes the fstat call.
     // abort() signals the process itself.

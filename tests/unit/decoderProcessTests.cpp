@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -28,6 +29,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -580,7 +582,7 @@ TEST_F(DecoderProcess, TheRunningDecoderIsConfinedByItsFilterAndLimits) {
 
 // The filter itself, entered in a child of the test: what decoding never
 // needs is refused with EPERM, and a picture handed over before still
-// decodes under it.
+// decodes under it, as do threads of the decoder's own.
 TEST_F(DecoderProcess, TheFilterRefusesOpeningExecutingConnectingAndTracingButDecodes) {
     const std::string good = goodPicture();
     const ProbeReport probe = runProbe([&](std::string& failures) {
@@ -598,6 +600,20 @@ TEST_F(DecoderProcess, TheFilterRefusesOpeningExecutingConnectingAndTracingButDe
         refused("ptrace", ptrace(PTRACE_TRACEME, 0, nullptr, nullptr));
         refused("kill of another process", kill(getppid(), 0));
         refused("fork", fork());
+        // clone as for a thread, but into a new user namespace or as a
+        // process sharing the memory: never a thread
+        refused("a thread in a new namespace",
+                syscall(SYS_clone, CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_NEWUSER,
+                        nullptr, nullptr, nullptr, nullptr));
+        refused("a process sharing the memory", syscall(SYS_clone, CLONE_VM | SIGCHLD, nullptr, nullptr, nullptr, nullptr));
+        if (syscall(SYS_clone3, nullptr, 0) != -1 || errno != ENOSYS) failures += "clone3 was not said to be missing; ";
+        int fromThread = 0;
+        try {
+            std::thread([&] { fromThread = 7; }).join();
+        } catch (const std::system_error&) {
+            failures += "no thread could be started; ";
+        }
+        if (fromThread != 7) failures += "the thread did not run; ";
         void* code = mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (code != MAP_FAILED) failures += "executable memory was allowed; ";
         ofPictureDecode decode;
