@@ -1,3 +1,8 @@
+// Three steps without restart markers: every piece decoded from its guess
+// (all threads), each piece's decode carried on into the next one's window
+// of noted block starts (all threads), the pieces joined from the first one
+// on (this thread, which also decodes alone wherever no join can be
+// trusted). With them, one step: the intervals shared out.
 #include "ofJpegDcScan.h"
 
 #include <algorithm>
@@ -142,7 +147,9 @@ void append(std::vector<int16_t>& to, const std::vector<int16_t>& from, size_t b
 bool stitch(const scanCode& code, const std::vector<piece>& pieces, size_t total, std::vector<int16_t>& out) {
     out.clear();
     out.reserve(total);
-    size_t c = 0, j = 0, trustedFrom = 0;  // in piece c from its block j; re-alignments before block trustedFrom do not count
+    // In piece c from its block j on; its re-alignments before block
+    // trustedFrom do not count.
+    size_t c = 0, j = 0, trustedFrom = 0;
     bool inPiece = true;
     blockStart alone;  // where to decode on alone when not in a piece
     while (out.size() < total) {

@@ -67,7 +67,8 @@ void blockMeanRows(const mcuLayout& layout, const ofJpegFrame& frame, const int1
     size_t mcu = size_t(first) * across, phase = interval ? mcu % interval : 0;
     const int16_t* next = differences + mcu * size_t(layout.blocks);
     uint8_t* rowCorner[3] = {};
-    for (int c = 0; c < frame.componentCount; ++c) rowCorner[c] = planes[c].values.data() + size_t(first) * layout.down[c];
+    for (int c = 0; c < frame.componentCount; ++c)
+        rowCorner[c] = planes[c].values.data() + size_t(first) * layout.down[c];
     for (int my = first; my < last; ++my) {
         uint8_t* corner[3] = {rowCorner[0], rowCorner[1], rowCorner[2]};
         for (size_t mx = 0; mx < across; ++mx) {
@@ -118,8 +119,8 @@ void blockMeans(const ofJpegFrame& frame, const std::vector<int16_t>& difference
 // which the edge is repeated past) and `rows` high, as libjpeg's smooth
 // upsampling makes it: each output sample 3/4 of the nearer input and 1/4
 // of the farther, in each direction sampled at half the rate.
-void upsampledRow(const blockPlane& plane, int ratioX, int ratioY, int samples, int rows, int y, int* sums, uint8_t* out,
-                  int width) {
+void upsampledRow(const blockPlane& plane, int ratioX, int ratioY, int samples, int rows, int y, int* sums,
+                  uint8_t* out, int width) {
     const int nearRow = y / ratioY;
     const uint8_t* nearLine = plane.row(nearRow);
     if (ratioY == 2) {

@@ -92,7 +92,8 @@ bool ofGatherEntropyData(const unsigned char* file, size_t size, size_t scanStar
     if (!file || scanStart >= size) return false;
     std::vector<share> parts = shares(file, size, scanStart, threads);
     auto count = [](size_t, size_t, size_t) {};
-    if (!ofRunTasks(int(parts.size()), threads, [&](int i) { walk(file, size, parts[size_t(i)], count); })) return false;
+    if (!ofRunTasks(int(parts.size()), threads, [&](int i) { walk(file, size, parts[size_t(i)], count); }))
+        return false;
     // The scan ends in the first share that holds a marker other than a
     // restart; the file must go on to that marker, and it must be the end
     // of image.
@@ -112,11 +113,12 @@ bool ofGatherEntropyData(const unsigned char* file, size_t size, size_t scanStar
     }
     out.bytes.reset(new uint8_t[length + ofHuffmanReadSlack]);
     uint8_t* to = out.bytes.get();
-    auto copy = [&](size_t offset) {
-        return [to, file, offset](size_t from, size_t bytes, size_t kept) { std::memcpy(to + offset + kept, file + from, bytes); };
-    };
-    if (!ofRunTasks(int(parts.size()), threads, [&](int i) { walk(file, size, parts[size_t(i)], copy(offsets[size_t(i)])); }))
-        return false;
+    const bool copied = ofRunTasks(int(parts.size()), threads, [&](int i) {
+        uint8_t* into = to + offsets[size_t(i)];
+        walk(file, size, parts[size_t(i)],
+             [into, file](size_t from, size_t bytes, size_t kept) { std::memcpy(into + kept, file + from, bytes); });
+    });
+    if (!copied) return false;
     std::memset(to + length, 0, ofHuffmanReadSlack);
     out.length = length;
     return true;

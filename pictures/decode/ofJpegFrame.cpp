@@ -160,7 +160,8 @@ int ofJpegFrame::componentOfBlock(int block) const {
     return componentCount - 1;
 }
 
-bool ofReadJpegFrame(const unsigned char* file, size_t size, ofJpegFrame& frame, std::vector<unsigned char>* iccProfile) {
+bool ofReadJpegFrame(const unsigned char* file, size_t size, ofJpegFrame& frame,
+                     std::vector<unsigned char>* iccProfile) {
     frame = ofJpegFrame();
     if (iccProfile) iccProfile->clear();
     if (!file || size < 4 || file[0] != 0xFF || file[1] != soi) return false;

@@ -44,4 +44,5 @@ struct ofJpegFrame {
 /// given, receives the colour profile of the APP2 "ICC_PROFILE" markers in
 /// their sequence order; empty when there is none or its pieces do not add
 /// up (missing, repeated, or counted differently).
-bool ofReadJpegFrame(const unsigned char* file, size_t size, ofJpegFrame& frame, std::vector<unsigned char>* iccProfile);
+bool ofReadJpegFrame(const unsigned char* file, size_t size, ofJpegFrame& frame,
+                     std::vector<unsigned char>* iccProfile);

@@ -94,7 +94,8 @@ RgbaPixels asRgba(const eighth& e) {
     out.height = e.height;
     for (int y = 0; y < e.height; ++y)
         for (int x = 0; x < e.width; ++x) {
-            const unsigned char* p = &e.rows[size_t(y) * (size_t(e.width) * size_t(e.channels) + 1) + size_t(x) * size_t(e.channels)];
+            const size_t stride = size_t(e.width) * size_t(e.channels) + 1;
+            const unsigned char* p = &e.rows[size_t(y) * stride + size_t(x) * size_t(e.channels)];
             const bool grey = e.channels == 1;
             out.rgba.insert(out.rgba.end(), {p[0], p[grey ? 0 : 1], p[grey ? 0 : 2], 255});
         }
@@ -282,10 +283,17 @@ std::string profilePiece(int sequence, int count, const std::string& bytes) {
 TEST(JpegEighth, AColourProfileIsGatheredInItsSequenceOrder) {
     TempFolder folder;
     const std::string jpeg = cjpeg(folder, netpbm(40, 24, false), {});
-    const std::string profile = readFile("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    const std::string profilePath = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
+    const std::string profile = readFile(profilePath);
     ASSERT_FALSE(profile.empty());
-    const std::string embedded = cjpeg(folder, netpbm(40, 24, false), {"-icc", "/usr/share/color/icc/colord/AdobeRGB1998.icc"});
+    const std::string embedded = cjpeg(folder, netpbm(40, 24, false), {"-icc", profilePath});
     const std::string first = profile.substr(0, 100), second = profile.substr(100);
+    // Two pieces; withSegment puts each before the ones already there.
+    auto twoPieces = [&](int sequence1, int count1, const std::string& bytes1, int sequence2, int count2,
+                         const std::string& bytes2) {
+        return withSegment(withSegment(jpeg, 0xE2, profilePiece(sequence1, count1, bytes1)), 0xE2,
+                           profilePiece(sequence2, count2, bytes2));
+    };
     struct profileCase {
         const char* what;
         std::string file;
@@ -293,10 +301,10 @@ TEST(JpegEighth, AColourProfileIsGatheredInItsSequenceOrder) {
     };
     const profileCase cases[] = {
         {"written by cjpeg", embedded, profile},
-        {"in two pieces, the second first", withSegment(withSegment(jpeg, 0xE2, profilePiece(1, 2, first)), 0xE2, profilePiece(2, 2, second)), profile},
+        {"in two pieces, the second first", twoPieces(1, 2, first, 2, 2, second), profile},
         {"a piece missing", withSegment(jpeg, 0xE2, profilePiece(2, 2, second)), ""},
-        {"a piece twice", withSegment(withSegment(jpeg, 0xE2, profilePiece(1, 2, first)), 0xE2, profilePiece(1, 2, first)), ""},
-        {"counted differently", withSegment(withSegment(jpeg, 0xE2, profilePiece(1, 2, first)), 0xE2, profilePiece(2, 3, second)), ""},
+        {"a piece twice", twoPieces(1, 2, first, 1, 2, first), ""},
+        {"counted differently", twoPieces(1, 2, first, 2, 3, second), ""},
         {"none", jpeg, ""},
     };
     for (const profileCase& c : cases) {
