@@ -2,6 +2,38 @@
 // where the shorter ones ended, as the encoder made them.
 #include "ofJpegHuffman.h"
 
+namespace {
+
+// For each value of the next ofHuffmanRunBits bits, the codes that begin in
+// them, decoded one after the other: the first must lie wholly inside them
+// (its value bits may reach past), each next one too, from where the one
+// before and its value end; an end of block ends the run.
+void buildRuns(ofHuffmanTable& table) {
+    constexpr int bits = ofHuffmanRunBits;
+    for (int prefix = 0; prefix < (1 << bits); ++prefix) {
+        int used = 0, steps = 0;
+        bool ends = false;
+        while (used < bits) {
+            int length, symbol;
+            const uint64_t next = (uint64_t(prefix) << (64 - bits)) << used;
+            if (!ofSlowHuffmanCode(table, next, length, symbol) || used + length > bits) break;
+            const int size = symbol & 15, run = symbol >> 4;
+            used += length + size;
+            if (size == 0 && run != 15) {
+                ends = true;
+                break;
+            }
+            steps += size ? run + 1 : 16;
+        }
+        if (used == 0 || steps > 127) continue;
+        // The bits taken need not all be known here: value bits past the
+        // look-up are only stepped over.
+        table.runs[prefix] = uint16_t(used | steps << 5 | int(ends) << 12);
+    }
+}
+
+}  // namespace
+
 bool ofBuildHuffmanTable(const uint8_t counts[16], const uint8_t* symbols, int count, bool dc, ofHuffmanTable& table) {
     table = ofHuffmanTable();
     int total = 0;
@@ -41,6 +73,7 @@ bool ofBuildHuffmanTable(const uint8_t counts[16], const uint8_t* symbols, int c
         }
         code <<= 1;
     }
+    if (!dc) buildRuns(table);
     table.defined = true;
     return true;
 }

@@ -15,6 +15,10 @@
 /// Codes up to this many bits are found by one look-up; longer ones by the
 /// canonical code ranges.
 constexpr int ofHuffmanFastBits = 10;
+/// An AC table also looks up this many bits for as many whole codes as
+/// begin in them: a photo's AC codes with their values average a few bits,
+/// so one look-up often steps over two or three.
+constexpr int ofHuffmanRunBits = 12;
 
 /// How many bytes past the end of the data a block decode may read: the
 /// longest block is 64 codes of at most 16 + 15 bits (248 bytes), and the
@@ -29,6 +33,12 @@ struct ofHuffmanTable {
     /// 0 for the end of block) << 5. 0: the code is longer than the
     /// look-up, or none.
     uint16_t fast[1 << ofHuffmanFastBits] = {};
+    /// For an AC table, the codes that begin in the next ofHuffmanRunBits
+    /// bits (the first of them, at least, wholly inside them), up to and
+    /// with an end of block: all the bits they and their values take | how
+    /// far they move along the block << 5 | whether they end it << 12. 0:
+    /// the first code is longer than that.
+    uint16_t runs[1 << ofHuffmanRunBits] = {};
     /// The largest code of each length (-1 when none), and where the
     /// symbols of that length start less the first code of the length.
     int32_t maxCode[17] = {};
@@ -110,8 +120,17 @@ inline bool ofDecodeBlockDc(ofBitReader& in, const ofHuffmanTable& dcTable, cons
     }
     in.skip(length + category);
     for (int k = 1; k < 64;) {
-        // The longest code and its value: 16 + 15 bits.
+        // The longest code and its value: 16 + 15 bits; as much for a run.
         if (in.count < 31) in.refill();
+        const uint16_t run = acTable.runs[in.bits >> (64 - ofHuffmanRunBits)];
+        // A run whose codes all lie inside this block (one that reaches its
+        // end before the run does belongs partly to the next block).
+        if (run && k + (run >> 5 & 127) + (run >> 12) <= 64) {
+            in.skip(run & 31);
+            if (run >> 12) break;
+            k += run >> 5 & 127;
+            continue;
+        }
         int take, step;
         if (const uint16_t entry = acTable.fast[in.bits >> (64 - ofHuffmanFastBits)]) {
             take = entry & 31;
