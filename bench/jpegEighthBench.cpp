@@ -8,12 +8,19 @@
 //
 // eighth/restarts: the same picture written with a restart marker every
 // MCU row, whose intervals the threads share out instead of meeting.
+// djpeg/whole: djpeg decoding the file (written below /tmp) to /dev/null,
+// the first look's yardstick itself, in the same run.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csetjmp>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -160,10 +167,48 @@ void libjpeg(benchmark::State& state, int denominator) {
     report(state, total);
 }
 
+// One djpeg run of the file, its seconds; -1 when it failed.
+double djpegSeconds(const std::string& path) {
+    const char* arguments[] = {"djpeg", "-outfile", "/dev/null", path.c_str(), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawnp(&child, "djpeg", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void djpeg(benchmark::State& state) {
+    char folder[] = "/tmp/jpegEighthBench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no folder for the file");
+        return;
+    }
+    const std::string path = std::string(folder) + "/photo.jpg";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(plainJpeg().data()), std::streamsize(plainJpeg().size()));
+    }
+    wholeDecodeSeconds();
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = djpegSeconds(path);
+        if (seconds < 0) {
+            state.SkipWithError("djpeg failed");
+            break;
+        }
+        total += seconds;
+    }
+    report(state, total);
+    unlink(path.c_str());
+    rmdir(folder);
+}
+
 BENCHMARK_CAPTURE(eighth, plain, false)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(eighth, restarts, true)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(libjpeg, eighth, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(libjpeg, whole, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(djpeg)->Name("djpeg/whole")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -20,8 +20,11 @@ constexpr size_t windowBlocks = 2048;
 // that needs more is given up where it stands (the decode then goes
 // through it alone), so that noise costs no more than a few blocks a bit.
 constexpr size_t mostRealignments = 256;
-// A piece shorter than this is not worth a thread of its own.
-constexpr uint64_t shortestPieceBits = 256 * 1024 * 8;
+// A piece shorter than this is not worth its join.
+constexpr uint64_t shortestPieceBits = 64 * 1024 * 8;
+// Pieces a thread: with more pieces than threads, a thread slowed by the
+// rest of the machine leaves its share of them to the others.
+constexpr uint64_t piecesPerThread = 4;
 
 // The scan's codes: the data and, for each block of an MCU, its tables.
 struct scanCode {
@@ -196,7 +199,8 @@ bool decodeWithoutRestarts(const scanCode& code, size_t total, int threads, uint
                            std::vector<int16_t>& out) {
     const uint64_t bits = code.endBit;
     if (pieceBits == 0) {
-        const uint64_t count = std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(threads), bits / shortestPieceBits));
+        const uint64_t wanted = threads == 1 ? 1 : uint64_t(threads) * piecesPerThread;
+        const uint64_t count = std::max<uint64_t>(1, std::min<uint64_t>(wanted, bits / shortestPieceBits));
         pieceBits = (bits + count - 1) / count;
     }
     pieceBits = std::max<uint64_t>(pieceBits, 1);
