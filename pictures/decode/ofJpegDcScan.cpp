@@ -14,7 +14,7 @@ namespace {
 
 // How many block starts each piece notes for the one before it to meet: a
 // decode from a wrong guess falls into step within a few dozen blocks.
-constexpr size_t windowBlocks = 2048;
+constexpr size_t windowBlocks = 1024;
 // Re-alignments a piece may make: a decode from a wrong guess needs a few
 // before it falls into step, and sound data needs none after. A piece
 // that needs more is given up where it stands (the decode then goes

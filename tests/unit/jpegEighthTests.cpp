@@ -141,6 +141,7 @@ TEST(JpegEighth, GreyPicturesOfEverySizeEqualDjpegByteForByte) {
     const greyCase cases[] = {
         {1, 1, {}},           {17, 9, {}}, {1000, 3, {}}, {3, 1000, {"-optimize"}}, {301, 203, {"-quality", "95"}},
         {64, 64, {"-quality", "20"}}, {123, 77, {"-sample", "2x2"}},  // one component's scan ignores its sampling
+        {200, 150, {"-quality", "3"}},  // tables of 16-bit steps, in an extended sequential frame
     };
     TempFolder folder;
     for (const greyCase& c : cases) {
@@ -166,17 +167,19 @@ TEST(JpegEighth, ColourPicturesComeWithinALittleOfDjpeg) {
         int w, h;
         double mean;
         int largest;
+        const char* quality = "90";
     };
     const colourCase cases[] = {
         {"4:2:0", "2x2,1x1,1x1", 301, 203, 0.6, 5},     {"4:2:0, odd size", "2x2,1x1,1x1", 17, 9, 1.5, 5},
         {"4:2:0, a strip", "2x2,1x1,1x1", 1000, 3, 0.6, 5}, {"4:2:2", "2x1,1x1,1x1", 301, 203, 1.0, 5},
         {"4:4:0", "1x2,1x1,1x1", 203, 301, 0.6, 5},     {"4:4:4", "1x1,1x1,1x1", 301, 203, 0, 0},
         {"4:4:4, one pixel", "1x1,1x1,1x1", 1, 1, 0, 0}, {"all 2x1", "2x1,2x1,2x1", 99, 45, 0, 0},
+        {"4:4:4, 16-bit steps", "1x1,1x1,1x1", 200, 150, 0, 0, "3"},
     };
     TempFolder folder;
     for (const colourCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string jpeg = cjpeg(folder, netpbm(c.w, c.h, false), {"-quality", "90", "-sample", c.sampling});
+        const std::string jpeg = cjpeg(folder, netpbm(c.w, c.h, false), {"-quality", c.quality, "-sample", c.sampling});
         const eighth ours = decoded(jpeg, side(c.w), side(c.h), 3);
         ASSERT_TRUE(ours.ok);
         EXPECT_TRUE(paddingUntouched(ours));
