@@ -335,6 +335,18 @@ std::string withNoiseForData(const std::string& jpeg, size_t count) {
     return jpeg.substr(0, data) + noise + "\xFF\xD9";
 }
 
+// `jpeg` with 32 bits of ones put into the middle of its entropy-coded
+// data: whatever code they fall in, one of 16 ones follows, which the
+// standard tables do not hold.
+std::string withRunOfOnes(const std::string& jpeg) {
+    const size_t scan = markerAt(jpeg, 0xDA);
+    if (scan == std::string::npos) return "";
+    const size_t data = scan + 2 + (size_t(uint8_t(jpeg[scan + 2])) << 8 | uint8_t(jpeg[scan + 3]));
+    size_t middle = data + (jpeg.size() - data) / 2;
+    while (uint8_t(jpeg[middle - 1]) == 0xFF) ++middle;
+    return jpeg.substr(0, middle) + std::string("\xFF\0\xFF\0\xFF\0\xFF\0", 8) + jpeg.substr(middle);
+}
+
 TEST(JpegEighth, FilesItDoesNotTakeOrThatAreBrokenAreRefused) {
     TempFolder folder;
     const std::string source = netpbm(64, 48, false);
@@ -373,6 +385,7 @@ TEST(JpegEighth, FilesItDoesNotTakeOrThatAreBrokenAreRefused) {
         {"nothing", ""},
         {"noise for its data", withNoiseForData(plain, 400)},
         {"the data cut short", withNoiseForData(plain, 0)},
+        {"a code no table holds in mid-scan", withRunOfOnes(plain)},
         {"restarts out of turn", patched(restarted, secondRestart + 1, "\xD2")},
         {"restarts in a scan without an interval", patched(restarted, markerAt(restarted, 0xDD) + 1, "\xFE")},
         {"a target wider than the picture", plain, 9, 6, 3},
