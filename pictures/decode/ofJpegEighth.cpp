@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <exception>
 
 #include "ofJpegDcScan.h"
 #include "ofJpegEntropyData.h"
@@ -90,7 +91,7 @@ void blockMeanRows(const mcuLayout& layout, const ofJpegFrame& frame, const int1
 // The DC differences summed up (back to zero at every restart) into each
 // block's mean: first the predictors at each MCU row's start, a quick pass
 // on this thread, then the rows on all of them.
-void blockMeans(const ofJpegFrame& frame, const std::vector<int16_t>& differences, blockPlane planes[3], int threads) {
+bool blockMeans(const ofJpegFrame& frame, const std::vector<int16_t>& differences, blockPlane planes[3], int threads) {
     const mcuLayout layout(frame, planes);
     const int down = frame.mcusDown();
     const size_t across = size_t(frame.mcusAcross()), interval = size_t(frame.restartInterval);
@@ -109,7 +110,7 @@ void blockMeans(const ofJpegFrame& frame, const std::vector<int16_t>& difference
         }
     }
     const int bands = std::min(down, threads * 2);
-    ofRunTasks(bands, threads, [&](int band) {
+    return ofRunTasks(bands, threads, [&](int band) {
         const int first = down * band / bands, last = down * (band + 1) / bands;
         blockMeanRows(layout, frame, differences.data(), planes, &carried[size_t(first) * 3], first, last);
     });
@@ -202,11 +203,9 @@ bool takesTarget(const ofJpegFrame& frame, const ofRowTarget& target) {
            target.stride >= size_t(target.width) * size_t(target.channels);
 }
 
-}  // namespace
-
-bool ofDecodeJpegEighthInPieces(const unsigned char* file, size_t size, const ofRowTarget& target, int threads,
-                                uint64_t pieceBits, std::vector<unsigned char>* iccProfile) {
-    if (iccProfile) iccProfile->clear();
+// The decode, which may throw when memory runs out.
+bool decodeEighth(const unsigned char* file, size_t size, const ofRowTarget& target, int threads, uint64_t pieceBits,
+                  std::vector<unsigned char>* iccProfile) {
     std::unique_ptr<ofJpegFrame> frame(new ofJpegFrame());
     std::vector<unsigned char> profile;
     if (!ofReadJpegFrame(file, size, *frame, iccProfile ? &profile : nullptr) || !takesTarget(*frame, target))
@@ -218,19 +217,31 @@ bool ofDecodeJpegEighthInPieces(const unsigned char* file, size_t size, const of
             !ofDecodeDcDifferences(*frame, data, threads, pieceBits, differences))
             return false;
     }
-    threads = std::max(1, std::min(threads, 64));
     blockPlane planes[3];
-    blockMeans(*frame, differences, planes, threads);
+    if (!blockMeans(*frame, differences, planes, threads)) return false;
     differences = std::vector<int16_t>();
     const int bands = std::min(target.height, threads * 2);
-    ofRunTasks(bands, threads, [&](int band) {
+    const bool written = ofRunTasks(bands, threads, [&](int band) {
         const int first = target.height * band / bands, last = target.height * (band + 1) / bands;
         if (frame->componentCount == 3) return writeColourRows(*frame, planes, target, first, last);
         for (int y = first; y < last; ++y)
             std::copy_n(planes[0].row(y), target.width, target.top + target.stride * size_t(y));
     });
+    if (!written) return false;
     if (iccProfile) *iccProfile = std::move(profile);
     return true;
+}
+
+}  // namespace
+
+bool ofDecodeJpegEighthInPieces(const unsigned char* file, size_t size, const ofRowTarget& target, int threads,
+                                uint64_t pieceBits, std::vector<unsigned char>* iccProfile) {
+    if (iccProfile) iccProfile->clear();
+    try {
+        return decodeEighth(file, size, target, std::max(1, std::min(threads, 64)), pieceBits, iccProfile);
+    } catch (const std::exception&) {
+        return false;  // memory ran out: libjpeg, which the caller turns to, needs far less
+    }
 }
 
 bool ofDecodeJpegEighth(const unsigned char* file, size_t size, const ofRowTarget& target, int threads,
