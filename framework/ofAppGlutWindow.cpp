@@ -21,6 +21,7 @@
 #include "ofGraphics.h"
 #include "ofImage.h"
 #include "ofMainLoop.h"
+#include "ofPictureHeap.h"
 #include "ofTime.h"
 #include "ofWindowState.h"
 #include "ofXTransfers.h"
@@ -291,6 +292,7 @@ bool ofSetupOpenGL(int width, int height) {
     glutInitWindowSize(width, height);
     glutInitWindowPosition(0, 0);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
+    ofKeepFreedPictureMemory();
     if (glutCreateWindow(name) <= 0) return false;
     glewExperimental = GL_TRUE;
     if (glewInit() != GLEW_OK) return false;

@@ -3,6 +3,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,9 @@
 namespace {
 
 bool forcePowerOfTwo = false;
+size_t texelBytes = 0;  // of every texture made and not freed (all on the window's thread)
+
+size_t bytesOf(const ofTextureData& texture) { return size_t(texture.paddedWidth) * size_t(texture.paddedHeight) * 4; }
 
 int nextPowerOfTwo(int n) {
     int p = 1;
@@ -65,8 +69,13 @@ ofTexture& ofTexture::operator=(ofTexture&& other) noexcept {
     return *this;
 }
 
+size_t ofTexture::bytesInUse() { return texelBytes; }
+
 void ofTexture::clear() {
-    if (data.textureID != 0) glDeleteTextures(1, &data.textureID);
+    if (data.textureID != 0) {
+        glDeleteTextures(1, &data.textureID);
+        texelBytes -= std::min(texelBytes, bytesOf(data));
+    }
     data = ofTextureData();
 }
 
@@ -128,6 +137,7 @@ bool ofTexture::allocate(int width, int height, int channels) {
     next.bAllocated = true;
     clear();
     data = next;
+    texelBytes += bytesOf(data);
     return true;
 }
 

@@ -4,6 +4,8 @@
 // ARB_texture_rectangle is offered, else a 2D texture padded to powers of two.
 // Linear filtering, clamped at the edges.
 #pragma once
+#include <cstddef>
+
 #include "ofBaseDraws.h"
 #include "ofPixelRows.h"
 
@@ -65,6 +67,9 @@ public:
     static bool usingRectangleTextures();
     /// Test hook: make every later texture a power-of-two 2D texture.
     static void forcePowerOfTwoForTesting(bool on);
+    /// The bytes of every texture made and not yet freed, at 4 a texel
+    /// (as a software renderer keeps them, whatever their channels).
+    static size_t bytesInUse();
 
 private:
     void drawQuad(float x, float y, float w, float h, float t0, float u0, float t1, float u1);

@@ -17,6 +17,7 @@
 
 #include "ofImage.h"
 #include "ofMainLoop.h"
+#include "ofPictureHeap.h"
 #include "ofTextureLevels.h"
 #include "ofPictureBudget.h"
 #include "ofPictureFile.h"
@@ -220,7 +221,9 @@ bool pictureLoader::start(int maxSide, std::function<void()> onRows) {
         hold.unlock();
         if (finished) ofRequestRedraw();
         else if (onRows) onRows();
-        if (idle) ofFreeSparePictures();
+        if (!idle) return;
+        ofFreeSparePictures();
+        ofGiveBackFreedPictureMemory(ofTexture::bytesInUse());
     });
     shared = std::move(made);
     return true;
