@@ -34,9 +34,25 @@ struct scanCode {
     const ofHuffmanTable* dc[12] = {};
     const ofHuffmanTable* ac[12] = {};
 
-    // Decodes the block at the reader, the `block`th of its MCU; both moved on.
-    bool next(ofBitReader& in, int& block, int& difference) const {
-        if (!ofDecodeBlockDc(in, *dc[block], *ac[block], difference) || in.position() > endBit) return false;
+    const int64_t (*weights[12])[3] = {};  ///< for a block whose halves are told apart, else null
+
+    // Decodes the block at the reader, the `block`th of its MCU.
+    bool decode(ofBitReader& in, int block, ofBlockValues& out) const {
+        int difference;
+        if (weights[block]) {
+            int64_t sums[3];
+            if (!ofDecodeBlockWeighted(in, *dc[block], *ac[block], weights[block], difference, sums)) return false;
+            for (int i = 0; i < 3; ++i)
+                out.halves[i] = int16_t(std::clamp<int64_t>(sums[i] >> ofHalfWeightBits, -32767, 32767));
+        } else if (!ofDecodeBlockDc(in, *dc[block], *ac[block], difference)) {
+            return false;
+        }
+        out.dc = int16_t(difference);
+        return true;
+    }
+    // The same within the data, both moved on.
+    bool next(ofBitReader& in, int& block, ofBlockValues& out) const {
+        if (!decode(in, block, out) || in.position() > endBit) return false;
         if (++block == blocksPerMcu) block = 0;
         return true;
     }
@@ -55,7 +71,7 @@ struct blockStart {
 
 // What a decode that went on from a piece's end found.
 struct onward {
-    std::vector<int16_t> differences;
+    std::vector<ofBlockValues> differences;
     int joins = -1;     ///< the piece it met, -1 when none
     size_t joinAt = 0;  ///< at which of that piece's noted starts
     blockStart stopped;  ///< where it stopped when it met none
@@ -63,7 +79,7 @@ struct onward {
 
 struct piece {
     uint64_t begin = 0, end = 0;  ///< the bits its block starts lie in
-    std::vector<int16_t> differences;
+    std::vector<ofBlockValues> differences;
     std::vector<blockStart> starts;  ///< of its first windowBlocks blocks
     // Where a code no table holds made it give up its guess: before which
     // of its blocks.
@@ -82,12 +98,16 @@ struct piece {
 };
 
 void decodePiece(const scanCode& code, size_t maxBlocks, piece& p) {
+    // Its share of the blocks, as the bits go, and a little more: no copy
+    // as it grows.
+    const double share = double(p.end - p.begin) / double(std::max<uint64_t>(code.endBit, 1));
+    p.differences.reserve(std::min(maxBlocks, size_t(double(maxBlocks) * share * 1.05) + 1024));
     ofBitReader in = code.reader(p.begin);
     int block = 0;
     for (uint64_t bit = p.begin; bit < p.end && p.differences.size() < maxBlocks; bit = in.position()) {
         const int fromBlock = block;
-        int difference;
-        if (!ofDecodeBlockDc(in, *code.dc[block], *code.ac[block], difference)) {
+        ofBlockValues values;
+        if (!code.decode(in, block, values)) {
             // A wrong guess, or broken data: try the next bit as a block start.
             if (p.realigned.size() == mostRealignments) return;
             p.realigned.push_back(p.differences.size());
@@ -98,7 +118,7 @@ void decodePiece(const scanCode& code, size_t maxBlocks, piece& p) {
         if (in.position() > code.endBit) return;  // cut off by the end of the data
         if (++block == code.blocksPerMcu) block = 0;
         if (p.starts.size() < windowBlocks) p.starts.push_back({bit, fromBlock});
-        p.differences.push_back(int16_t(difference));
+        p.differences.push_back(values);
     }
     const uint64_t bit = in.position();
     if (bit >= p.end) {
@@ -136,18 +156,18 @@ void follow(const scanCode& code, const std::vector<piece>& pieces, blockStart f
         }
         out.stopped = {bit, block};
         if ((oneWindow && w >= pieces.size()) || out.differences.size() >= maxBlocks) return;
-        int difference;
-        if (!code.next(in, block, difference)) return;
-        out.differences.push_back(int16_t(difference));
+        ofBlockValues values;
+        if (!code.next(in, block, values)) return;
+        out.differences.push_back(values);
     }
 }
 
-void append(std::vector<int16_t>& to, const std::vector<int16_t>& from, size_t begin, size_t count) {
+void append(std::vector<ofBlockValues>& to, const std::vector<ofBlockValues>& from, size_t begin, size_t count) {
     to.insert(to.end(), from.begin() + long(begin), from.begin() + long(begin + count));
 }
 
 // The pieces joined from the true start into the scan's `total` blocks.
-bool stitch(const scanCode& code, const std::vector<piece>& pieces, size_t total, std::vector<int16_t>& out) {
+bool stitch(const scanCode& code, const std::vector<piece>& pieces, size_t total, std::vector<ofBlockValues>& out) {
     out.clear();
     out.reserve(total);
     // In piece c from its block j on; its re-alignments before block
@@ -196,7 +216,7 @@ bool stitch(const scanCode& code, const std::vector<piece>& pieces, size_t total
 }
 
 bool decodeWithoutRestarts(const scanCode& code, size_t total, int threads, uint64_t pieceBits,
-                           std::vector<int16_t>& out) {
+                           std::vector<ofBlockValues>& out) {
     const uint64_t bits = code.endBit;
     if (pieceBits == 0) {
         const uint64_t wanted = threads == 1 ? 1 : uint64_t(threads) * piecesPerThread;
@@ -218,15 +238,22 @@ bool decodeWithoutRestarts(const scanCode& code, size_t total, int threads, uint
             if (p.reachedEnd) follow(code, pieces, p.past, size_t(i) + 1, true, total, p.beyond);
         }))
         return false;
+    // One piece that holds the whole scan soundly is the result as it is.
+    piece& first = pieces[0];
+    if (first.differences.size() >= total && !first.realignedWithin(0, total)) {
+        out = std::move(first.differences);
+        out.resize(total);
+        return true;
+    }
     return stitch(code, pieces, total, out);
 }
 
 bool decodeIntervals(const scanCode& code, const ofJpegFrame& frame, const ofJpegEntropyData& data, size_t mcus,
-                     int threads, std::vector<int16_t>& out) {
+                     int threads, std::vector<ofBlockValues>& out) {
     const size_t interval = size_t(frame.restartInterval);
     const size_t intervals = (mcus + interval - 1) / interval;
     if (data.intervalStarts.size() != intervals) return false;
-    out.assign(mcus * size_t(code.blocksPerMcu), 0);
+    out.assign(mcus * size_t(code.blocksPerMcu), ofBlockValues());
     std::atomic<bool> broken{false};
     // A few shares a thread, so that one thread's slower share is taken up by the others.
     const size_t shares = std::min(intervals, size_t(threads) * 8);
@@ -238,12 +265,12 @@ bool decodeIntervals(const scanCode& code, const ofJpegFrame& frame, const ofJpe
             const size_t blocks = std::min(interval, mcus - i * interval) * size_t(code.blocksPerMcu);
             int block = 0;
             for (size_t b = 0; b < blocks; ++b) {
-                int difference;
-                if (!code.next(in, block, difference) || in.position() > endBit) {
+                ofBlockValues values;
+                if (!code.next(in, block, values) || in.position() > endBit) {
                     broken = true;
                     return;
                 }
-                out[first + b] = int16_t(difference);
+                out[first + b] = values;
             }
         }
     });
@@ -253,8 +280,9 @@ bool decodeIntervals(const scanCode& code, const ofJpegFrame& frame, const ofJpe
 }  // namespace
 
 bool ofDecodeDcDifferences(const ofJpegFrame& frame, const ofJpegEntropyData& data, int threads, uint64_t pieceBits,
-                           std::vector<int16_t>& differences) {
+                           std::vector<ofBlockValues>& differences) {
     differences.clear();
+    const ofHalfWeights halves(frame);
     scanCode code;
     code.data = data.bytes.get();
     code.endBit = uint64_t(data.length) * 8;
@@ -264,6 +292,7 @@ bool ofDecodeDcDifferences(const ofJpegFrame& frame, const ofJpegEntropyData& da
         const ofJpegComponent& component = frame.components[frame.componentOfBlock(b)];
         code.dc[b] = &frame.dcTables[component.dcTable];
         code.ac[b] = &frame.acTables[component.acTable];
+        code.weights[b] = halves.of(frame.componentOfBlock(b));
         shortest = std::min(shortest, code.dc[b]->minLength + code.ac[b]->minLength);
     }
     const size_t mcus = size_t(frame.mcusAcross()) * size_t(frame.mcusDown());

@@ -22,12 +22,14 @@
 
 #include "ofJpegEntropyData.h"
 #include "ofJpegFrame.h"
+#include "ofJpegHalves.h"
 
 /// The DC differences of the scan's blocks in its order (MCU after MCU, the
-/// blocks of each as the frame lays them out). `threads`: how many threads
+/// blocks of each as the frame lays them out), with the sums that tell
+/// the halves of a chroma block sampled at half the luma's rate apart. `threads`: how many threads
 /// decode (1: this one alone). `pieceBits`: without restart markers, the
 /// length of the pieces the scan is cut into (0: one piece a thread, none
 /// too short to be worth it); small pieces make many joins, for tests.
 /// False when the scan does not hold exactly the frame's blocks soundly.
 bool ofDecodeDcDifferences(const ofJpegFrame& frame, const ofJpegEntropyData& data, int threads, uint64_t pieceBits,
-                           std::vector<int16_t>& differences);
+                           std::vector<ofBlockValues>& differences);

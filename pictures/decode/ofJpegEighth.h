@@ -1,14 +1,16 @@
 // A baseline JPEG decoded at an eighth of its sides from the DC
-// coefficients alone, the scan read by several threads at once: the first
-// look at a big picture, up before libjpeg's own eighth-size decode (whose
+// coefficients (and, for chroma sampled at half the luma's rate, those of
+// odd frequency), the scan read by several threads at once: the first look
+// at a big picture, up before libjpeg's own eighth-size decode (whose
 // Huffman decode of every coefficient runs on one thread) would be done.
 //
 // Each 8 x 8 block's mean is the pixel libjpeg's eighth-size decode gives
-// for it; a grey picture comes out byte for byte as that decode's. Chroma
-// sampled at half the luma's rate is brought up to it by the smooth
-// (triangle) upsampling libjpeg uses at full size, then turned into RGB as
-// JFIF says. A file it does not take, or one damaged in any way, is left
-// to libjpeg: the caller decodes it so instead.
+// for it; a grey picture comes out byte for byte as that decode's, a 4:4:4
+// one too. A chroma block of 4:2:0 gives its four quarters' means, as
+// libjpeg's 2 x 2 transform does (within 2 levels); one of 4:2:2 or 4:4:0
+// its two halves' (where libjpeg repeats the block's mean). The colours are
+// turned into RGB as JFIF says. A file it does not take, or one damaged in
+// any way, is left to libjpeg: the caller decodes it so instead.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -27,7 +27,8 @@ bool readQuantTables(const unsigned char* p, size_t n, ofJpegFrame& frame) {
         const int precision = p[0] >> 4, table = p[0] & 15;
         const size_t bytes = precision == 0 ? 64 : 128;
         if (precision > 1 || table > 3 || n < 1 + bytes) return false;
-        frame.dcQuant[table] = uint16_t(precision == 0 ? p[1] : be16(p + 1));
+        for (int i = 0; i < 64; ++i) frame.quant[table][i] = uint16_t(precision == 0 ? p[1 + i] : be16(p + 1 + 2 * i));
+        frame.dcQuant[table] = frame.quant[table][0];
         p += 1 + bytes;
         n -= 1 + bytes;
     }

@@ -28,6 +28,7 @@ struct ofJpegFrame {
     int maxH = 1, maxV = 1;
     int restartInterval = 0;  ///< MCUs between restart markers; 0 for none
     uint16_t dcQuant[4] = {};  ///< each quantisation table's first (DC) entry
+    uint16_t quant[4][64] = {};  ///< and all its steps, in zigzag order
     ofHuffmanTable dcTables[4], acTables[4];
     size_t scanStart = 0;  ///< the first byte of the entropy-coded data
 

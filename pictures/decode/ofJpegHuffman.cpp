@@ -63,7 +63,7 @@ bool ofBuildHuffmanTable(const uint8_t counts[16], const uint8_t* symbols, int c
                 } else {
                     const int size = symbol & 15, run = symbol >> 4;
                     const int step = size ? run + 1 : run == 15 ? 16 : 0;
-                    entry = uint16_t((l + size) | step << 5);
+                    entry = uint16_t((l + size) | step << 5 | size << 10);
                 }
                 const int spare = ofHuffmanFastBits - l;
                 const int first = int(code) << spare;

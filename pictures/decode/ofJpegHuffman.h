@@ -1,7 +1,8 @@
 // A JPEG Huffman table made ready for decoding, and the decode of one 8 x 8
 // block of a baseline scan that keeps only its DC difference: the AC codes
 // are read for their lengths alone and their value bits stepped over, which
-// is all an eighth-size picture needs of them.
+// is all an eighth-size picture needs of a luma block (a chroma block of
+// half the luma's rate also has its AC values summed, weighted).
 //
 // The bits come from entropy-coded data with its stuffed zero bytes already
 // taken out, addressed by bit position, so that a decode can start at any
@@ -30,8 +31,8 @@ struct ofHuffmanTable {
     bool defined = false;
     /// For a DC table: code length | category << 8. For an AC table: the
     /// bits the code and its value take | (how far it moves along the block,
-    /// 0 for the end of block) << 5. 0: the code is longer than the
-    /// look-up, or none.
+    /// 0 for the end of block) << 5 | the value's bits << 10. 0: the code
+    /// is longer than the look-up, or none.
     uint16_t fast[1 << ofHuffmanFastBits] = {};
     /// For an AC table, the codes that begin in the next ofHuffmanRunBits
     /// bits (the first of them, at least, wholly inside them), up to and
@@ -100,11 +101,15 @@ inline bool ofSlowHuffmanCode(const ofHuffmanTable& table, uint64_t bits, int& l
     return false;
 }
 
-/// Decodes the block at the reader's position (moved past it): its DC
-/// difference in `dc`. False at a code the tables do not hold, or a block
-/// whose codes run past its 64 coefficients. Reads at most
-/// ofHuffmanReadSlack bytes past where the block starts.
-inline bool ofDecodeBlockDc(ofBitReader& in, const ofHuffmanTable& dcTable, const ofHuffmanTable& acTable, int& dc) {
+/// The signed value of the `size` bits at the top of `bits`, as JPEG
+/// stores a coefficient (the lower half of the range negative).
+inline int ofCoefficientValue(uint64_t bits, int size) {
+    const int value = int(bits >> (64 - size));
+    return value < (1 << (size - 1)) ? value - (1 << size) + 1 : value;
+}
+
+/// The DC difference at the reader's position, the reader moved past it.
+inline bool ofDecodeDcDifference(ofBitReader& in, const ofHuffmanTable& dcTable, int& dc) {
     in.refill();
     int length, category;
     if (const uint16_t entry = dcTable.fast[in.bits >> (64 - ofHuffmanFastBits)]) {
@@ -113,12 +118,18 @@ inline bool ofDecodeBlockDc(ofBitReader& in, const ofHuffmanTable& dcTable, cons
     } else if (!ofSlowHuffmanCode(dcTable, in.bits, length, category) || category > 15) {
         return false;
     }
-    dc = 0;
-    if (category) {
-        const int value = int((in.bits << length) >> (64 - category));
-        dc = value < (1 << (category - 1)) ? value - (1 << category) + 1 : value;
-    }
+    dc = category ? ofCoefficientValue(in.bits << length, category) : 0;
     in.skip(length + category);
+    return true;
+}
+
+/// Decodes the block at the reader's position (moved past it): its DC
+/// difference in `dc`. False at a code the tables do not hold, or a block
+/// whose codes run past its 64 coefficients. Reads at most
+/// ofHuffmanReadSlack bytes past where the block starts.
+inline bool ofDecodeBlockDc(ofBitReader& in, const ofHuffmanTable& dcTable, const ofHuffmanTable& acTable, int& dc) {
+    if (!ofDecodeDcDifference(in, dcTable, dc)) return false;
+    int length;
     for (int k = 1; k < 64;) {
         // The longest code and its value: 16 + 15 bits; as much for a run.
         if (in.count < 31) in.refill();
@@ -134,7 +145,7 @@ inline bool ofDecodeBlockDc(ofBitReader& in, const ofHuffmanTable& dcTable, cons
         int take, step;
         if (const uint16_t entry = acTable.fast[in.bits >> (64 - ofHuffmanFastBits)]) {
             take = entry & 31;
-            step = entry >> 5;
+            step = entry >> 5 & 31;
         } else {
             int symbol;
             if (!ofSlowHuffmanCode(acTable, in.bits, length, symbol)) return false;
@@ -143,6 +154,44 @@ inline bool ofDecodeBlockDc(ofBitReader& in, const ofHuffmanTable& dcTable, cons
             step = size ? run + 1 : run == 15 ? 16 : 0;
         }
         in.skip(take);
+        if (step == 0) break;
+        k += step;
+        if (k > 64) return false;
+    }
+    return true;
+}
+
+/// Decodes the block at the reader's position as ofDecodeBlockDc does, and
+/// sums its AC coefficients into `sums`, each times its weights
+/// (`weights[k]` for the coefficient at zigzag position k, its quantisation
+/// step folded in): what a block of chroma sampled at half the luma's rate
+/// needs to tell its halves apart.
+inline bool ofDecodeBlockWeighted(ofBitReader& in, const ofHuffmanTable& dcTable, const ofHuffmanTable& acTable,
+                                  const int64_t (*weights)[3], int& dc, int64_t sums[3]) {
+    if (!ofDecodeDcDifference(in, dcTable, dc)) return false;
+    sums[0] = sums[1] = sums[2] = 0;
+    for (int k = 1; k < 64;) {
+        if (in.count < 31) in.refill();
+        int length, size, step;
+        if (const uint16_t entry = acTable.fast[in.bits >> (64 - ofHuffmanFastBits)]) {
+            size = entry >> 10;
+            length = (entry & 31) - size;
+            step = entry >> 5 & 31;
+        } else {
+            int symbol;
+            if (!ofSlowHuffmanCode(acTable, in.bits, length, symbol)) return false;
+            size = symbol & 15;
+            const int run = symbol >> 4;
+            step = size ? run + 1 : run == 15 ? 16 : 0;
+        }
+        if (size && k + step <= 64) {
+            const int64_t value = ofCoefficientValue(in.bits << length, size);
+            const int64_t* weight = weights[k + step - 1];
+            sums[0] += value * weight[0];
+            sums[1] += value * weight[1];
+            sums[2] += value * weight[2];
+        }
+        in.skip(length + size);
         if (step == 0) break;
         k += step;
         if (k > 64) return false;

@@ -1,6 +1,6 @@
-// Our own eighth-size JPEG decode against djpeg -scale 1/8: grey pictures
-// byte for byte, colour ones within the little that a DC-only decode must
-// lose; the same pixels however many threads read the scan, however small
+// Our own eighth-size JPEG decode against djpeg -scale 1/8: grey and 4:4:4
+// pictures byte for byte, 4:2:0 within 2 levels, 4:2:2 and 4:4:0 nearer to
+// a true shrink of the whole picture than djpeg's; the same pixels however many threads read the scan, however small
 // the pieces it is cut into, with restart markers or without; and every
 // file it must leave to libjpeg refused, damaged ones without a crash.
 #include <gtest/gtest.h>
@@ -157,35 +157,80 @@ TEST(JpegEighth, GreyPicturesOfEverySizeEqualDjpegByteForByte) {
     }
 }
 
-// libjpeg at an eighth brings 4:2:0 chroma up by a 2 x 2 inverse transform
-// and 4:2:2 chroma by repeating it; ours by the smooth upsampling of its
-// block means. 4:4:4 needs neither and comes out the same.
-TEST(JpegEighth, ColourPicturesComeWithinALittleOfDjpeg) {
+// Colours with sharp edges every few pixels, as a chart or a screenshot
+// has: chroma that changes within a block.
+std::string sharpColours(int w, int h) {
+    std::string out = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            out += char(x * 255 / w);
+            out += char(y * 255 / h);
+            out += char(((x / 7) ^ (y / 5)) % 256);
+        }
+    return out;
+}
+
+// Each pixel of an eighth as the mean of its 8 x 8 pixels of the whole
+// picture (fewer at the edges): what a shrink of it to an eighth gives.
+RgbaPixels boxEighth(const RgbaPixels& whole) {
+    RgbaPixels out;
+    out.width = side(whole.width);
+    out.height = side(whole.height);
+    for (int by = 0; by < out.height; ++by)
+        for (int bx = 0; bx < out.width; ++bx) {
+            int sums[3] = {0, 0, 0}, n = 0;
+            for (int y = by * 8; y < std::min(whole.height, by * 8 + 8); ++y)
+                for (int x = bx * 8; x < std::min(whole.width, bx * 8 + 8); ++x, ++n)
+                    for (int c = 0; c < 3; ++c) sums[c] += whole.at(x, y)[c];
+            for (int c = 0; c < 3; ++c) out.rgba.push_back(uint8_t((sums[c] + n / 2) / n));
+            out.rgba.push_back(255);
+        }
+    return out;
+}
+
+// libjpeg at an eighth makes a 4:2:0 chroma block's four quarters by a 2 x 2
+// inverse transform, as ours does from the block's coefficients of odd
+// frequency; a 4:2:2 or 4:4:0 block it repeats, where ours makes its two
+// halves the same way. 4:4:4 is the same either way. Ours must be no
+// further from a true shrink of the whole picture than libjpeg's.
+TEST(JpegEighth, ColourPicturesComeAsDjpegsOrNearerToTheWholePicture) {
     struct colourCase {
         const char* what;
         const char* sampling;
         int w, h;
-        double mean;
+        double mean;  // against djpeg -scale 1/8
         int largest;
+        bool sharp = false;
         const char* quality = "90";
     };
     const colourCase cases[] = {
-        {"4:2:0", "2x2,1x1,1x1", 301, 203, 0.6, 5},     {"4:2:0, odd size", "2x2,1x1,1x1", 17, 9, 1.5, 5},
-        {"4:2:0, a strip", "2x2,1x1,1x1", 1000, 3, 0.6, 5}, {"4:2:2", "2x1,1x1,1x1", 301, 203, 1.0, 5},
-        {"4:4:0", "1x2,1x1,1x1", 203, 301, 0.6, 5},     {"4:4:4", "1x1,1x1,1x1", 301, 203, 0, 0},
-        {"4:4:4, one pixel", "1x1,1x1,1x1", 1, 1, 0, 0}, {"all 2x1", "2x1,2x1,2x1", 99, 45, 0, 0},
-        {"4:4:4, 16-bit steps", "1x1,1x1,1x1", 200, 150, 0, 0, "3"},
+        {"4:2:0", "2x2,1x1,1x1", 301, 203, 0.1, 2},
+        {"4:2:0, odd size", "2x2,1x1,1x1", 17, 9, 0.1, 2},
+        {"4:2:0, a strip", "2x2,1x1,1x1", 1000, 3, 0.1, 2},
+        {"4:2:0, sharp colours", "2x2,1x1,1x1", 301, 203, 0.2, 2, true},
+        {"4:2:2", "2x1,1x1,1x1", 301, 203, 1.0, 5},
+        {"4:2:2, sharp colours", "2x1,1x1,1x1", 301, 203, 2, 10, true},
+        {"4:4:0", "1x2,1x1,1x1", 203, 301, 1.0, 5},
+        {"4:4:4", "1x1,1x1,1x1", 301, 203, 0, 0, true},
+        {"4:4:4, one pixel", "1x1,1x1,1x1", 1, 1, 0, 0},
+        {"all 2x1", "2x1,2x1,2x1", 99, 45, 0, 0},
+        {"4:4:4, 16-bit steps", "1x1,1x1,1x1", 200, 150, 0, 0, false, "3"},
     };
     TempFolder folder;
     for (const colourCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string jpeg = cjpeg(folder, netpbm(c.w, c.h, false), {"-quality", c.quality, "-sample", c.sampling});
+        const std::string source = c.sharp ? sharpColours(c.w, c.h) : netpbm(c.w, c.h, false);
+        const std::string jpeg = cjpeg(folder, source, {"-quality", c.quality, "-sample", c.sampling});
         const eighth ours = decoded(jpeg, side(c.w), side(c.h), 3);
         ASSERT_TRUE(ours.ok);
         EXPECT_TRUE(paddingUntouched(ours));
-        const difference d = compare(asRgba(ours), djpegEighth(folder, jpeg));
+        const RgbaPixels theirs = djpegEighth(folder, jpeg);
+        const difference d = compare(asRgba(ours), theirs);
         EXPECT_LE(d.mean, c.mean);
         EXPECT_LE(d.largest, c.largest) << "mean " << d.mean;
+        const RgbaPixels shrunk = boxEighth(toolDecode({"djpeg", folder.path("reference.jpg")}));
+        const difference ourShrink = compare(asRgba(ours), shrunk), theirShrink = compare(theirs, shrunk);
+        EXPECT_LE(ourShrink.mean, theirShrink.mean + 0.05) << "libjpeg's eighth is " << theirShrink.mean << " away";
     }
 }
 
