@@ -119,6 +119,13 @@ bool installFilter() {
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
                                 argument(0, SCMP_CMP_MASKED_EQ, thread | namespaces, thread)) == 0;
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
+    // In a build with the sanitizers only: their check of an object's type
+    // first asks whether its memory can be read, by writing it into a pipe
+    // of their own, and takes a refusal for a broken object; a thread
+    // starting asks its own attributes, its processors among them.
+    if (addressSanitizer)
+        ok = ok && allow(filter, SCMP_SYS(pipe)) && allow(filter, SCMP_SYS(pipe2)) &&
+             allow(filter, SCMP_SYS(sched_getaffinity));
     // No newfstatat: its path is beyond what a filter can read, and any
     // path would tell of other files. fstat below takes the fstat call.
     // abort() signals the process itself.
