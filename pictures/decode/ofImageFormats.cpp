@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -368,7 +369,12 @@ ofPictureResult ofPictureDecode::decodePixels(ofDecodedBitmap& out) {
 // Decoding in this process
 // ---------------------------------------------------------------------------
 
-void ofPrepareDecoding() { quietDecoders(); }
+void ofPrepareDecoding() {
+    quietDecoders();
+    // A first look's scan is read on up to eight threads: more gain little
+    // on a picture's few megabytes, and take cores from the decode beside it.
+    ofSetJpegThreads(int(std::min(8u, std::max(1u, std::thread::hardware_concurrency()))));
+}
 
 bool ofDecodeBitmap(const std::string& path, int maxSide, ofDecodedBitmap& out, uint64_t maxBytes) {
     ofPictureDecode decode;

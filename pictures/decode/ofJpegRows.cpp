@@ -7,13 +7,46 @@
 #include <cstdio>  // jpeglib.h needs FILE
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "ofJpegEighth.h"
 #include "ofSrgbConversion.h"
 
 namespace {
+
+int scanThreads = 1;
+
+enum class atOnce { declined, done, stopped };
+
+// An eighth of a picture from its DC coefficients alone, when the file is
+// one that decode takes. The file is read whole for it, unless it is
+// larger than its pixels would be at 3 bytes each: no JPEG worth the
+// shortcut is, and libjpeg reads any file a buffer at a time.
+atOnce decodeEighthAtOnce(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone) {
+    const uint64_t pixels = uint64_t(target.width) * uint64_t(target.height) * 64;
+    if (source.size == 0 || source.size > pixels * 3 + (uint64_t(1) << 20)) return atOnce::declined;
+    std::vector<unsigned char> profile;
+    {
+        std::vector<unsigned char> bytes;
+        try {
+            bytes.resize(size_t(source.size));
+        } catch (const std::bad_alloc&) {
+            return atOnce::declined;
+        }
+        if (!source.readAt(0, bytes.data(), bytes.size()) ||
+            !ofDecodeJpegEighth(bytes.data(), bytes.size(), target, scanThreads, &profile))
+            return atOnce::declined;
+    }
+    if (target.channels != 1 && !profile.empty()) {
+        const ofSrgbConversion toSrgb(profile.data(), profile.size(), target.channels, target.blueFirst);
+        if (toSrgb.active()) toSrgb.convert(target.top, long(target.stride), target.width, target.height);
+    }
+    return !rowsDone || rowsDone(target.height) ? atOnce::done : atOnce::stopped;
+}
 
 // libjpeg reports a fatal error by calling error_exit: it jumps back to the
 // decode, which gives up. One error is let pass, as FreeImage's reader lets
@@ -139,6 +172,10 @@ bool ofDecodeJpegRows(const ofReaderInput& source, const ofRowTarget& target, co
          target.scaleDenominator != 8) ||
         target.stride < size_t(target.width) * size_t(target.channels))
         return false;
+    if (target.scaleDenominator == 8) {
+        const atOnce eighth = decodeEighthAtOnce(source, target, rowsDone);
+        if (eighth != atOnce::declined) return eighth == atOnce::done;
+    }
     if (source.io->seek_proc(source.handle, 0, SEEK_SET) != 0) return false;
     // Made before the jump point, so that a jump back leaves nothing of it
     // behind.
@@ -169,3 +206,5 @@ bool ofDecodeJpegRows(const ofReaderInput& source, const ofRowTarget& target, co
     if (endedEarly) *endedEarly = !ok && input.ranOut;
     return ok;
 }
+
+void ofSetJpegThreads(int threads) { scanThreads = std::max(1, threads); }

@@ -39,5 +39,13 @@ using ofRowsDone = std::function<bool(int rows)>;
 /// `endedEarly`, when given, tells whether it failed because the file ended
 /// (the rows rowsDone was told of are then sound: a row group is done only
 /// once all of its data was read).
+/// At an eighth of its sides, a JPEG that ofDecodeJpegEighth takes comes
+/// from it (the file read whole, on ofSetJpegThreads threads), with its
+/// colour profile applied; every other one from libjpeg.
 bool ofDecodeJpegRows(const ofReaderInput& source, const ofRowTarget& target, const ofRowsDone& rowsDone,
                       bool* endedEarly = nullptr);
+
+/// How many threads an eighth-size decode reads a scan with (1 at first).
+/// Set before the decoder confines itself: inside, the processors it may
+/// run on cannot be asked.
+void ofSetJpegThreads(int threads);

@@ -121,7 +121,10 @@ TEST(ReferenceDecode, JpegOfEveryKindDecodesAsDjpegDecodesItOnBothPaths) {
 }
 
 // Asked for them, a baseline JPEG comes at a fraction of its sides (each
-// rounded up), the pixels djpeg -scale gives, and a colour one with a filler
+// rounded up), the pixels djpeg -scale gives (at an eighth, a colour one
+// within 2: the means of its blocks and of its chroma's quarters are
+// worked out as libjpeg's transforms work them out, but not in its integer
+// steps), and a colour one with a filler
 // byte after each pixel (red first, the fourth 255: what a texture takes as
 // it is); a grey JPEG takes no filler, and a PNG, which decodes at no
 // fraction, is refused when asked for one.
@@ -133,11 +136,12 @@ TEST(ReferenceDecode, AJpegAskedForAFractionOrAFillerByteComesAsDjpegScalesIt) {
         bool filler;
         int width, height, channels;
         bool jpeg;
+        int most = 0;  ///< the largest difference from the reference allowed
     };
     const scaleCase cases[] = {
         {"colour, whole, filler", "colour.jpg", 1, true, 1001, 603, 4, true},
         {"colour, half", "colour.jpg", 2, false, 501, 302, 3, true},
-        {"colour, an eighth, filler", "colour.jpg", 8, true, 126, 76, 4, true},
+        {"colour, an eighth, filler", "colour.jpg", 8, true, 126, 76, 4, true, 2},
         {"colour, a quarter, filler", "colour.jpg", 4, true, 251, 151, 4, true},
         {"grey, an eighth, filler", "grey.jpg", 8, true, 126, 76, 1, true},
         {"PNG, filler", "source.png", 1, true, 1001, 603, 3, false},
@@ -167,7 +171,7 @@ TEST(ReferenceDecode, AJpegAskedForAFractionOrAFillerByteComesAsDjpegScalesIt) {
         const RgbaPixels reference =
             c.jpeg ? toolDecode({"djpeg", "-scale", "1/" + std::to_string(c.denominator), path}) : decodedHere(path);
         std::string where;
-        EXPECT_EQ(alphaWeightedDifference(rgbaOf(rows), reference, &where), 0) << where;
+        EXPECT_LE(alphaWeightedDifference(rgbaOf(rows), reference, &where), c.most) << where;
         int unfilled = 0;
         for (int y = 0; c.channels == 4 && y < rows.height; ++y)
             for (int x = 0; x < rows.width; ++x) unfilled += rows.top[rows.stride * y + x * 4 + 3] != 255;
@@ -182,6 +186,8 @@ import io, sys
 from PIL import Image, ImageCms
 image = Image.open(sys.argv[1])
 profile = image.info.get("icc_profile")
+if len(sys.argv) > 2:  # the pixels of argv[2] (djpeg's of the file), the profile argv[1]'s
+    image = Image.open(sys.argv[2])
 image = image.convert("RGBA" if image.mode in ("RGBA", "LA", "P") else "RGB")
 if profile:
     image = ImageCms.profileToProfile(image, ImageCms.ImageCmsProfile(io.BytesIO(profile)),
@@ -236,6 +242,38 @@ TEST(ReferenceDecode, PicturesWithAColourProfileAreConvertedToSrgbAsLittleCmsCon
         EXPECT_LE(alphaWeightedDifference(decodedThere(decoder, path), reference, &where), 2) << "decoder process " << where;
         EXPECT_LE(alphaWeightedDifference(decodedHere(path), reference, &where), 2) << "in this process " << where;
     }
+}
+
+// The mean difference of a colour channel between two pictures of one size.
+double meanDifference(const RgbaPixels& a, const RgbaPixels& b) {
+    if (a.width != b.width || a.height != b.height || a.rgba.empty()) return 255;
+    double sum = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i)
+        if (i % 4 != 3) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+    return sum / double(a.rgba.size() / 4 * 3);
+}
+
+// At an eighth, as a first look asks for it, a baseline JPEG's colour
+// profile is applied too: as Little CMS applies it to djpeg's eighth. (A
+// level or two apart before, as the decodes at an eighth are, two pixels
+// can end far apart after it, dark and saturated where sRGB's curve is
+// steep: the mean tells.)
+TEST(ReferenceDecode, AnEighthOfAJpegWithAColourProfileIsConvertedToSrgbToo) {
+    TempFolder folder;
+    const std::string source = photoLike(folder, "source.png", 801, 403, false);
+    const std::string path = folder.path("adobe.jpg");
+    ASSERT_TRUE(magickConvert({source, "-quality", "92", "-sampling-factor", "4:2:0", "-profile",
+                               profiles + "AdobeRGB1998.icc", path}));
+    const std::string scaled = folder.path("eighth.ppm");
+    ASSERT_TRUE(runQuietly({"djpeg", "-scale", "1/8", "-outfile", scaled, path}));
+    const RgbaPixels reference = toolDecode({"/usr/bin/python3", "-c", pilToSrgb, path, scaled});
+    ASSERT_EQ(reference.width, 101);
+    ofImageDecoder decoder;
+    decoder.setScaleFor([](int, int) { return 8; });
+    const RgbaPixels eighth = decodedThere(decoder, path);
+    ASSERT_EQ(eighth.width, 101);
+    EXPECT_GT(meanDifference(toolDecode({"djpeg", "-scale", "1/8", path}), reference), 5) << "the profile moves colours far";
+    EXPECT_LT(meanDifference(eighth, reference), 0.5);
 }
 
 // The EXIF orientation tag as a LONG or an SLONG (written so by some
