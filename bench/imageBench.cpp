@@ -401,8 +401,14 @@ void viewerPickAgainstDjpeg(benchmark::State& state, std::string path, picture s
     }
     firstLooks = 0;
     for (auto _ : state) {
-        // A picture of a size not shown before finds no spare textures.
-        if (newSize) ofFreeSparePictures();
+        // A picture of a size not shown before finds no spare textures: they
+        // were freed, as the viewer frees them, with a frame of the picture
+        // shown after (the driver lets a texture's memory go once no frame
+        // in flight draws from it).
+        if (newSize) {
+            ofFreeSparePictures();
+            drawFitted(slot, areaWidth, areaHeight);
+        }
         const double djpeg = djpegSeconds(path), eighth = djpegSeconds(path, "1/8");
         struct rusage before = {}, after = {};
         getrusage(RUSAGE_THREAD, &before);
