@@ -23,13 +23,14 @@
 // against djpeg alone, in the same iteration (target: at most 1.1 times
 // djpeg), after a picture of the same size (sameSize: into the textures it
 // left, every timed pick, the first too: two untimed picks come before) and
-// of another (newSize: textures made anew; two untimed picks before too),
+// of another (newSize: textures made anew, the spares freed before with a
+// frame after; two untimed picks before too),
 // and its first frame, from the first look decoded at an eighth beside it
 // (target: 0.5 times djpeg; djpeg -scale 1/8 in the same iteration too); how
 // near the fitted view of each is to ImageMagick's shrink of the file (mean
 // and largest difference in a channel); the machine's load average, and the
-// page faults a pick took on the window's thread (a texture made anew
-// faults in every page of its storage).
+// page faults a pick took on the window's thread (a texture made anew in
+// memory fresh from the system faults in every page of its storage).
 // peak/*: the memory a pick takes, in a fresh process of its own (this
 // program started again), viewer and decoder process together: each one's
 // peak resident size during the load less its resident size before, the
