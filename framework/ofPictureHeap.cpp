@@ -2,7 +2,10 @@
 
 #include <malloc.h>
 
+#include <cstddef>
 #include <limits>
+
+#include "ofTexture.h"
 
 namespace {
 
@@ -20,7 +23,7 @@ void ofKeepFreedPictureMemory() {
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
 }
 
-void ofGiveBackFreedPictureMemory(size_t bytesShown) {
+void ofGiveBackFreedPictureMemory() {
     if (!keeping) return;
     // Each picture shown, one replaced picture until its successor is on
     // the screen and two spares: up to three times what is shown is freed
@@ -28,6 +31,6 @@ void ofGiveBackFreedPictureMemory(size_t bytesShown) {
     // is free (big pictures replaced by small ones, say): the heap gives
     // back all it holds free or none, and pages given back cost their
     // faults again when a texture next lies on them.
-    const size_t kept = 3 * bytesShown + (size_t(16) << 20);
+    const size_t kept = 3 * ofTexture::bytesInUse() + (size_t(16) << 20);
     if (mallinfo2().fordblks > kept) malloc_trim(0);
 }

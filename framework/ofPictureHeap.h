@@ -4,14 +4,13 @@
 // picture takes longer than its whole upload; memory the pictures before
 // left is there already.
 #pragma once
-#include <cstddef>
 
 /// Keeps the memory of freed textures in the process, for the textures
 /// that come next. The window's set-up asks it once.
 void ofKeepFreedPictureMemory();
 
 /// Gives the memory freed pictures left back to the system when there is
-/// more of it than pictures of the sizes shown take while they come
-/// (called when no picture has come for a while, once the spare textures
-/// are freed). `bytesShown`: the bytes of the textures in use.
-void ofGiveBackFreedPictureMemory(size_t bytesShown);
+/// more of it than pictures of the sizes shown (the textures in use) take
+/// while they come: called when no picture has come for a while, once the
+/// spare textures are freed.
+void ofGiveBackFreedPictureMemory();

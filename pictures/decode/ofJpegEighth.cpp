@@ -78,6 +78,14 @@ void writeParts(const mcuLayout& layout, int c, int32_t dc, int quant, const ofB
         }
 }
 
+// At the first MCU of a restart interval the predictors go back to zero;
+// `phase` counts the MCUs into the interval (none when `interval` is 0).
+void restartPredictors(size_t& phase, size_t interval, uint32_t predictor[3]) {
+    if (!interval) return;
+    if (phase == 0) predictor[0] = predictor[1] = predictor[2] = 0;
+    if (++phase == interval) phase = 0;
+}
+
 // The block means of MCU rows `first` to `last` (not included), the DC
 // predictors as they stand at the first; predictors wrap as they would,
 // unsigned, on a hostile file.
@@ -93,10 +101,7 @@ void blockMeanRows(const mcuLayout& layout, const ofJpegFrame& frame, const ofBl
     for (int my = first; my < last; ++my) {
         uint8_t* corner[3] = {rowCorner[0], rowCorner[1], rowCorner[2]};
         for (size_t mx = 0; mx < across; ++mx) {
-            if (interval) {
-                if (phase == 0) predictor[0] = predictor[1] = predictor[2] = 0;
-                if (++phase == interval) phase = 0;
-            }
+            restartPredictors(phase, interval, predictor);
             for (int b = 0; b < layout.blocks; ++b, ++next) {
                 const int c = layout.componentOf[b];
                 predictor[c] += uint32_t(int32_t(next->dc));
@@ -125,10 +130,7 @@ bool blockMeans(const ofJpegFrame& frame, const std::vector<ofBlockValues>& bloc
     for (int my = 0; my < down; ++my) {
         std::copy_n(predictor, 3, &carried[size_t(my) * 3]);
         for (size_t mx = 0; mx < across; ++mx) {
-            if (interval) {
-                if (phase == 0) predictor[0] = predictor[1] = predictor[2] = 0;
-                if (++phase == interval) phase = 0;
-            }
+            restartPredictors(phase, interval, predictor);
             for (int b = 0; b < layout.blocks; ++b) predictor[layout.componentOf[b]] += uint32_t(int32_t((next++)->dc));
         }
     }

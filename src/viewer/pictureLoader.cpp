@@ -223,7 +223,7 @@ bool pictureLoader::start(int maxSide, std::function<void()> onRows) {
         else if (onRows) onRows();
         if (!idle) return;
         ofFreeSparePictures();
-        ofGiveBackFreedPictureMemory(ofTexture::bytesInUse());
+        ofGiveBackFreedPictureMemory();
     });
     shared = std::move(made);
     return true;
